@@ -1,0 +1,5 @@
+# One switch for a whole build tree built and tested under ASan + UBSan.
+if (VELMO_SANITIZE)
+    add_compile_options (-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options (-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <vector>
+
+/**
+    The judgement of the effect: how many dB each bin should lose. A bin is cut when its
+    level stands out of the mean of its own neighbourhood (a fixed fraction of an octave)
+    by more than a threshold; the excess is scaled by depth, capped, weighted by the focus
+    range, spread across neighbours with a peak hold and smoothed over time.
+*/
+namespace reduction
+{
+constexpr float maxReductionDb = 24.0f;
+
+/** ln 10 / 20: exp (-r * this) turns a reduction in dB into a linear gain. */
+constexpr float dbToNeperScale = 0.11512925f;
+
+/** One-pole coefficients stepped once per frame; attack below 1 ms acts as 1 ms, release below 5 ms as 5 ms. */
+float attackCoefficient (float attackMs, float sampleRate, int hopSize) noexcept;
+float releaseCoefficient (float releaseMs, float sampleRate, int hopSize) noexcept;
+
+/** Neighbourhood of bin k reaches from k / ratio to k * ratio: 0.62 octave at sharpness 0, 0.16 at 100. */
+float windowRatio (float sharpnessPercent) noexcept;
+float thresholdDb (float sensitivityPercent) noexcept;
+float depthScale (float depthPercent) noexcept;
+
+/** Half-octave linear-in-octaves ramps centred on each focus edge; the DC bin always weighs 0. */
+void computeFocusWeights (float* weights, int numBins, int fftSize, float sampleRate,
+                          float lowFocusHz, float highFocusHz) noexcept;
+
+/** The bins each local mean spans, cached because they only change with sharpness. */
+class Neighbourhood
+{
+public:
+    void setNumBins (int numBins);
+    void update (float ratio) noexcept;
+
+    int getNumBins() const noexcept { return static_cast<int> (first.size()); }
+
+    std::vector<int> first;      // lowest bin of the window
+    std::vector<int> afterLast;  // highest bin + 1, an index into the running sums
+    std::vector<float> count;    // number of bins in the window
+};
+
+/** The reduction each bin asks for in this frame, before any smoothing. */
+void computeTargets (const float* levelDb, float* prefixSum, const Neighbourhood& neighbourhood,
+                     const float* focusWeight, float thresholdDb, float depthScale, float* targetDb) noexcept;
+
+/** Two passes of a 1/4-1/2-1/4 blur, each followed by a peak hold at 80 %. scratch needs numBins entries. */
+void smoothAcrossFrequency (float* targetDb, float* scratch, int numBins) noexcept;
+
+/** Attack while the target rises above the envelope, release otherwise; writes the envelope to reductionDb. */
+void smoothOverTime (const float* targetDb, float* envelopeDb, float* reductionDb, int numBins,
+                     float attackCoef, float releaseCoef) noexcept;
+
+/** Draws both channels' reductions towards their per-bin maximum by linkPercent. */
+void linkChannels (float* reductionLeft, float* reductionRight, int numBins, float linkPercent) noexcept;
+
+/** Multiplies a spectrum by 10^(-r/20) bin by bin. */
+void applyGains (const float* reductionDb, float* re, float* im, int numBins) noexcept;
+} // namespace reduction

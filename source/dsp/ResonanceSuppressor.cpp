@@ -1,0 +1,349 @@
+#include "ResonanceSuppressor.h"
+
+#include "VectorMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr float pi = 3.1415927f;
+
+/** Power smoothing across frames; 0.4 of the new frame enters per hop. */
+constexpr float powerSmoothing = 0.4f;
+
+/** Keeps silence finite in dB (about -176 dB at N = 2048). */
+constexpr float powerFloor = 1e-12f;
+
+void zero (std::vector<float>& v, int n) { v.assign (static_cast<size_t> (n), 0.0f); }
+} // namespace
+
+void ResonanceSuppressor::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    fftSize = newSampleRate > 88000.0 ? 4096 : 2048;
+    hopSize = fftSize / 4;
+    numBins = fftSize / 2 + 1;
+    latencySamples.store (fftSize);
+
+    fft.init (fftSize);
+
+    window.resize (static_cast<size_t> (fftSize));
+    for (int i = 0; i < fftSize; ++i)
+        window[static_cast<size_t> (i)] = std::sin ((static_cast<float> (i) + 0.5f) * pi / static_cast<float> (fftSize));
+
+    const auto w = [this] (int i) { return window[static_cast<size_t> (i)]; };
+    overlapNorm = 1.0f / (w (0) * w (0) + w (hopSize) * w (hopSize) + w (2 * hopSize) * w (2 * hopSize)
+                          + w (3 * hopSize) * w (3 * hopSize));
+
+    // A full-scale sine centred on a bin has magnitude N / pi through this window: call that 0 dB.
+    normDb = 20.0f * std::log10 (static_cast<float> (fftSize) / pi);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        zero (inputRing[ch], fftSize);
+        zero (outputAccum[ch], fftSize);
+        zero (dryDelay[ch], fftSize);
+        zero (envelopeDb[ch], numBins);
+        zero (smoothedPower[ch], numBins);
+        zero (levelDb[ch], numBins + 2);
+        zero (reductionDb[ch], numBins + 2);
+    }
+    zero (fftRe, fftSize);
+    zero (fftIm, fftSize);
+    zero (targetDb, numBins + 2);
+    zero (focusWeight, numBins + 2);
+    zero (prefixSum, numBins + 2);
+    for (auto* spectrum : { &leftRe, &leftIm, &rightRe, &rightIm })
+        zero (*spectrum, numBins);
+
+    mixSmoothed = 1.0f;
+    writePos = 0;
+    hopCounter = 0;
+    std::fill (focusWeight.begin(), focusWeight.begin() + numBins, 1.0f);
+
+    neighbourhood.setNumBins (numBins);
+    neighbourhoodRatio = 0.0f;
+    focusLowHz = focusHighHz = -1.0f;
+
+    bandEdges.build (static_cast<float> (sampleRate), fftSize);
+    resetDisplayBands (displayBands);
+
+    prepared = true;
+    setParameters (settings);
+}
+
+void ResonanceSuppressor::setParameters (const SuppressorSettings& newSettings) noexcept
+{
+    settings = newSettings;
+    const float fs = static_cast<float> (sampleRate);
+
+    mixCoef = 1.0f - std::exp (-1.0f / (fs * 0.02f));
+    trimGain = std::pow (10.0f, settings.trimDb * 0.05f);
+
+    attackCoef = reduction::attackCoefficient (settings.attackMs, fs, hopSize);
+    releaseCoef = reduction::releaseCoefficient (settings.releaseMs, fs, hopSize);
+    threshold = reduction::thresholdDb (settings.sensitivity);
+    depthScale = reduction::depthScale (settings.depth);
+
+    if (! prepared)
+        return;
+
+    const float ratio = reduction::windowRatio (settings.sharpness);
+    if (ratio != neighbourhoodRatio)
+    {
+        neighbourhood.update (ratio);
+        neighbourhoodRatio = ratio;
+    }
+
+    updateFocusWeightsIfNeeded();
+}
+
+void ResonanceSuppressor::updateFocusWeightsIfNeeded() noexcept
+{
+    // Two logarithms per bin: worth skipping on the many blocks where the focus did not move.
+    if (settings.lowFocusHz == focusLowHz && settings.highFocusHz == focusHighHz)
+        return;
+
+    focusLowHz = settings.lowFocusHz;
+    focusHighHz = settings.highFocusHz;
+    reduction::computeFocusWeights (focusWeight.data(), numBins, fftSize, static_cast<float> (sampleRate),
+                                    focusLowHz, focusHighHz);
+}
+
+void ResonanceSuppressor::process (float* left, float* right, int numSamples) noexcept
+{
+    if (numSamples <= 0 || ! prepared)
+        return;
+
+    // Frames fall every hop samples wherever the block boundaries are.
+    for (int done = 0; done < numSamples;)
+    {
+        const int count = std::min (hopSize - hopCounter, numSamples - done);
+        streamSamples (left + done, right != nullptr ? right + done : nullptr, count);
+        done += count;
+
+        if (hopCounter >= hopSize)
+        {
+            hopCounter = 0;
+            processFrame();
+        }
+    }
+}
+
+void ResonanceSuppressor::streamSamples (float* left, float* right, int numSamples) noexcept
+{
+    // A run never crosses a frame, and frames fall on multiples of the hop, so it never
+    // wraps the rings either.
+    const int start = writePos;
+    float* ringL = inputRing[0].data() + start;
+    float* ringR = inputRing[1].data() + start;
+    float* dryL = dryDelay[0].data() + start;
+    float* dryR = dryDelay[1].data() + start;
+    float* wetL = outputAccum[0].data() + start;
+    float* wetR = outputAccum[1].data() + start;
+
+    const float mixTarget = settings.bypass ? 0.0f : settings.mix * 0.01f;
+    const bool delta = settings.delta;
+    const bool silenced = settings.delta && settings.bypass;
+    const float gain = trimGain;
+    float mixNow = mixSmoothed;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float xL = left[i];
+        const float xR = right != nullptr ? right[i] : xL;
+
+        const float dL = dryL[i];
+        const float dR = dryR[i];
+        dryL[i] = xL;
+        dryR[i] = xR;
+        ringL[i] = xL;
+        ringR[i] = xR;
+
+        const float wL = wetL[i];
+        const float wR = wetR[i];
+        wetL[i] = 0.0f;
+        wetR[i] = 0.0f;
+
+        mixNow = mixNow + (mixTarget - mixNow) * mixCoef;
+
+        float oL, oR;
+        if (silenced)
+            oL = oR = 0.0f;
+        else if (delta)
+        {
+            oL = dL - wL;
+            oR = dR - wR;
+        }
+        else
+        {
+            oL = dL + (wL - dL) * mixNow;
+            oR = dR + (wR - dR) * mixNow;
+        }
+
+        left[i] = oL * gain;
+        if (right != nullptr)
+            right[i] = oR * gain;
+    }
+
+    mixSmoothed = mixNow;
+    hopCounter += numSamples;
+    writePos = (start + numSamples) & (fftSize - 1);
+}
+
+void ResonanceSuppressor::processFrame() noexcept
+{
+    analyseFrame();
+    computeReduction (levelDb[0].data(), reductionDb[0].data(), envelopeDb[0].data());
+    computeReduction (levelDb[1].data(), reductionDb[1].data(), envelopeDb[1].data());
+    linkAndApplyGains();
+    updateDisplay();
+    recombineSpectra();
+    resynthesise();
+}
+
+void ResonanceSuppressor::analyseFrame() noexcept
+{
+    // Oldest sample first: the ring's oldest entry sits at writePos.
+    const int n = fftSize;
+    const int firstPart = n - writePos;
+    const float* w = window.data();
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const float* ring = inputRing[ch].data();
+        float* out = ch == 0 ? fftRe.data() : fftIm.data();
+        for (int i = 0; i < firstPart; ++i)
+            out[i] = ring[writePos + i] * w[i];
+        for (int i = firstPart; i < n; ++i)
+            out[i] = ring[i - firstPart] * w[i];
+    }
+
+    fft.transform (fftRe.data(), fftIm.data());
+    separateSpectra();
+    measureLevels (0, leftRe.data(), leftIm.data());
+    measureLevels (1, rightRe.data(), rightIm.data());
+}
+
+void ResonanceSuppressor::separateSpectra() noexcept
+{
+    // Z = L + iR: L[k] = (Z[k] + conj Z[N-k]) / 2, R[k] = (Z[k] - conj Z[N-k]) / 2i.
+    const int mask = fftSize - 1;
+    for (int k = 0; k < numBins; ++k)
+    {
+        const int j = (fftSize - k) & mask;
+        leftRe[k] = (fftRe[k] + fftRe[j]) * 0.5f;
+        leftIm[k] = (fftIm[k] - fftIm[j]) * 0.5f;
+        rightRe[k] = (fftIm[k] + fftIm[j]) * 0.5f;
+        rightIm[k] = (fftRe[k] - fftRe[j]) * -0.5f;
+    }
+
+    // DC and Nyquist are real.
+    leftIm[0] = rightIm[0] = 0.0f;
+    leftIm[numBins - 1] = rightIm[numBins - 1] = 0.0f;
+}
+
+void ResonanceSuppressor::measureLevels (int channel, const float* re, const float* im) noexcept
+{
+    float* power = smoothedPower[channel].data();
+    float* level = levelDb[channel].data();
+    int k = 0;
+
+    // A non-finite power (a NaN or infinite input sample) restarts that bin's smoothing from
+    // zero; otherwise it would stay non-finite for good and poison every later frame.
+#if VELMO_VECTOR_MATH_SSE2
+    const __m128 smoothing = _mm_set1_ps (powerSmoothing);
+    const __m128 largest = _mm_set1_ps (std::numeric_limits<float>::max());
+    const __m128 floor = _mm_set1_ps (powerFloor);
+    const __m128 tenOverLn10 = _mm_set1_ps (4.3429448f);
+    const __m128 offset = _mm_set1_ps (normDb);
+    for (; k + 4 <= numBins; k += 4)
+    {
+        const __m128 r = _mm_loadu_ps (re + k);
+        const __m128 i = _mm_loadu_ps (im + k);
+        const __m128 magnitude = _mm_add_ps (_mm_mul_ps (r, r), _mm_mul_ps (i, i));
+        __m128 p = _mm_loadu_ps (power + k);
+        p = _mm_add_ps (p, _mm_mul_ps (_mm_sub_ps (magnitude, p), smoothing));
+        p = _mm_and_ps (p, _mm_cmple_ps (p, largest));
+        _mm_storeu_ps (power + k, p);
+        const __m128 db = _mm_mul_ps (vectormath::logPositive (_mm_add_ps (p, floor)), tenOverLn10);
+        _mm_storeu_ps (level + k, _mm_sub_ps (db, offset));
+    }
+#endif
+    for (; k < numBins; ++k)
+    {
+        const float magnitude = re[k] * re[k] + im[k] * im[k];
+        float p = power[k] + (magnitude - power[k]) * powerSmoothing;
+        if (! (p <= std::numeric_limits<float>::max()))
+            p = 0.0f;
+        power[k] = p;
+        level[k] = 10.0f * std::log10 (p + powerFloor) - normDb;
+    }
+}
+
+void ResonanceSuppressor::computeReduction (const float* level, float* reductionOut, float* envelope) noexcept
+{
+    float* target = targetDb.data();
+    reduction::computeTargets (level, prefixSum.data(), neighbourhood, focusWeight.data(), threshold, depthScale,
+                               target);
+    reduction::smoothAcrossFrequency (target, reductionOut, numBins);
+    reduction::smoothOverTime (target, envelope, reductionOut, numBins, attackCoef, releaseCoef);
+}
+
+void ResonanceSuppressor::linkAndApplyGains() noexcept
+{
+    reduction::linkChannels (reductionDb[0].data(), reductionDb[1].data(), numBins, settings.link);
+    reduction::applyGains (reductionDb[0].data(), leftRe.data(), leftIm.data(), numBins);
+    reduction::applyGains (reductionDb[1].data(), rightRe.data(), rightIm.data(), numBins);
+}
+
+void ResonanceSuppressor::updateDisplay() noexcept
+{
+    updateDisplayBands (displayBands, bandEdges, levelDb[0].data(), levelDb[1].data(), reductionDb[0].data(),
+                        reductionDb[1].data());
+}
+
+void ResonanceSuppressor::recombineSpectra() noexcept
+{
+    // Z = L + iR again, with Z[N-k] = conj L[k] + i conj R[k] for the mirrored bins.
+    for (int k = 0; k < numBins; ++k)
+    {
+        fftRe[k] = leftRe[k] - rightIm[k];
+        fftIm[k] = leftIm[k] + rightRe[k];
+    }
+    for (int k = 1; k < numBins - 1; ++k)
+    {
+        const int m = fftSize - k;
+        fftRe[m] = leftRe[k] + rightIm[k];
+        fftIm[m] = rightRe[k] - leftIm[k];
+    }
+}
+
+void ResonanceSuppressor::resynthesise() noexcept
+{
+    const int n = fftSize;
+    float* re = fftRe.data();
+    float* im = fftIm.data();
+
+    // Inverse transform by conjugation: conj (FFT (conj Z)) / N.
+    for (int i = 0; i < n; ++i)
+        im[i] = -im[i];
+    fft.transform (re, im);
+    const float scale = 1.0f / static_cast<float> (n);
+
+    // Undo the scale and conjugation while windowing for overlap-add; frame sample i lands
+    // where its input sample sat, so it is read back exactly N samples after it arrived.
+    const float* w = window.data();
+    const auto addSegment = [&] (int from, int to, int ringOffset) {
+        float* accL = outputAccum[0].data() + ringOffset;
+        float* accR = outputAccum[1].data() + ringOffset;
+        for (int i = from; i < to; ++i)
+        {
+            accL[i] += re[i] * scale * w[i] * overlapNorm;
+            accR[i] += im[i] * -scale * w[i] * overlapNorm;
+        }
+    };
+    addSegment (0, n - writePos, writePos);
+    addSegment (n - writePos, n, writePos - n);
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "DisplayAnalysis.h"
+#include "DisplayBands.h"
+#include "Fft.h"
+#include "ReductionLaw.h"
+#include "SuppressorSettings.h"
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+/**
+    The spectral engine: a 75 %-overlap STFT with sine windows that carries both channels
+    in one complex FFT, measures each bin against its neighbourhood, turns resonant bins
+    down with their own attack and release, and resynthesises. The dry path is delayed by
+    the same frame length, so mix, delta and bypass stay aligned with the wet signal.
+
+    prepare() is the only call that allocates; setParameters() and process() are safe on
+    the audio thread.
+*/
+class ResonanceSuppressor
+{
+public:
+    ResonanceSuppressor() = default;
+
+    /** Picks the frame size for the rate (4096 strictly above 88 kHz, else 2048) and clears all state. */
+    void prepare (double newSampleRate);
+
+    /** Takes a full snapshot of the settings; called before every block. */
+    void setParameters (const SuppressorSettings& newSettings) noexcept;
+
+    /** Processes a block in place; a null right channel means mono. */
+    void process (float* left, float* right, int numSamples) noexcept;
+
+    /** The delay through the engine, one frame; safe to read from any thread. */
+    int getLatencySamples() const noexcept { return latencySamples.load (std::memory_order_relaxed); }
+
+    const DisplayBands& getDisplayBands() const noexcept { return displayBands; }
+
+    static constexpr int numChannels = 2;
+
+private:
+    using ChannelArrays = std::array<std::vector<float>, numChannels>;
+
+    void streamSamples (float* left, float* right, int numSamples) noexcept;
+    void processFrame() noexcept;
+    void analyseFrame() noexcept;
+    void separateSpectra() noexcept;
+    void measureLevels (int channel, const float* re, const float* im) noexcept;
+    void computeReduction (const float* levelDb, float* reductionDb, float* envelopeDb) noexcept;
+    void linkAndApplyGains() noexcept;
+    void updateDisplay() noexcept;
+    void recombineSpectra() noexcept;
+    void resynthesise() noexcept;
+    void updateFocusWeightsIfNeeded() noexcept;
+
+    double sampleRate = 48000.0;
+    SuppressorSettings settings;
+    int fftSize = 2048;
+    int hopSize = 512;
+    int numBins = 1025;
+    std::atomic<int> latencySamples { 2048 };
+
+    Fft fft;
+    std::vector<float> window;
+    float overlapNorm = 0.5f;
+    float normDb = 0.0f;
+
+    ChannelArrays inputRing, outputAccum, dryDelay;
+    ChannelArrays envelopeDb, smoothedPower;
+    float trimGain = 1.0f;
+
+    std::vector<float> fftRe, fftIm;
+    std::vector<float> leftRe, leftIm, rightRe, rightIm;
+    ChannelArrays levelDb, reductionDb;
+    std::vector<float> targetDb, focusWeight, prefixSum;
+
+    int writePos = 0;
+    int hopCounter = 0;
+    float attackCoef = 0.0f, releaseCoef = 0.0f;
+    float mixSmoothed = 1.0f;
+    float mixCoef = 0.0f;
+
+    // Derived per-bin data, rebuilt only when what it depends on changes.
+    reduction::Neighbourhood neighbourhood;
+    float neighbourhoodRatio = 0.0f;
+    float focusLowHz = -1.0f, focusHighHz = -1.0f;
+    float threshold = 7.0f, depthScale = 0.625f;
+
+    DisplayBandEdges bandEdges;
+    DisplayBands displayBands;
+    bool prepared = false;
+};

@@ -1,0 +1,116 @@
+#include "AllocationCounter.h"
+
+#include <atomic>
+#include <cstddef>
+
+#if defined(__SANITIZE_ADDRESS__)
+ #define VELMO_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+  #define VELMO_COUNT_ALLOCATIONS 0
+ #endif
+#endif
+#ifndef VELMO_COUNT_ALLOCATIONS
+ #define VELMO_COUNT_ALLOCATIONS 1
+#endif
+
+extern "C"
+{
+void* __libc_malloc (size_t);
+void* __libc_calloc (size_t, size_t);
+void* __libc_realloc (void*, size_t);
+void* __libc_memalign (size_t, size_t);
+void __libc_free (void*);
+}
+
+namespace
+{
+thread_local bool countingOnThisThread = false;
+thread_local std::int64_t threadCount = 0;
+std::atomic<std::int64_t> totalCount { 0 };
+
+inline void noteAllocation() noexcept
+{
+    if (countingOnThisThread)
+    {
+        ++threadCount;
+        totalCount.fetch_add (1, std::memory_order_relaxed);
+    }
+}
+} // namespace
+
+#if VELMO_COUNT_ALLOCATIONS
+// Every allocation path of the C and C++ runtimes ends in one of these.
+extern "C"
+{
+void* malloc (size_t size)
+{
+    noteAllocation();
+    return __libc_malloc (size);
+}
+
+void* calloc (size_t count, size_t size)
+{
+    noteAllocation();
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* pointer, size_t size)
+{
+    noteAllocation();
+    return __libc_realloc (pointer, size);
+}
+
+void* memalign (size_t alignment, size_t size)
+{
+    noteAllocation();
+    return __libc_memalign (alignment, size);
+}
+
+void* aligned_alloc (size_t alignment, size_t size)
+{
+    noteAllocation();
+    return __libc_memalign (alignment, size);
+}
+
+int posix_memalign (void** result, size_t alignment, size_t size)
+{
+    noteAllocation();
+    *result = __libc_memalign (alignment, size);
+    return *result != nullptr || size == 0 ? 0 : 12; // ENOMEM
+}
+
+void free (void* pointer)
+{
+    __libc_free (pointer);
+}
+}
+#endif
+
+namespace allocation_counter
+{
+bool isAvailable() noexcept
+{
+    return VELMO_COUNT_ALLOCATIONS != 0;
+}
+
+std::int64_t count() noexcept
+{
+    return totalCount.load();
+}
+
+Scope::Scope() noexcept : startCount (threadCount), wasCounting (countingOnThisThread)
+{
+    countingOnThisThread = true;
+}
+
+Scope::~Scope()
+{
+    countingOnThisThread = wasCounting;
+}
+
+std::int64_t Scope::allocations() const noexcept
+{
+    return threadCount - startCount;
+}
+} // namespace allocation_counter

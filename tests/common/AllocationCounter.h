@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+/**
+    Counts heap allocations made by the current thread while a Scope is alive. Linking
+    AllocationCounter.cpp into a test program replaces malloc and friends for the whole
+    process (shared libraries loaded later included), so operator new, the standard
+    containers and anything inside a dlopen'ed plug-in are all seen.
+*/
+namespace allocation_counter
+{
+/** False in sanitizer builds, whose runtime owns malloc: allocation tests skip there. */
+bool isAvailable() noexcept;
+
+/** Allocations counted so far on any thread that had counting switched on. */
+std::int64_t count() noexcept;
+
+class Scope
+{
+public:
+    Scope() noexcept;
+    ~Scope();
+    Scope (const Scope&) = delete;
+    Scope& operator= (const Scope&) = delete;
+
+    /** Allocations made on this thread since the scope began. */
+    std::int64_t allocations() const noexcept;
+
+private:
+    std::int64_t startCount;
+    bool wasCounting;
+};
+} // namespace allocation_counter
