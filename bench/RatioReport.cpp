@@ -1,0 +1,89 @@
+#include "RatioReport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace ratio_report
+{
+namespace
+{
+struct Ratio
+{
+    std::string label, numerator, denominator;
+    double target;
+};
+
+std::vector<Ratio>& ratios()
+{
+    static std::vector<Ratio> list;
+    return list;
+}
+
+class RecordingReporter final : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns (runs);
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration && ! run.error_occurred)
+                seconds[run.benchmark_name()] = run.GetAdjustedRealTime() * multiplier (run.time_unit);
+    }
+
+    std::map<std::string, double> seconds;
+
+private:
+    static double multiplier (benchmark::TimeUnit unit)
+    {
+        switch (unit)
+        {
+            case benchmark::kNanosecond: return 1e-9;
+            case benchmark::kMicrosecond: return 1e-6;
+            case benchmark::kMillisecond: return 1e-3;
+            case benchmark::kSecond: return 1.0;
+        }
+        return 1.0;
+    }
+};
+} // namespace
+
+void addRatio (std::string label, std::string numerator, std::string denominator, double target)
+{
+    ratios().push_back ({ std::move (label), std::move (numerator), std::move (denominator), target });
+}
+
+int runAndReport (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::Shutdown();
+
+    std::printf ("\nRatios (measured in this run; target in brackets)\n");
+    bool allMet = true;
+    for (const auto& r : ratios())
+    {
+        const auto num = reporter.seconds.find (r.numerator);
+        const auto den = reporter.seconds.find (r.denominator);
+        if (num == reporter.seconds.end() || den == reporter.seconds.end())
+            continue;
+        const double value = num->second / den->second;
+        const bool met = value <= r.target;
+        allMet = allMet && met;
+        std::printf ("  %-48s %6.3f  (<= %.2f) %s\n", r.label.c_str(), value, r.target, met ? "ok" : "MISSED");
+    }
+    std::printf ("%s\n", allMet ? "all targets met" : "some targets missed");
+    return 0;
+}
+} // namespace ratio_report
+
+int main (int argc, char** argv)
+{
+    return ratio_report::runAndReport (argc, argv);
+}
