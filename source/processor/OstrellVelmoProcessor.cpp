@@ -1,0 +1,93 @@
+#include "OstrellVelmoProcessor.h"
+
+#include "ParamIDs.h"
+
+OstrellVelmoProcessor::OstrellVelmoProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameterTree (*this, nullptr, juce::Identifier ("PARAMETERS"), createParameterLayout())
+{
+    // Looked up once here so a block costs twelve atomic loads and no searches.
+    const juce::String* ids[] = { &ParamIDs::depth,    &ParamIDs::sharpness, &ParamIDs::sensitivity, &ParamIDs::attack,
+                                  &ParamIDs::release,  &ParamIDs::lowFocus,  &ParamIDs::highFocus,   &ParamIDs::link,
+                                  &ParamIDs::mix,      &ParamIDs::trim,      &ParamIDs::delta,       &ParamIDs::bypass };
+    for (size_t i = 0; i < rawValues.size(); ++i)
+    {
+        rawValues[i] = parameterTree.getRawParameterValue (*ids[i]);
+        jassert (rawValues[i] != nullptr);
+    }
+}
+
+OstrellVelmoProcessor::~OstrellVelmoProcessor() = default;
+
+const juce::String OstrellVelmoProcessor::getName() const
+{
+    return "OstrelLabs Velmo";
+}
+
+void OstrellVelmoProcessor::prepareToPlay (double sampleRate, int)
+{
+    currentSampleRate.store (sampleRate);
+    engine.prepare (sampleRate);
+    engine.setParameters (readSettings());
+    setLatencySamples (engine.getLatencySamples()); // tells the host only when it changed
+}
+
+void OstrellVelmoProcessor::releaseResources() {}
+
+void OstrellVelmoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+    if (numSamples < 1 || numChannels < 1)
+        return;
+
+    float* left = buffer.getWritePointer (0);
+    float* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    engine.setParameters (readSettings());
+    engine.process (left, right, numSamples);
+
+    float peak = 0.0f;
+    for (int channel = 0; channel < numChannels; ++channel)
+        peak = std::max (peak, buffer.getMagnitude (channel, 0, numSamples));
+    outputLevelDb.store (juce::Decibels::gainToDecibels (peak, levelFloorDb));
+}
+
+double OstrellVelmoProcessor::getTailLengthSeconds() const
+{
+    return static_cast<double> (engine.getLatencySamples()) / currentSampleRate.load();
+}
+
+bool OstrellVelmoProcessor::acceptsMidi() const { return false; }
+bool OstrellVelmoProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* OstrellVelmoProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool OstrellVelmoProcessor::hasEditor() const { return true; }
+
+int OstrellVelmoProcessor::getNumPrograms() { return 1; }
+int OstrellVelmoProcessor::getCurrentProgram() { return 0; }
+void OstrellVelmoProcessor::setCurrentProgram (int) {}
+const juce::String OstrellVelmoProcessor::getProgramName (int) { return {}; }
+void OstrellVelmoProcessor::changeProgramName (int, const juce::String&) {}
+
+bool OstrellVelmoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == output;
+}
+
+// This function creates new instances of the plug-in.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new OstrellVelmoProcessor();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ResonanceSuppressor.h"
+#include "SuppressorSettings.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+/** The plug-in as the host sees it: parameters, buses, latency, processing and saved state. */
+class OstrellVelmoProcessor final : public juce::AudioProcessor
+{
+public:
+    OstrellVelmoProcessor();
+    ~OstrellVelmoProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    /** The twelve current parameter values as one snapshot for the engine. */
+    SuppressorSettings readSettings() const noexcept;
+
+    /** The engine, for the editor's latency read-out and display bands. */
+    const ResonanceSuppressor& getEngine() const noexcept { return engine; }
+
+    static constexpr float levelFloorDb = -100.0f;
+
+    juce::AudioProcessorValueTreeState parameterTree;
+
+    /** Peak of the last output block in dB, floor -100; written by the audio thread. */
+    std::atomic<float> outputLevelDb { levelFloorDb };
+
+    /** The rate of the last prepareToPlay. */
+    std::atomic<double> currentSampleRate { 48000.0 };
+
+private:
+    ResonanceSuppressor engine;
+
+    enum class RawValue
+    {
+        depth, sharpness, sensitivity, attack, release, lowFocus, highFocus, link, mix, trim, delta, bypass, count
+    };
+    std::array<std::atomic<float>*, static_cast<size_t> (RawValue::count)> rawValues {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstrellVelmoProcessor)
+};

@@ -1,0 +1,57 @@
+#include "OstrellVelmoProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+/**
+    A parameter that a loaded state does not name keeps its current value. Left alone, the
+    framework would add an empty child for it and reset it to its default, so such a child
+    is added here, carrying the current value.
+*/
+void addChildrenForUnnamedParameters (juce::ValueTree& state, const juce::AudioProcessor& processor)
+{
+    static const juce::Identifier idKey ("id"), valueKey ("value"), childType ("PARAM");
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr || state.getChildWithProperty (idKey, ranged->paramID).isValid())
+            continue;
+        juce::ValueTree child (childType);
+        child.setProperty (idKey, ranged->paramID, nullptr);
+        child.setProperty (valueKey, ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+        state.appendChild (child, nullptr);
+    }
+}
+
+/**
+    A "value" that is not a finite number ("nan", "inf", 1e999) would reach the engine as a
+    non-finite setting and silence the output; such a value counts as missing (the default).
+*/
+void dropNonFiniteValues (juce::ValueTree& state)
+{
+    static const juce::Identifier valueKey ("value");
+    for (auto child : state)
+        if (child.hasProperty (valueKey) && ! std::isfinite (static_cast<float> (child.getProperty (valueKey))))
+            child.removeProperty (valueKey, nullptr);
+}
+} // namespace
+
+void OstrellVelmoProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = parameterTree.copyState();
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void OstrellVelmoProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    auto state = juce::ValueTree::fromXml (*xml);
+    dropNonFiniteValues (state);
+    addChildrenForUnnamedParameters (state, *this);
+    parameterTree.replaceState (state);
+}

@@ -1,0 +1,42 @@
+#include "AllocationCounter.h"
+#include "ProcessorFixture.h"
+
+#include <random>
+
+namespace
+{
+TEST_F (ProcessorFixture, ProcessBlockNeverAllocates)
+{
+    if (! allocation_counter::isAvailable())
+        GTEST_SKIP() << "the sanitizer runtime owns malloc in this build";
+
+    const juce::String ids[] = { ParamIDs::depth,     ParamIDs::sharpness, ParamIDs::sensitivity, ParamIDs::attack,
+                                 ParamIDs::release,   ParamIDs::lowFocus,  ParamIDs::highFocus,   ParamIDs::link,
+                                 ParamIDs::mix,       ParamIDs::trim,      ParamIDs::delta,       ParamIDs::bypass };
+    for (const int channels : { 2, 1 })
+    {
+        prepare (channels == 1 ? 44100.0 : 96000.0, 8192, channels);
+        std::mt19937 rng (static_cast<unsigned> (channels));
+        juce::AudioBuffer<float> storage (channels, 8192);
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < 8192; ++i)
+                storage.setSample (ch, i, std::uniform_real_distribution<float> (-1.0f, 1.0f) (rng));
+        juce::MidiBuffer midi;
+
+        std::int64_t allocations = 0;
+        for (int block = 0; block < 2000; ++block)
+        {
+            // Parameter changes arrive from other threads in a host; here between blocks.
+            if (block % 3 == 0)
+                parameter (ids[block % 12]).setValueNotifyingHost (std::uniform_real_distribution<float> (0.0f, 1.0f) (rng));
+
+            const int n = std::uniform_int_distribution<int> (0, 8192) (rng);
+            juce::AudioBuffer<float> view (storage.getArrayOfWritePointers(), channels, n);
+            allocation_counter::Scope counting;
+            processor.processBlock (view, midi);
+            allocations += counting.allocations();
+        }
+        EXPECT_EQ (allocations, 0) << channels << " channel(s)";
+    }
+}
+} // namespace

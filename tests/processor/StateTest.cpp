@@ -1,0 +1,167 @@
+#include "ProcessorFixture.h"
+
+#include <cstring>
+
+namespace
+{
+struct AudioProcessorAccess : juce::AudioProcessor
+{
+    static std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block)
+    {
+        return getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+    }
+};
+
+juce::MemoryBlock blockWithXml (const juce::String& xml)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (xml.getNumBytesAsUTF8()));
+    out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
+struct State : ProcessorFixture
+{
+    juce::MemoryBlock save()
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    }
+
+    void load (const juce::MemoryBlock& block)
+    {
+        processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    }
+
+    std::vector<float> allValues()
+    {
+        std::vector<float> values;
+        for (auto* p : processor.getParameters())
+            values.push_back (dynamic_cast<juce::RangedAudioParameter*> (p)->convertFrom0to1 (p->getValue()));
+        return values;
+    }
+
+    void setNonDefaults()
+    {
+        set (ParamIDs::depth, 73.0f);
+        set (ParamIDs::attack, 10.3f);
+        set (ParamIDs::release, 900.0f);
+        set (ParamIDs::lowFocus, 200.0f);
+        set (ParamIDs::highFocus, 9000.0f);
+        set (ParamIDs::trim, -3.5f);
+        set (ParamIDs::delta, 1.0f);
+    }
+};
+
+TEST_F (State, SavedBlockIsMagicLengthOneLineXmlAndZero)
+{
+    setNonDefaults();
+    const auto block = save();
+    const auto* bytes = static_cast<const char*> (block.getData());
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (std::string (bytes, 4), "VC2!");
+
+    juce::uint32 length = 0;
+    std::memcpy (&length, bytes + 4, 4);
+    EXPECT_EQ (length, block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const juce::String xml = juce::String::fromUTF8 (bytes + 8, static_cast<int> (length));
+    EXPECT_TRUE (xml.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS"));
+    EXPECT_FALSE (xml.containsAnyOf ("\r\n"));
+
+    const auto parsed = juce::parseXML (xml);
+    ASSERT_NE (parsed, nullptr);
+    EXPECT_EQ (parsed->getNumChildElements(), 12);
+    const auto* trim = parsed->getChildByAttribute ("id", "trim");
+    ASSERT_NE (trim, nullptr);
+    EXPECT_EQ (trim->getTagName(), "PARAM");
+    EXPECT_FLOAT_EQ (static_cast<float> (trim->getDoubleAttribute ("value")), -3.5f);
+}
+
+TEST_F (State, AnotherInstanceLoadsTheSameTwelveValues)
+{
+    setNonDefaults();
+    const auto block = save();
+    const auto expected = allValues();
+
+    OstrellVelmoProcessor other;
+    other.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    for (size_t i = 0; i < 12; ++i)
+        EXPECT_FLOAT_EQ (dynamic_cast<juce::RangedAudioParameter*> (other.getParameters()[(int) i])->convertFrom0to1 (
+                             other.getParameters()[(int) i]->getValue()),
+                         expected[i])
+            << i;
+}
+
+TEST_F (State, BrokenBlocksChangeNothing)
+{
+    setNonDefaults();
+    const auto good = save();
+    const auto before = allValues();
+
+    const auto withBytes = [&] (std::function<void (juce::MemoryBlock&)> change) {
+        auto b = blockWithXml ("<PARAMETERS><PARAM id=\"depth\" value=\"5\"/></PARAMETERS>");
+        change (b);
+        return b;
+    };
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "8 bytes", juce::MemoryBlock (good.getData(), 8) },
+        { "empty", juce::MemoryBlock() },
+        { "wrong magic", withBytes ([] (auto& b) { static_cast<char*> (b.getData())[0] = 'X'; }) },
+        { "length 0", withBytes ([] (auto& b) { std::memset (static_cast<char*> (b.getData()) + 4, 0, 4); }) },
+        { "length with top bit", withBytes ([] (auto& b) { static_cast<unsigned char*> (b.getData())[7] = 0x80; }) },
+        { "truncated xml", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
+        { "not xml", blockWithXml ("depth=5") },
+    };
+    for (const auto& [name, block] : cases)
+    {
+        load (block);
+        EXPECT_EQ (allValues(), before) << name;
+    }
+}
+
+TEST_F (State, ChildrenWithoutValueTakeTheDefaultAndMissingChildrenKeepTheirs)
+{
+    set (ParamIDs::trim, -6.0f);
+    set (ParamIDs::depth, 20.0f);
+    load (blockWithXml ("<PARAMETERS><PARAM id=\"depth\"/><PARAM id=\"mix\" value=\"40\"/></PARAMETERS>"));
+    EXPECT_EQ (get (ParamIDs::depth), 50.0f) << "named without value: default";
+    EXPECT_EQ (get (ParamIDs::mix), 40.0f);
+    EXPECT_EQ (get (ParamIDs::trim), -6.0f) << "not named: keeps its value";
+
+    // ... and the next save still carries every value, the kept one included.
+    const auto xml = AudioProcessorAccess::xmlOf (save());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumChildElements(), 12);
+    ASSERT_NE (xml->getChildByAttribute ("id", "trim"), nullptr);
+    EXPECT_TRUE (xml->getChildByAttribute ("id", "trim")->hasAttribute ("value"));
+    EXPECT_FLOAT_EQ (static_cast<float> (xml->getChildByAttribute ("id", "trim")->getDoubleAttribute ("value")), -6.0f);
+}
+
+TEST_F (State, AnyRootNameLoadsAndIsSavedBack)
+{
+    load (blockWithXml ("<Preset extra=\"1\"><Knob id=\"depth\" value=\"12\"/><Note text=\"hi\"/></Preset>"));
+    EXPECT_EQ (get (ParamIDs::depth), 12.0f);
+    const auto xml = AudioProcessorAccess::xmlOf (save());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Preset");
+    EXPECT_NE (xml->getChildByName ("Note"), nullptr) << "unknown children are kept";
+}
+
+TEST_F (State, NonFiniteValuesCountAsMissing)
+{
+    set (ParamIDs::depth, 20.0f);
+    load (blockWithXml ("<PARAMETERS><PARAM id=\"depth\" value=\"nan\"/><PARAM id=\"mix\" value=\"inf\"/>"
+                        "<PARAM id=\"trim\" value=\"-1e999\"/></PARAMETERS>"));
+    const auto s = processor.readSettings();
+    EXPECT_EQ (s.depth, 50.0f);
+    EXPECT_EQ (s.mix, 100.0f);
+    EXPECT_EQ (s.trimDb, 0.0f);
+}
+} // namespace
