@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Sets up, builds, installs the plug-ins for the current user and runs the main job.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+scripts/setup.sh
+scripts/build.sh build
+
+artefacts="build/source/Velmo_artefacts/Release"
+mkdir -p "$HOME/.vst3" "$HOME/.lv2"
+rm -rf "$HOME/.vst3/Velmo.vst3" "$HOME/.lv2/Velmo.lv2"
+cp -r "$artefacts/VST3/Velmo.vst3" "$HOME/.vst3/"
+cp -r "$artefacts/LV2/Velmo.lv2" "$HOME/.lv2/"
+echo "installed $HOME/.vst3/Velmo.vst3 and $HOME/.lv2/Velmo.lv2"
+echo "standalone app: $artefacts/Standalone/Velmo"

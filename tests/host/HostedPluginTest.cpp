@@ -1,0 +1,243 @@
+#include "AllocationCounter.h"
+#include "HostedPlugin.h"
+
+#include <random>
+
+namespace
+{
+TEST_F (HostedPlugin, IdentifiesItself)
+{
+    EXPECT_EQ (description.name, "OstrelLabs Velmo");
+    EXPECT_EQ (description.manufacturerName, "OstrelLabs");
+    EXPECT_EQ (description.version, "0.0.1");
+    EXPECT_EQ (description.category, "Fx");
+    EXPECT_FALSE (description.isInstrument);
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getNumPrograms(), 1);
+    EXPECT_EQ (plugin->getProgramName (0), "");
+    EXPECT_FALSE (plugin->acceptsMidi());
+}
+
+TEST_F (HostedPlugin, TwelveParametersInTableOrder)
+{
+    struct Row
+    {
+        const char* name;
+        const char* label;
+        const char* minimum;
+        const char* maximum;
+        const char* byDefault;
+        const char* atHalfTravel;
+    };
+    const Row rows[] = {
+        { "Depth", "%", "0", "100", "50", "50" },
+        { "Sharpness", "%", "0", "100", "50", "50" },
+        { "Sensitivity", "%", "0", "100", "50", "50" },
+        { "Attack", "ms", "1.0", "200.0", "10.0", "20.0" },
+        { "Release", "ms", "20", "1500", "150", "250" },
+        { "Low Focus", "Hz", "20", "2000", "80", "250" },
+        { "High Focus", "Hz", "2000", "20000", "16000", "8000" },
+        { "Stereo Link", "%", "0", "100", "100", "50" },
+        { "Mix", "%", "0", "100", "100", "50" },
+        { "Trim", "dB", "-24.0", "12.0", "0.0", "-6.0" },
+        { "Delta", "", "Off", "On", "Off", nullptr },
+        { "Bypass", "", "Off", "On", "Off", nullptr },
+    };
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    const auto& parameters = plugin->getParameters();
+    ASSERT_EQ (parameters.size(), 13) << "twelve of ours and the host bypass the wrapper adds";
+
+    for (int i = 0; i < 12; ++i)
+    {
+        const auto& row = rows[i];
+        auto* p = parameters[i];
+        EXPECT_EQ (p->getName (64), row.name) << i;
+        EXPECT_EQ (p->getLabel(), row.label) << row.name;
+        EXPECT_EQ (p->getText (0.0f, 64), row.minimum) << row.name;
+        EXPECT_EQ (p->getText (1.0f, 64), row.maximum) << row.name;
+        EXPECT_EQ (p->getText (p->getDefaultValue(), 64), row.byDefault) << row.name;
+        EXPECT_EQ (p->getText (p->getValue(), 64), row.byDefault) << row.name << ": a fresh instance starts at its default";
+        if (row.atHalfTravel != nullptr)
+            EXPECT_EQ (p->getText (0.5f, 64), row.atHalfTravel) << row.name;
+        EXPECT_TRUE (p->isAutomatable()) << row.name;
+    }
+    EXPECT_EQ (parameters[11]->getNumSteps(), 2);
+}
+
+TEST_F (HostedPlugin, ValuesSnapToTheirSteps)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    const auto normalised = [] (float value, float minimum, float maximum, float centre) {
+        const float skew = std::log (0.5f) / std::log ((centre - minimum) / (maximum - minimum));
+        return std::pow ((value - minimum) / (maximum - minimum), skew);
+    };
+    auto* attack = parameterNamed (*plugin, "Attack");
+    auto* release = parameterNamed (*plugin, "Release");
+    auto* trim = parameterNamed (*plugin, "Trim");
+    EXPECT_EQ (attack->getText (normalised (10.3f, 1.0f, 200.0f, 20.0f), 64), "10.3");
+    EXPECT_EQ (release->getText (normalised (150.4f, 20.0f, 1500.0f, 250.0f), 64), "150");
+    EXPECT_EQ (trim->getText ((-0.1f + 24.0f) / 36.0f, 64), "-0.1");
+}
+
+TEST_F (HostedPlugin, AcceptsMonoAndStereoOnly)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case
+    {
+        const char* name;
+        Set in, out;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "mono to mono", Set::mono(), Set::mono(), true },
+        { "stereo to stereo", Set::stereo(), Set::stereo(), true },
+        { "mono to stereo", Set::mono(), Set::stereo(), false },
+        { "stereo to mono", Set::stereo(), Set::mono(), false },
+        { "5.1", Set::create5point1(), Set::create5point1(), false },
+        { "quadraphonic", Set::quadraphonic(), Set::quadraphonic(), false },
+    };
+    for (const auto& c : cases)
+    {
+        auto plugin = load();
+        ASSERT_NE (plugin, nullptr);
+        EXPECT_EQ (setLayout (*plugin, c.in, c.out), c.accepted) << c.name;
+    }
+}
+
+TEST_F (HostedPlugin, LatencyAndTailFollowTheSampleRate)
+{
+    struct Case
+    {
+        double rate;
+        int latency;
+    };
+    const Case cases[] = { { 44100.0, 2048 }, { 48000.0, 2048 }, { 88000.0, 2048 },
+                           { 88200.0, 4096 }, { 96000.0, 4096 }, { 192000.0, 4096 } };
+    for (const auto& c : cases)
+    {
+        auto plugin = load (c.rate);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (c.rate, 512);
+        EXPECT_EQ (plugin->getLatencySamples(), c.latency) << c.rate;
+        EXPECT_NEAR (plugin->getTailLengthSeconds(), c.latency / c.rate, 1.0 / c.rate) << c.rate;
+        plugin->releaseResources();
+    }
+}
+
+struct NullCase
+{
+    int channels;
+    int blockSize;
+};
+
+TEST_F (HostedPlugin, DepthZeroIsAPureDelayOfTheReportedLatency)
+{
+    for (const auto& c : { NullCase { 2, 512 }, NullCase { 1, 333 } })
+    {
+        auto plugin = load (48000.0, c.blockSize);
+        ASSERT_NE (plugin, nullptr);
+        const auto set = c.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        ASSERT_TRUE (setLayout (*plugin, set, set));
+        parameterNamed (*plugin, "Depth")->setValueNotifyingHost (0.0f);
+        plugin->prepareToPlay (48000.0, c.blockSize);
+        const int latency = plugin->getLatencySamples();
+        ASSERT_EQ (latency, 2048);
+
+        const int total = 48000;
+        std::mt19937 rng (5);
+        std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+        juce::AudioBuffer<float> input (c.channels, total), output (c.channels, total);
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < total; ++i)
+                input.setSample (ch, i, dist (rng));
+
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> block (c.channels, c.blockSize);
+        for (int pos = 0; pos + c.blockSize <= total; pos += c.blockSize)
+        {
+            for (int ch = 0; ch < c.channels; ++ch)
+                block.copyFrom (ch, 0, input, ch, pos, c.blockSize);
+            plugin->processBlock (block, midi);
+            for (int ch = 0; ch < c.channels; ++ch)
+                output.copyFrom (ch, pos, block, ch, 0, c.blockSize);
+        }
+
+        float worst = 0.0f;
+        const int processed = (total / c.blockSize) * c.blockSize;
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = latency; i < processed; ++i)
+                worst = std::max (worst, std::abs (output.getSample (ch, i) - input.getSample (ch, i - latency)));
+        EXPECT_LT (worst, 2e-6f) << c.channels << " channel(s)";
+        plugin->releaseResources();
+    }
+}
+
+TEST_F (HostedPlugin, StateMovesBetweenInstances)
+{
+    auto first = load();
+    ASSERT_NE (first, nullptr);
+    const float values[] = { 0.73f, 0.1f, 0.9f, 0.42f, 0.6f, 0.25f, 0.8f, 0.3f, 0.55f, 0.2f, 1.0f, 0.0f };
+    for (int i = 0; i < 12; ++i)
+        first->getParameters()[i]->setValueNotifyingHost (values[i]);
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+
+    auto second = load();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ (second->getParameters()[i]->getText (second->getParameters()[i]->getValue(), 64),
+                   first->getParameters()[i]->getText (first->getParameters()[i]->getValue(), 64))
+            << first->getParameters()[i]->getName (64);
+}
+
+TEST_F (HostedPlugin, ProcessingAllocatesNothingInsideTheBundle)
+{
+    if (! allocation_counter::isAvailable())
+        GTEST_SKIP() << "the sanitizer runtime owns malloc in this build";
+
+    for (const int channels : { 2, 1 })
+    {
+        auto plugin = load (48000.0, 8192);
+        ASSERT_NE (plugin, nullptr);
+        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        ASSERT_TRUE (setLayout (*plugin, set, set));
+        plugin->prepareToPlay (48000.0, 8192);
+
+        std::mt19937 rng (static_cast<unsigned> (channels));
+        juce::AudioBuffer<float> storage (channels, 8192);
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < 8192; ++i)
+                storage.setSample (ch, i, std::uniform_real_distribution<float> (-1.0f, 1.0f) (rng));
+        juce::MidiBuffer midi;
+
+        // Warm up: the host side sizes its own buffers on the first calls.
+        for (int i = 0; i < 4; ++i)
+        {
+            juce::AudioBuffer<float> view (storage.getArrayOfWritePointers(), channels, 8192);
+            plugin->processBlock (view, midi);
+        }
+
+        std::int64_t allocations = 0;
+        for (int block = 0; block < 3000; ++block)
+        {
+            if (block % 5 == 0)
+                plugin->getParameters()[block % 12]->setValueNotifyingHost (
+                    std::uniform_real_distribution<float> (0.0f, 1.0f) (rng));
+            const int n = std::uniform_int_distribution<int> (1, 8192) (rng);
+            juce::AudioBuffer<float> view (storage.getArrayOfWritePointers(), channels, n);
+            allocation_counter::Scope counting;
+            plugin->processBlock (view, midi);
+            allocations += counting.allocations();
+        }
+        EXPECT_EQ (allocations, 0) << channels << " channel(s)";
+        plugin->releaseResources();
+    }
+}
+} // namespace
