@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+namespace juce
+{
+// The message loop step of juce_events; a console host has no dispatch loop of its own.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 /** Loads the built VST3 bundle through JUCE's VST3 hosting, as a DAW would. */
 struct HostedPlugin : ::testing::Test
 {
@@ -25,6 +31,23 @@ struct HostedPlugin : ::testing::Test
         auto instance = format.createInstanceFromDescription (description, rate, blockSize, error);
         EXPECT_NE (instance, nullptr) << error;
         return instance;
+    }
+
+    /**
+        On Linux the plug-in runs its own message thread and tells the host about a new
+        latency from there, through the host's message loop: run that loop a while.
+    */
+    static void prepareAndSettle (juce::AudioPluginInstance& p, double rate, int blockSize)
+    {
+        p.prepareToPlay (rate, blockSize);
+        const auto deadline = juce::Time::getMillisecondCounter() + 3000;
+        while (p.getLatencySamples() == 0 && juce::Time::getMillisecondCounter() < deadline)
+        {
+            juce::Thread::sleep (2);
+            while (juce::dispatchNextMessageOnSystemQueue (true))
+            {
+            }
+        }
     }
 
     static juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& p, const juce::String& name)

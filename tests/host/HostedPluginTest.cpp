@@ -15,7 +15,8 @@ TEST_F (HostedPlugin, IdentifiesItself)
 
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
-    EXPECT_EQ (plugin->getNumPrograms(), 1);
+    // A single program is not offered to VST3 hosts as a program list.
+    EXPECT_LE (plugin->getNumPrograms(), 1);
     EXPECT_EQ (plugin->getProgramName (0), "");
     EXPECT_FALSE (plugin->acceptsMidi());
 }
@@ -122,7 +123,7 @@ TEST_F (HostedPlugin, LatencyAndTailFollowTheSampleRate)
     {
         auto plugin = load (c.rate);
         ASSERT_NE (plugin, nullptr);
-        plugin->prepareToPlay (c.rate, 512);
+        prepareAndSettle (*plugin, c.rate, 512);
         EXPECT_EQ (plugin->getLatencySamples(), c.latency) << c.rate;
         EXPECT_NEAR (plugin->getTailLengthSeconds(), c.latency / c.rate, 1.0 / c.rate) << c.rate;
         plugin->releaseResources();
@@ -144,7 +145,7 @@ TEST_F (HostedPlugin, DepthZeroIsAPureDelayOfTheReportedLatency)
         const auto set = c.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
         ASSERT_TRUE (setLayout (*plugin, set, set));
         parameterNamed (*plugin, "Depth")->setValueNotifyingHost (0.0f);
-        plugin->prepareToPlay (48000.0, c.blockSize);
+        prepareAndSettle (*plugin, 48000.0, c.blockSize);
         const int latency = plugin->getLatencySamples();
         ASSERT_EQ (latency, 2048);
 
