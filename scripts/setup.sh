@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests, the benchmarks and the tools need.
+# Installs every Debian package and npm asset the build, the tests, the benchmarks and the tools need.
 # Idempotent: when everything is present it only checks, and returns in a moment.
 set -euo pipefail
 
@@ -10,10 +10,12 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev
     googletest libgtest-dev libbenchmark-dev libfftw3-dev
     clang libclang-rt-14-dev
-    xvfb xauth imagemagick lilv-utils
+    xvfb xauth imagemagick lilv-utils librsvg2-bin
 )
 
 missing=()
+# npm may come with a Node.js installed from elsewhere; Debian's package only when there is none.
+if ! command -v npm > /dev/null; then missing+=(npm); fi
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
         missing+=("$package")
@@ -27,3 +29,27 @@ if ((${#missing[@]})); then
     "${sudo_cmd[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The window's two typefaces: the 400 Regular face of two pinned npm packages, checked by hash
+# and copied under the names the build embeds.
+root="$(cd "$(dirname "$0")/.." && pwd)"
+fonts="$root/resources/fonts"
+npm_dir="$root/.cache/npm"
+font_table=(
+    "@expo-google-fonts/chakra-petch@0.4.1|chakra-petch/400Regular/ChakraPetch_400Regular.ttf|ChakraPetch-Regular.ttf|75a36533799a5354f59fe4263fdb5c4077d80c0284d9c68ca9d518a6a4cf0333"
+    "@expo-google-fonts/vt323@0.4.1|vt323/400Regular/VT323_400Regular.ttf|VT323-Regular.ttf|cee34b1d391e4b77b07b514f2c9c98fb2f60b49d4936fde107d212cceac5e012"
+)
+for row in "${font_table[@]}"; do
+    IFS='|' read -r package source target sha <<< "$row"
+    if [ -f "$fonts/$target" ] && echo "$sha  $fonts/$target" | sha256sum --check --status; then
+        continue
+    fi
+    if [ ! -f "$npm_dir/node_modules/@expo-google-fonts/$source" ]; then
+        echo "setup: fetching $package"
+        mkdir -p "$npm_dir"
+        npm install --prefix "$npm_dir" --no-audit --no-fund --ignore-scripts --no-save "$package" > /dev/null
+    fi
+    echo "$sha  $npm_dir/node_modules/@expo-google-fonts/$source" | sha256sum --check --status \
+        || { echo "setup: $package does not hold the expected $target" >&2; exit 1; }
+    cp "$npm_dir/node_modules/@expo-google-fonts/$source" "$fonts/$target"
+done

@@ -1,5 +1,7 @@
 #include "OstrellVelmoProcessor.h"
 
+#include "OstrellVelmoEditor.h"
+
 #include "ParamIDs.h"
 
 OstrellVelmoProcessor::OstrellVelmoProcessor()
@@ -67,7 +69,7 @@ bool OstrellVelmoProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* OstrellVelmoProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new OstrellVelmoEditor (*this);
 }
 
 bool OstrellVelmoProcessor::hasEditor() const { return true; }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** A column of 16 segments, 3 dB each, from -48 dB (none lit) to 0 dB (all lit). */
+class OstrelLadderMeter : public juce::Component
+{
+public:
+    OstrelLadderMeter();
+    ~OstrelLadderMeter() override;
+
+    void paint (juce::Graphics&) override;
+
+    /** Number of lit segments for a level; levels above 0 dB light no more. */
+    static int litSegments (float levelDb);
+
+    float meterLevelDb = -100.0f;
+};
+
+/** A needle on a half-circle scale from -36 dB (left) to +3 dB (right). */
+class OstrelVuArc : public juce::Component
+{
+public:
+    OstrelVuArc();
+    ~OstrelVuArc() override;
+
+    void paint (juce::Graphics&) override;
+
+    /** Needle angle in radians clockwise from 12 o'clock. */
+    static float needleAngle (float levelDb);
+
+    float meterLevelDb = -100.0f;
+};

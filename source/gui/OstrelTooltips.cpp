@@ -1,0 +1,57 @@
+#include "OstrelTooltips.h"
+
+#include "TooltipTexts.h"
+
+namespace
+{
+juce::File settingsFile()
+{
+    const auto appData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    if (appData == juce::File())
+        return {};
+    return appData.getChildFile ("ostrellabs").getChildFile ("suite-settings.txt");
+}
+
+bool readLanguageIsSpanish()
+{
+    const auto file = settingsFile();
+    return file != juce::File() && file.existsAsFile() && file.loadFileAsString().contains ("tooltips=es");
+}
+
+/** Failures are ignored: the language then changes in the open window only. */
+void saveLanguage (bool spanish)
+{
+    const auto file = settingsFile();
+    if (file == juce::File())
+        return;
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText (spanish ? "tooltips=es\n" : "tooltips=en\n", false, false, "\r\n");
+}
+} // namespace
+
+OstrelTooltips::OstrelTooltips (juce::Component& parent)
+    : tooltipWindow (&parent, 450), useSpanish (readLanguageIsSpanish())
+{
+    showLanguageOnSwitch();
+    langSwitch.onClick = [this] { toggleLanguage(); };
+    add (langSwitch, juce::String::fromUTF8 (tooltipTexts::language.english),
+         juce::String::fromUTF8 (tooltipTexts::language.spanish));
+}
+
+void OstrelTooltips::showLanguageOnSwitch()
+{
+    if (langSwitch.showsSpanish != useSpanish)
+    {
+        langSwitch.showsSpanish = useSpanish;
+        langSwitch.repaint();
+    }
+}
+
+void OstrelTooltips::toggleLanguage()
+{
+    useSpanish = ! useSpanish;
+    saveLanguage (useSpanish);
+    showLanguageOnSwitch();
+    for (const auto& entry : entries)
+        entry.apply (useSpanish ? entry.spanish : entry.english);
+}

@@ -1,0 +1,185 @@
+#include "OstrellVelmoEditor.h"
+
+#include "BinaryData.h"
+#include "OstrellVelmoProcessor.h"
+#include "ParamIDs.h"
+
+namespace
+{
+juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+} // namespace
+
+OstrellVelmoEditor::OstrellVelmoEditor (OstrellVelmoProcessor& owner)
+    : juce::AudioProcessorEditor (owner), processorRef (owner)
+{
+    setLookAndFeel (&lookAndFeel);
+
+    wordmarkImage = juce::ImageFileFormat::loadFrom (BinaryData::wordmark_png, static_cast<size_t> (BinaryData::wordmark_pngSize));
+    logoImage = juce::ImageFileFormat::loadFrom (BinaryData::dog_png, static_cast<size_t> (BinaryData::dog_pngSize));
+
+    addAndMakeVisible (spectrumView);
+    tooltips.add (spectrumView, utf8 (tooltipTexts::spectrum.english), utf8 (tooltipTexts::spectrum.spanish));
+
+    setupKnob (knobs[0], ParamIDs::depth, "DEPTH", " %", tooltipTexts::depth);
+    setupKnob (knobs[1], ParamIDs::sharpness, "SHARPNESS", " %", tooltipTexts::sharpness);
+    setupKnob (knobs[2], ParamIDs::sensitivity, "SENSITIVITY", " %", tooltipTexts::sensitivity);
+    setupKnob (knobs[3], ParamIDs::attack, "ATTACK", " ms", tooltipTexts::attack);
+    setupKnob (knobs[4], ParamIDs::release, "RELEASE", " ms", tooltipTexts::release);
+    setupKnob (knobs[5], ParamIDs::lowFocus, "LOW FOCUS", " Hz", tooltipTexts::lowFocus);
+    setupKnob (knobs[6], ParamIDs::highFocus, "HIGH FOCUS", " Hz", tooltipTexts::highFocus);
+    setupKnob (knobs[7], ParamIDs::link, "LINK", " %", tooltipTexts::link);
+    setupKnob (knobs[8], ParamIDs::mix, "MIX", " %", tooltipTexts::mix);
+
+    deltaButton.setClickingTogglesState (true);
+    addAndMakeVisible (deltaButton);
+    deltaAttachment = std::make_unique<ButtonAttachment> (processorRef.parameterTree, ParamIDs::delta, deltaButton);
+    tooltips.add (deltaButton, utf8 (tooltipTexts::delta.english), utf8 (tooltipTexts::delta.spanish));
+
+    trimSlider.setSliderStyle (juce::Slider::LinearVertical);
+    trimSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 56, 18);
+    addAndMakeVisible (trimSlider);
+
+    trimLabel.setText ("[ TRIM ]", juce::dontSendNotification);
+    trimLabel.setJustificationType (juce::Justification::centred);
+    trimLabel.setColour (juce::Label::textColourId, textColour);
+    addAndMakeVisible (trimLabel);
+
+    latencyLabel.setJustificationType (juce::Justification::centredRight);
+    latencyLabel.setColour (juce::Label::textColourId, dimColour);
+    addAndMakeVisible (latencyLabel);
+    tooltips.add (latencyLabel, utf8 (tooltipTexts::latency.english), utf8 (tooltipTexts::latency.spanish));
+
+    addAndMakeVisible (ladderMeter);
+    addAndMakeVisible (vuArc);
+    addAndMakeVisible (bypassButton);
+    addAndMakeVisible (tooltips.langSwitch);
+
+    trimAttachment = std::make_unique<SliderAttachment> (processorRef.parameterTree, ParamIDs::trim, trimSlider);
+    bypassAttachment = std::make_unique<ButtonAttachment> (processorRef.parameterTree, ParamIDs::bypass, bypassButton);
+    tooltips.add (trimSlider, utf8 (tooltipTexts::trim.english), utf8 (tooltipTexts::trim.spanish));
+    tooltips.add (bypassButton, utf8 (tooltipTexts::bypass.english), utf8 (tooltipTexts::bypass.spanish));
+
+    setSize (1100, 640);
+    setResizable (true, true);
+    setResizeLimits (940, 580, 1700, 1000);
+
+    startTimer (33);
+}
+
+OstrellVelmoEditor::~OstrellVelmoEditor()
+{
+    stopTimer();
+    setLookAndFeel (nullptr);
+}
+
+void OstrellVelmoEditor::setupKnob (Knob& knob, const juce::String& parameterId, const juce::String& caption,
+                                    const juce::String& suffix, const TooltipText& tooltip)
+{
+    knob.slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    knob.slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 70, 16);
+    knob.slider.setTextValueSuffix (suffix);
+    addAndMakeVisible (knob.slider);
+
+    knob.label.setText (caption, juce::dontSendNotification);
+    knob.label.setJustificationType (juce::Justification::centred);
+    knob.label.setColour (juce::Label::textColourId, textColour);
+    addAndMakeVisible (knob.label);
+
+    if (processorRef.parameterTree.getParameter (parameterId) != nullptr)
+        knob.attachment = std::make_unique<SliderAttachment> (processorRef.parameterTree, parameterId, knob.slider);
+    tooltips.add (knob.slider, utf8 (tooltip.english), utf8 (tooltip.spanish));
+}
+
+//==============================================================================
+void OstrellVelmoEditor::resized()
+{
+    const auto width = getWidth(), height = getHeight();
+
+    const auto footer = juce::jmin (height, 22);
+    tooltips.langSwitch.setBounds ((width - 60) / 2, height - footer + (footer - 17) / 2, 60, 17);
+
+    auto area = getLocalBounds().reduced (22, 18);
+    area.removeFromBottom (8);
+
+    headerArea = area.removeFromTop (54);
+    area.removeFromTop (8);
+
+    auto header = headerArea.reduced (10, 8);
+    bypassButton.setBounds (header.removeFromRight (110));
+    vuArc.setBounds (header.removeFromRight (96).reduced (2, 2));
+    header.removeFromRight (10);
+    latencyLabel.setBounds (header.removeFromRight (200));
+    titleArea = header;
+
+    sideArea = area.removeFromRight (112);
+    area.removeFromRight (8);
+
+    const auto knobPanelHeight = juce::jmin (area.getHeight(), juce::jlimit (190, 260, area.getHeight() * 36 / 100));
+    knobArea = area.removeFromBottom (knobPanelHeight);
+    area.removeFromBottom (8);
+
+    spectrumArea = area;
+    spectrumView.setBounds (spectrumArea.reduced (8, 8));
+
+    auto row = knobArea.reduced (12, 8);
+    const auto deltaColumn = row.removeFromRight (110);
+    const auto cellWidth = row.getWidth() / 9;
+    for (int i = 0; i < 9; ++i)
+    {
+        const juce::Rectangle<int> cell (row.getX() + i * cellWidth, row.getY(), cellWidth, row.getHeight());
+        layoutKnob (knobs[static_cast<size_t> (i)], cell.reduced (2, 2), i < 3 ? 84 : 62);
+    }
+
+    deltaButton.setBounds (deltaColumn.getX() + 6, deltaColumn.getY() + (deltaColumn.getHeight() - 40) / 2,
+                           deltaColumn.getWidth() - 12, 40);
+
+    auto side = sideArea.reduced (10, 10);
+    trimLabel.setBounds (side.removeFromBottom (20));
+    ladderMeter.setBounds (side.removeFromLeft (16));
+    trimSlider.setBounds (side);
+}
+
+void OstrellVelmoEditor::layoutKnob (Knob& knob, juce::Rectangle<int> cell, int largestDiameter)
+{
+    const auto captionHeight = juce::jmin (cell.getHeight(), 18);
+    const auto rest = cell.getHeight() - captionHeight;
+    const auto s = juce::jmin (cell.getWidth(), rest - 18);
+    const auto diameter = largestDiameter < s ? largestDiameter : juce::jmax (s, 36);
+    const auto boxWidth = juce::jmax (diameter, 64);
+
+    knob.slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, boxWidth, 16);
+    const auto top = cell.getY() + captionHeight + (rest - diameter - 18) / 2;
+    knob.slider.setBounds (cell.getX() + (cell.getWidth() - boxWidth) / 2, top, boxWidth, diameter + 18);
+    knob.label.setBounds (cell.getX(), top - 18, cell.getWidth(), 18);
+}
+
+//==============================================================================
+void OstrellVelmoEditor::timerCallback()
+{
+    const auto& bands = processorRef.getEngine().getDisplayBands();
+    std::array<float, SpectrumView::numBands> levels {}, reductions {};
+    for (size_t i = 0; i < levels.size(); ++i)
+    {
+        levels[i] = bands.bandLevelDb[i].load (std::memory_order_relaxed);
+        reductions[i] = bands.bandReductionDb[i].load (std::memory_order_relaxed);
+    }
+    spectrumView.setBands (levels, reductions);
+    spectrumView.highFocusHz = processorRef.parameterTree.getRawParameterValue (ParamIDs::highFocus)->load();
+    spectrumView.lowFocusHz = processorRef.parameterTree.getRawParameterValue (ParamIDs::lowFocus)->load();
+    spectrumView.repaint();
+
+    const auto latency = static_cast<double> (processorRef.getEngine().getLatencySamples());
+    const auto ms = latency * 1000.0 / processorRef.currentSampleRate.load();
+    latencyLabel.setText ("LATENCIA " + juce::String (ms, 1) + " ms", juce::dontSendNotification);
+
+    const auto level = processorRef.outputLevelDb.load();
+    ladderMeter.meterLevelDb = level;
+    ladderMeter.repaint();
+    vuArc.meterLevelDb = level;
+    vuArc.repaint();
+
+    bypassButton.repaint();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "OstrelButtons.h"
+#include "OstrelLookAndFeel.h"
+#include "OstrelMeters.h"
+#include "OstrelTooltips.h"
+#include "SpectrumView.h"
+#include "TooltipTexts.h"
+
+#include <array>
+#include <memory>
+
+class OstrellVelmoProcessor;
+
+/**
+    The plug-in's window: nine knobs, the trim fader, DELTA and BYPASS, the spectrum view, two
+    output meters and the latency read-out, refreshed from the processor every 33 ms.
+
+    Members are declared so that attachments and the tooltip manager go before the widgets they
+    refer to, and the look and feel after every widget that draws through it.
+*/
+class OstrellVelmoEditor : public juce::AudioProcessorEditor, public juce::Timer
+{
+public:
+    explicit OstrellVelmoEditor (OstrellVelmoProcessor&);
+    ~OstrellVelmoEditor() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void timerCallback() override;
+
+private:
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    struct Knob
+    {
+        juce::Slider slider;
+        juce::Label label { {}, {} };
+        std::unique_ptr<SliderAttachment> attachment;
+    };
+
+    void setupKnob (Knob&, const juce::String& parameterId, const juce::String& caption,
+                    const juce::String& suffix, const TooltipText& tooltip);
+    static void layoutKnob (Knob&, juce::Rectangle<int> cell, int largestDiameter);
+
+    void drawTitle (juce::Graphics&) const;
+    void drawFooter (juce::Graphics&) const;
+
+    OstrellVelmoProcessor& processorRef;
+    OstrelLookAndFeel lookAndFeel { Theme { juce::Colour (0xff7fffd4), juce::Colour (0xff2bb59b), juce::Colour (0xff5ed6bc) } };
+    juce::Image wordmarkImage;
+    juce::Image logoImage;
+    juce::Rectangle<int> headerArea, spectrumArea, knobArea, sideArea;
+    juce::Rectangle<int> titleArea;
+
+    SpectrumView spectrumView;
+    std::array<Knob, 9> knobs;
+    OstrelPillButton deltaButton { "DELTA" };
+    std::unique_ptr<ButtonAttachment> deltaAttachment;
+    juce::Label trimLabel { {}, {} };
+    juce::Label latencyLabel { {}, {} };
+    juce::Slider trimSlider;
+    juce::ToggleButton bypassButton;
+    OstrelLadderMeter ladderMeter;
+    OstrelVuArc vuArc;
+    std::unique_ptr<SliderAttachment> trimAttachment;
+    std::unique_ptr<ButtonAttachment> bypassAttachment;
+    OstrelTooltips tooltips { *this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstrellVelmoEditor)
+};

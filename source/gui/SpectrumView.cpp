@@ -1,0 +1,127 @@
+#include "SpectrumView.h"
+
+#include "OstrelLookAndFeel.h"
+
+#include <cmath>
+
+SpectrumView::SpectrumView() = default;
+SpectrumView::~SpectrumView() = default;
+
+void SpectrumView::setBands (const std::array<float, numBands>& levelsDb, const std::array<float, numBands>& reductionsDb)
+{
+    const auto follow = [] (float& shown, float target)
+    {
+        shown = target > shown ? target : shown + (target - shown) * 0.25f;
+    };
+    for (size_t i = 0; i < numBands; ++i)
+    {
+        follow (shownLevelDb[i], levelsDb[i]);
+        follow (shownReductionDb[i], reductionsDb[i]);
+    }
+    hasData = true;
+}
+
+SpectrumView::Plot SpectrumView::getPlot() const
+{
+    const auto w = juce::jmax (0.0f, static_cast<float> (getWidth()) - 16.0f);
+    const auto h = juce::jmax (0.0f, static_cast<float> (getHeight()) - 16.0f);
+    const auto labelRoom = juce::jmin (w, 34.0f);
+    return { 8.0f + labelRoom, 8.0f, w - labelRoom, h - juce::jmin (h, 16.0f) };
+}
+
+float SpectrumView::Plot::yForLevel (float levelDb) const
+{
+    return 8.0f + (-juce::jlimit (-100.0f, 0.0f, levelDb)) * height / 100.0f;
+}
+
+float SpectrumView::Plot::xForFrequency (float hz) const
+{
+    return left + std::log (juce::jlimit (20.0f, 20000.0f, hz) / 20.0f) / std::log (1000.0f) * width;
+}
+
+float SpectrumView::Plot::xForBand (int band) const
+{
+    return left + (static_cast<float> (band) + 0.5f) * width / static_cast<float> (numBands);
+}
+
+void SpectrumView::paint (juce::Graphics& g)
+{
+    const auto plot = getPlot();
+    const auto labelAlphaColour = dimColour.withAlpha (0.18f);
+
+    g.setColour (backgroundColour);
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 6.0f);
+    g.setFont (juce::Font (10.0f));
+
+    for (const int level : { 0, -20, -40, -60, -80 })
+    {
+        const auto y = plot.yForLevel (static_cast<float> (level));
+        if (plot.width > 0.0f)
+        {
+            g.setColour (labelAlphaColour);
+            g.fillRect (plot.left, static_cast<float> (static_cast<int> (y)), plot.width, 1.0f);
+        }
+        g.setColour (dimColour);
+        g.drawText (juce::String (level), juce::Rectangle<float> (2.0f, y - 6.0f, 34.0f, 12.0f),
+                    juce::Justification::centredRight, true);
+    }
+
+    for (const int hz : { 50, 100, 200, 500, 1000, 2000, 5000, 10000 })
+    {
+        const auto x = plot.xForFrequency (static_cast<float> (hz));
+        if (plot.height > 0.0f)
+        {
+            g.setColour (labelAlphaColour);
+            g.fillRect (static_cast<float> (static_cast<int> (x)), 8.0f, 1.0f, plot.height);
+        }
+        g.setColour (dimColour);
+        const auto label = hz < 1000 ? juce::String (hz) : juce::String (hz / 1000) + "k";
+        g.drawText (label, juce::Rectangle<float> (x - 20.0f, plot.height + 10.0f, 40.0f, 12.0f),
+                    juce::Justification::centred, true);
+    }
+
+    g.setColour (juce::Colours::black.withAlpha (0.35f));
+    const auto lowX = plot.xForFrequency (lowFocusHz), highX = plot.xForFrequency (highFocusHz);
+    g.fillRect (juce::Rectangle<float> (plot.left, 8.0f, lowX - plot.left, plot.height));
+    g.fillRect (juce::Rectangle<float> (highX, 8.0f, plot.right() - highX, plot.height));
+
+    if (! hasData)
+        return;
+
+    juce::Path inputArea;
+    inputArea.startNewSubPath (plot.left, plot.bottom());
+    for (int i = 0; i < numBands; ++i)
+        inputArea.lineTo (plot.xForBand (i), plot.yForLevel (shownLevelDb[static_cast<size_t> (i)]));
+    inputArea.lineTo (plot.right(), plot.bottom());
+    inputArea.closeSubPath();
+    g.setColour (dimColour.withAlpha (0.35f));
+    g.fillPath (inputArea);
+
+    juce::Path outputLine;
+    for (int i = 0; i < numBands; ++i)
+    {
+        const auto index = static_cast<size_t> (i);
+        const juce::Point<float> point (plot.xForBand (i), plot.yForLevel (shownLevelDb[index] - shownReductionDb[index]));
+        if (i == 0)
+            outputLine.startNewSubPath (point);
+        else
+            outputLine.lineTo (point);
+    }
+    g.setColour (OstrelLookAndFeel::accent);
+    g.strokePath (outputLine, juce::PathStrokeType (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+
+    const auto barWidth = plot.width / static_cast<float> (numBands);
+    g.setColour (juce::Colour (0xffe5533b).withAlpha (0.85f));
+    for (int i = 0; i < numBands; ++i)
+    {
+        const auto reduction = juce::jlimit (0.0f, 24.0f, shownReductionDb[static_cast<size_t> (i)]);
+        if (reduction < 0.2f)
+            continue;
+        g.fillRect (juce::Rectangle<float> (plot.left + static_cast<float> (i) * barWidth, 8.0f, barWidth + 0.5f,
+                                            plot.height * 0.3f * reduction / 24.0f));
+    }
+
+    g.setColour (dimColour);
+    g.drawText ("REDUCCION (hasta 24 dB)", juce::Rectangle<float> (plot.left + 6.0f, 0.3f * plot.height + 10.0f, 200.0f, 12.0f),
+                juce::Justification::centredLeft, true);
+}

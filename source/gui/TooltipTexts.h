@@ -1,0 +1,72 @@
+#pragma once
+
+/** The hover texts of the window's controls, English and Spanish, as UTF-8. */
+struct TooltipText
+{
+    const char* english;
+    const char* spanish;
+};
+
+namespace tooltipTexts
+{
+inline constexpr TooltipText language {
+    "Language of these hover tips: English / Spanish",
+    "Idioma de estos textos de ayuda: inglés / español"
+};
+inline constexpr TooltipText spectrum {
+    "The spectrum of the input (grey), what is left after the peaks are turned down (coloured line) and, hanging in red from the top, how many dB are being removed at each frequency. The darker sides are outside the focus range.",
+    "El espectro de la entrada (gris), lo que queda después de bajar los picos (línea de color) y, colgando en rojo desde arriba, cuántos dB se están sacando en cada frecuencia. Los costados más oscuros están fuera de la zona de trabajo."
+};
+inline constexpr TooltipText depth {
+    "Depth: how much of each resonance is removed. 100 % flattens the peak down to the level around it; 50 % removes about half of it. Start low and listen with DELTA.",
+    "Depth: cuánto de cada resonancia se saca. 100 % aplana el pico hasta el nivel de su alrededor; 50 % saca más o menos la mitad. Empezá bajo y escuchá con DELTA."
+};
+inline constexpr TooltipText sharpness {
+    "Sharpness: how narrow a peak has to be to be treated. High only catches thin, ringing peaks and leaves broad tonal shape alone; low also treats wider bumps.",
+    "Sharpness: qué tan angosto tiene que ser un pico para tratarlo. Alto solo agarra los picos finos que suenan a ring y deja en paz la forma tonal ancha; bajo trata también bultos más anchos."
+};
+inline constexpr TooltipText sensitivity {
+    "Sensitivity: how much a peak has to stand out from its surroundings to be treated. High catches small peaks too (and may touch the natural sound); low only treats the obvious ones.",
+    "Sensitivity: cuánto tiene que sobresalir un pico de su alrededor para tratarlo. Alto agarra también los chicos (y puede tocar el sonido natural); bajo solo trata los evidentes."
+};
+inline constexpr TooltipText attack {
+    "Attack: how fast it starts turning a peak down when it shows up. Fast catches short whistles; slow lets the start of notes through.",
+    "Attack: qué tan rápido empieza a bajar un pico cuando aparece. Rápido agarra silbidos cortos; lento deja pasar el comienzo de las notas."
+};
+inline constexpr TooltipText release {
+    "Release: how fast it lets go once the peak is gone. Short is lively, long is smooth.",
+    "Release: qué tan rápido suelta cuando el pico se va. Corto es vivo, largo es suave."
+};
+inline constexpr TooltipText lowFocus {
+    "Low focus: it does not work below this frequency. Raise it to leave the low end alone.",
+    "Low focus: no actúa por debajo de esta frecuencia. Subila para dejar los graves en paz."
+};
+inline constexpr TooltipText highFocus {
+    "High focus: it does not work above this frequency. Lower it to leave the air and the top end alone.",
+    "High focus: no actúa por encima de esta frecuencia. Bajala para dejar el aire y los agudos en paz."
+};
+inline constexpr TooltipText link {
+    "Stereo link: 100 % applies the same reduction to both channels, so the stereo image stays put; 0 % treats each channel on its own.",
+    "Enlace estéreo: 100 % aplica la misma reducción a los dos canales, así la imagen estéreo no se mueve; 0 % trata cada canal por su cuenta."
+};
+inline constexpr TooltipText mix {
+    "Mix: blend between the original and the processed sound. The original is delayed by the same latency, so they line up.",
+    "Mix: mezcla entre el sonido original y el procesado. El original se retrasa lo mismo que el procesamiento, así que quedan alineados."
+};
+inline constexpr TooltipText delta {
+    "Delta: you hear only what is being removed. Use it to check that you are taking out the harshness and not the body of the sound.",
+    "Delta: se oye solo lo que se está sacando. Sirve para comprobar que sacás la aspereza y no el cuerpo del sonido."
+};
+inline constexpr TooltipText latency {
+    "Latency reported to the DAW: this plugin analyses the sound in blocks, so it delays the signal by this much. The host compensates it.",
+    "Latencia que se le informa al DAW: este plugin analiza el sonido en bloques, así que retrasa la señal esto. El host la compensa."
+};
+inline constexpr TooltipText trim {
+    "Output trim, -24 to +12 dB.",
+    "Ganancia de salida, -24 a +12 dB."
+};
+inline constexpr TooltipText bypass {
+    "Bypass: you hear the original (with the same delay, so switching is seamless).",
+    "Bypass: se oye el original (con el mismo retardo, así que el cambio no se nota)."
+};
+} // namespace tooltipTexts

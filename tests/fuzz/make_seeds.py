@@ -1,0 +1,44 @@
+#!/usr/bin/env python3
+"""Writes the state fuzzer's seed corpus: valid and broken state blocks as a host might send."""
+import pathlib
+import struct
+import sys
+
+IDS = ["depth", "sharpness", "sensitivity", "attack", "release", "lowFocus",
+       "highFocus", "link", "mix", "trim", "delta", "bypass"]
+VALUES = [70, 60, 40, 5, 120, 200, 9000, 50, 80, -3, 1, 0]
+
+
+def block(xml: str, length=None, magic=b"VC2!") -> bytes:
+    text = xml.encode("utf-8") + b"\0"
+    return magic + struct.pack("<I", len(text) if length is None else length) + text
+
+
+def params(pairs, root="PARAMETERS") -> str:
+    children = "".join(f'<PARAM id="{i}" value="{v}"/>' for i, v in pairs)
+    return f'<?xml version="1.0" encoding="UTF-8"?> <{root}>{children}</{root}>'
+
+
+def main(out: pathlib.Path) -> None:
+    out.mkdir(parents=True, exist_ok=True)
+    full = params(zip(IDS, VALUES))
+    seeds = {
+        "full": block(full),
+        "partial": block(params([("depth", 12), ("mix", 30)])),
+        "no-value": block('<PARAMETERS><PARAM id="depth"/><PARAM id="trim" value="4"/></PARAMETERS>'),
+        "other-root": block(params([("depth", 33)], root="SOMETHING")),
+        "non-finite": block(params([("depth", "nan"), ("trim", "inf"), ("attack", "-1e999")])),
+        "unknown-id": block(params([("nothing", 1), ("depth", 2)])),
+        "truncated": block(full)[: len(block(full)) // 2],
+        "wrong-magic": block(full, magic=b"VC1!"),
+        "zero-length": block(full, length=0),
+        "top-bit": block(full, length=0x80000010),
+        "eight-bytes": block(full)[:8],
+        "raw-xml": full.encode("utf-8"),
+    }
+    for name, data in seeds.items():
+        (out / name).write_bytes(data)
+
+
+if __name__ == "__main__":
+    main(pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent / "seeds"))

@@ -1,0 +1,172 @@
+#include "EditorFixture.h"
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+struct Refresh : EditorFixture
+{
+    void prepare (double rate, int blockSize = 512)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (juce::AudioChannelSet::stereo());
+        layout.outputBuses.add (juce::AudioChannelSet::stereo());
+        ASSERT_TRUE (processor.setBusesLayout (layout));
+        processor.setRateAndBufferSizeDetails (rate, blockSize);
+        processor.prepareToPlay (rate, blockSize);
+    }
+
+    /** A second of a ringing 1 kHz tone over noise, in 512-sample blocks. */
+    void playAudio (double rate, int blocks = 100)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        juce::Random random (7);
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                {
+                    const auto t = static_cast<double> (b * 512 + i) / rate;
+                    buffer.setSample (ch, i, 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * t))
+                                                 + 0.05f * (random.nextFloat() - 0.5f));
+                }
+            processor.processBlock (buffer, midi);
+        }
+    }
+
+    void tick() { static_cast<juce::Timer&> (*editor).timerCallback(); }
+};
+} // namespace
+
+TEST_F (Refresh, LatencyReadOutFollowsTheSampleRate)
+{
+    openEditor();
+    tick();
+    EXPECT_EQ (widgets().latency->getText(), "LATENCIA 42.7 ms") << "before the host prepares";
+    editor.reset();
+
+    const std::pair<double, const char*> cases[] = { { 44100.0, "LATENCIA 46.4 ms" }, { 48000.0, "LATENCIA 42.7 ms" },
+                                                     { 88200.0, "LATENCIA 46.4 ms" }, { 96000.0, "LATENCIA 42.7 ms" },
+                                                     { 192000.0, "LATENCIA 21.3 ms" } };
+    for (const auto& [rate, text] : cases)
+    {
+        prepare (rate);
+        openEditor();
+        EXPECT_TRUE (widgets().latency->getText().isEmpty()) << "empty until the first tick";
+        tick();
+        EXPECT_EQ (widgets().latency->getText(), text) << rate;
+        editor.reset();
+    }
+}
+
+TEST_F (Refresh, OneTickCarriesBandsFocusAndLevelIntoTheViews)
+{
+    prepare (44100.0);
+    processor.parameterTree.getParameter ("lowFocus")->setValueNotifyingHost (
+        processor.parameterTree.getParameter ("lowFocus")->convertTo0to1 (150.0f));
+    playAudio (44100.0);
+    openEditor();
+    tick();
+
+    const auto w = widgets();
+    const auto& bands = processor.getEngine().getDisplayBands();
+    auto anyReduction = false;
+    for (size_t i = 0; i < 128; ++i)
+    {
+        const auto level = bands.bandLevelDb[i].load(), reduction = bands.bandReductionDb[i].load();
+        EXPECT_FLOAT_EQ (w.spectrum->shownLevelDb[i], level > 0.0f ? level : 0.25f * level) << i;
+        EXPECT_FLOAT_EQ (w.spectrum->shownReductionDb[i], reduction) << i;
+        anyReduction = anyReduction || reduction > 1.0f;
+    }
+    EXPECT_TRUE (anyReduction) << "the ringing tone is being turned down";
+    EXPECT_TRUE (w.spectrum->hasData);
+    EXPECT_FLOAT_EQ (w.spectrum->lowFocusHz, 150.0f);
+    EXPECT_FLOAT_EQ (w.spectrum->highFocusHz, 16000.0f);
+
+    const auto level = processor.outputLevelDb.load();
+    EXPECT_GT (level, -20.0f);
+    EXPECT_EQ (w.ladderMeter->meterLevelDb, level);
+    EXPECT_EQ (w.vuArc->meterLevelDb, level);
+}
+
+TEST_F (Refresh, FocusFollowsTheControlsWithoutAudio)
+{
+    openEditor();
+    const auto w = widgets();
+    w.knobs[5]->setValue (2000.0, juce::sendNotificationSync);
+    w.knobs[6]->setValue (5000.0, juce::sendNotificationSync);
+    tick();
+    EXPECT_FLOAT_EQ (w.spectrum->lowFocusHz, 2000.0f);
+    EXPECT_FLOAT_EQ (w.spectrum->highFocusHz, 5000.0f);
+    EXPECT_EQ (w.ladderMeter->meterLevelDb, -100.0f);
+}
+
+TEST_F (Refresh, OpeningAndClosingWhileAudioRunsIsSafe)
+{
+    prepare (48000.0);
+    std::atomic<bool> running { true };
+    std::thread audio ([this, &running]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        juce::Random random (3);
+        while (running.load())
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+            processor.processBlock (buffer, midi);
+        }
+    });
+
+    for (int round = 0; round < 40; ++round)
+    {
+        openEditor();
+        for (int t = 0; t < 3; ++t)
+        {
+            tick();
+            render (*editor);
+            pumpMessages();
+        }
+        editor.reset();
+    }
+    running = false;
+    audio.join();
+    SUCCEED();
+}
+
+TEST_F (Refresh, RenderedWindowShowsTheLiveData)
+{
+    prepare (48000.0);
+    playAudio (48000.0);
+    openEditor();
+    for (int t = 0; t < 4; ++t)
+        tick();
+    const auto image = render (*editor);
+
+    // Red reduction bars under the top of the plot, and a lit meter beside the fader.
+    auto redPixels = 0;
+    for (int x = 72; x < 942; ++x)
+    {
+        const auto c = image.getPixelAt (x, 100);
+        redPixels += c.getRed() > 150 && c.getGreen() < 130 ? 1 : 0;
+    }
+    EXPECT_GT (redPixels, 3);
+    EXPECT_EQ (image.getPixelAt (984, 570), OstrelLookAndFeel::accent) << "lowest ladder segment lit";
+
+    // The emblem in the title strip (38 x 38 from x 32, y 26) is drawn opaque, not faded.
+    const auto emblem = image.getPixelAt (51, 40);
+    EXPECT_GT (emblem.getGreen(), 150) << "emblem faded or missing";
+
+    if (const auto* dir = std::getenv ("VELMO_SCREENSHOT_DIR"))
+    {
+        const auto file = juce::File (juce::String::fromUTF8 (dir)).getChildFile ("editor-rendered.png");
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+}

@@ -1,0 +1,122 @@
+#include "EditorFixture.h"
+#include "TooltipTexts.h"
+
+namespace
+{
+/** Each of the 15 tooltips as the window registers them, with the control that shows it. */
+struct ExpectedTip
+{
+    juce::SettableTooltipClient* control;
+    TooltipText text;
+};
+
+struct Tooltips : EditorFixture
+{
+    std::vector<ExpectedTip> expectedTips()
+    {
+        const auto w = widgets();
+        namespace t = tooltipTexts;
+        std::vector<ExpectedTip> tips { { w.language, t::language }, { w.spectrum, t::spectrum } };
+        const TooltipText knobTexts[] = { t::depth, t::sharpness, t::sensitivity, t::attack, t::release,
+                                          t::lowFocus, t::highFocus, t::link, t::mix };
+        for (size_t i = 0; i < 9; ++i)
+            tips.push_back ({ w.knobs[i], knobTexts[i] });
+        tips.insert (tips.end(), { { w.delta, t::delta }, { w.latency, t::latency }, { w.trim, t::trim }, { w.bypass, t::bypass } });
+        return tips;
+    }
+
+    void expectLanguage (bool spanish)
+    {
+        const auto tips = expectedTips();
+        ASSERT_EQ (tips.size(), 15u);
+        for (const auto& tip : tips)
+            EXPECT_EQ (tip.control->getTooltip(), juce::String::fromUTF8 (spanish ? tip.text.spanish : tip.text.english));
+        EXPECT_EQ (widgets().language->showsSpanish, spanish);
+    }
+
+    void clickLanguageSwitch()
+    {
+        widgets().language->triggerClick();
+        pumpMessages();
+    }
+
+    juce::MemoryBlock settingsBytes() const
+    {
+        juce::MemoryBlock bytes;
+        settingsFile().loadFileAsData (bytes);
+        return bytes;
+    }
+};
+} // namespace
+
+TEST_F (Tooltips, WithoutSettingsFileEveryTipIsEnglish)
+{
+    openEditor();
+    expectLanguage (false);
+    EXPECT_FALSE (settingsFile().exists());
+}
+
+TEST_F (Tooltips, ClickWritesTheFileAndSwitchesEveryTipBothWays)
+{
+    openEditor();
+    clickLanguageSwitch();
+    expectLanguage (true);
+    EXPECT_EQ (settingsBytes(), juce::MemoryBlock ("tooltips=es\r\n", 13));
+
+    clickLanguageSwitch();
+    expectLanguage (false);
+    EXPECT_EQ (settingsBytes(), juce::MemoryBlock ("tooltips=en\r\n", 13));
+}
+
+TEST_F (Tooltips, ANewEditorStartsInTheLanguageLastChosen)
+{
+    openEditor();
+    clickLanguageSwitch();
+    editor.reset();
+    openEditor();
+    expectLanguage (true);
+    EXPECT_TRUE (widgets().language->getTooltip().contains (juce::String::fromUTF8 ("inglés / español")));
+}
+
+TEST_F (Tooltips, SettingsFileIsReadBySubstring)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "tooltips=es", true },
+        { "tooltips=es\r\n", true },
+        { "theme=dark\nvolume=3\ntooltips=es\nother=1\n", true },
+        { "xxtooltips=esxx", true },
+        { "tooltips=en\r\n", false },
+        { "tooltips = es", false },
+        { "TOOLTIPS=ES", false },
+        { "", false },
+    };
+    for (const auto& [text, spanish] : cases)
+    {
+        settingsFile().getParentDirectory().createDirectory();
+        ASSERT_TRUE (settingsFile().replaceWithText (text, false, false, nullptr));
+        openEditor();
+        expectLanguage (spanish);
+        editor.reset();
+    }
+}
+
+TEST_F (Tooltips, AFolderInPlaceOfTheFileMeansEnglish)
+{
+    settingsFile().createDirectory();
+    openEditor();
+    expectLanguage (false);
+}
+
+TEST_F (Tooltips, UnwritableSettingsChangeTheOpenWindowOnly)
+{
+    // A plain file where the application-data folder should be: nothing can be created below it.
+    ASSERT_TRUE (appDataFolder().replaceWithText ("not a folder"));
+    openEditor();
+    clickLanguageSwitch();
+    expectLanguage (true);
+    EXPECT_FALSE (settingsFile().exists());
+
+    editor.reset();
+    openEditor();
+    expectLanguage (false);
+}
