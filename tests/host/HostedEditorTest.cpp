@@ -1,0 +1,110 @@
+// Opens the plug-in's window the way a DAW does: the built bundle's editor in a desktop window,
+// with audio running, on a real X server (Xvfb). Takes a screenshot of the screen and checks it.
+#include "HostedPlugin.h"
+
+#include <atomic>
+#include <thread>
+
+void installLenientXErrorHandler();
+
+namespace
+{
+struct HostWindow : juce::DocumentWindow
+{
+    HostWindow() : juce::DocumentWindow ("Velmo host", juce::Colours::black, 0) { setUsingNativeTitleBar (false); }
+    void closeButtonPressed() override {}
+};
+
+void runMessageLoopFor (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+        juce::Thread::sleep (5);
+    }
+}
+
+juce::Image screenshot (juce::Rectangle<int> area, const juce::File& file)
+{
+    juce::ChildProcess import;
+    const auto crop = juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+"
+                      + juce::String (area.getX()) + "+" + juce::String (area.getY());
+    if (! import.start (juce::StringArray { "import", "-window", "root", "-crop", crop, file.getFullPathName() }))
+        return {};
+    import.waitForProcessToFinish (30000);
+    return juce::ImageFileFormat::loadFrom (file);
+}
+} // namespace
+
+TEST_F (HostedPlugin, EditorShowsLiveAudioInARealWindow)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display (ctest runs this under xvfb-run)";
+    installLenientXErrorHandler();
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    prepareAndSettle (*plugin, 48000.0, 512);
+
+    std::atomic<bool> running { true };
+    std::thread audio ([&plugin, &running]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        juce::Random random (11);
+        double phase = 0.0;
+        while (running.load())
+        {
+            for (int i = 0; i < 512; ++i)
+            {
+                const auto ring = 0.4f * static_cast<float> (std::sin (phase));
+                phase += 2.0 * juce::MathConstants<double>::pi * 2500.0 / 48000.0;
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.setSample (ch, i, ring + 0.1f * (random.nextFloat() - 0.5f));
+            }
+            plugin->processBlock (buffer, midi);
+            std::this_thread::sleep_for (std::chrono::milliseconds (10)); // about real time
+        }
+    });
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 1100);
+        EXPECT_EQ (editor->getHeight(), 640);
+
+        HostWindow window;
+        window.setContentNonOwned (editor.get(), true);
+        window.setTopLeftPosition (20, 20);
+        window.setVisible (true);
+        runMessageLoopFor (2500);
+
+        const auto area = editor->getScreenBounds();
+        const auto file = juce::File (VELMO_SCREENSHOT_DIR).getChildFile ("editor-in-host.png");
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        const auto image = screenshot (area, file);
+        ASSERT_TRUE (image.isValid()) << "no screenshot at " << file.getFullPathName();
+        EXPECT_EQ (image.getWidth(), 1100);
+
+        // The live parts of the window: the lowest ladder segment lit in the accent colour, and
+        // the latency read-out written by the refresh (light text on the dark header).
+        const auto segment = image.getPixelAt (984, 570);
+        EXPECT_GT (segment.getGreen(), 200) << "ladder meter not lit";
+        EXPECT_GT (segment.getBlue(), 150) << "ladder meter not lit";
+        auto brightInReadOut = 0;
+        for (int x = 700; x < 852; ++x)
+            for (int y = 36; y < 54; ++y)
+                brightInReadOut += image.getPixelAt (x, y).getBrightness() > 0.4f ? 1 : 0;
+        EXPECT_GT (brightInReadOut, 20) << "latency read-out empty";
+
+        window.clearContentComponent();
+        plugin->editorBeingDeleted (editor.get());
+    }
+
+    running = false;
+    audio.join();
+}
