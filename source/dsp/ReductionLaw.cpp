@@ -62,6 +62,7 @@ void Neighbourhood::setNumBins (int numBins)
     first.assign (n, 0);
     afterLast.assign (n, 0);
     count.assign (n, 0.0f);
+    inverseCount.assign (n, 0.0f);
 }
 
 void Neighbourhood::update (float ratio) noexcept
@@ -78,31 +79,57 @@ void Neighbourhood::update (float ratio) noexcept
         first[index] = lo;
         afterLast[index] = hi + 1;
         count[index] = static_cast<float> (hi - lo + 1);
+        inverseCount[index] = 1.0f / count[index];
     }
 }
 
-void computeTargets (const float* levelDb, float* prefixSum, const Neighbourhood& neighbourhood,
+namespace
+{
+/** prefixSum[k] = levelDb[0] + ... + levelDb[k - 1]. */
+void runningSum (const float* levelDb, float* prefixSum, int numBins) noexcept
+{
+    prefixSum[0] = 0.0f;
+    int k = 0;
+#if VELMO_VECTOR_MATH_SSE2
+    // Four sums at a time: a scan inside the vector, then the total carried so far.
+    __m128 carry = _mm_setzero_ps();
+    for (; k + 4 <= numBins; k += 4)
+    {
+        __m128 x = _mm_loadu_ps (levelDb + k);
+        x = _mm_add_ps (x, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (x), 4)));
+        x = _mm_add_ps (x, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (x), 8)));
+        x = _mm_add_ps (x, carry);
+        _mm_storeu_ps (prefixSum + k + 1, x);
+        carry = _mm_shuffle_ps (x, x, _MM_SHUFFLE (3, 3, 3, 3));
+    }
+#endif
+    for (; k < numBins; ++k)
+        prefixSum[k + 1] = prefixSum[k] + levelDb[k];
+}
+} // namespace
+
+void computeTargets (const float* levelDb, float* prefixSum, float* windowSum, const Neighbourhood& neighbourhood,
                      const float* focusWeight, float threshold, float scale, float* targetDb) noexcept
 {
     const int numBins = neighbourhood.getNumBins();
-    prefixSum[0] = 0.0f;
-    for (int k = 0; k < numBins; ++k)
-        prefixSum[k + 1] = prefixSum[k] + levelDb[k];
+    runningSum (levelDb, prefixSum, numBins);
 
     const int* first = neighbourhood.first.data();
     const int* afterLast = neighbourhood.afterLast.data();
-    const float* count = neighbourhood.count.data();
+    for (int k = 0; k < numBins; ++k)
+        windowSum[k] = prefixSum[afterLast[k]] - prefixSum[first[k]];
 
+    const float* inverseCount = neighbourhood.inverseCount.data();
     for (int k = 0; k < numBins; ++k)
     {
-        const float mean = (prefixSum[afterLast[k]] - prefixSum[first[k]]) / count[k];
+        const float mean = windowSum[k] * inverseCount[k];
         const float excess = levelDb[k] - mean - threshold;
         const float r = std::min (std::max (excess, 0.0f) * scale, maxReductionDb);
         targetDb[k] = r * focusWeight[k];
     }
 }
 
-void smoothAcrossFrequency (float* target, float* smoothed, int numBins) noexcept
+void smoothAcrossFrequency (float* __restrict target, float* __restrict smoothed, int numBins) noexcept
 {
     if (numBins < 2)
         return;
@@ -119,8 +146,8 @@ void smoothAcrossFrequency (float* target, float* smoothed, int numBins) noexcep
     }
 }
 
-void smoothOverTime (const float* target, float* envelope, float* reductionDb, int numBins,
-                     float attackCoef, float releaseCoef) noexcept
+void smoothOverTime (const float* __restrict target, float* __restrict envelope, float* __restrict reductionDb,
+                     int numBins, float attackCoef, float releaseCoef) noexcept
 {
     for (int k = 0; k < numBins; ++k)
     {
@@ -133,7 +160,7 @@ void smoothOverTime (const float* target, float* envelope, float* reductionDb, i
     }
 }
 
-void linkChannels (float* left, float* right, int numBins, float linkPercent) noexcept
+void linkChannels (float* __restrict left, float* __restrict right, int numBins, float linkPercent) noexcept
 {
     const float lambda = linkPercent * 0.01f;
     for (int k = 0; k < numBins; ++k)
@@ -151,7 +178,11 @@ void applyGains (const float* reductionDb, float* re, float* im, int numBins) no
     const __m128 scale = _mm_set1_ps (-dbToNeperScale);
     for (; k + 4 <= numBins; k += 4)
     {
-        const __m128 gain = vectormath::exp (_mm_mul_ps (_mm_loadu_ps (reductionDb + k), scale));
+        // Most bins are not being cut at all: their gain is exactly 1.
+        const __m128 reduction = _mm_loadu_ps (reductionDb + k);
+        if (_mm_movemask_ps (_mm_cmpeq_ps (reduction, _mm_setzero_ps())) == 0xf)
+            continue;
+        const __m128 gain = vectormath::exp (_mm_mul_ps (reduction, scale));
         _mm_storeu_ps (re + k, _mm_mul_ps (_mm_loadu_ps (re + k), gain));
         _mm_storeu_ps (im + k, _mm_mul_ps (_mm_loadu_ps (im + k), gain));
     }

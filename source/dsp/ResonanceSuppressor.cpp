@@ -55,6 +55,7 @@ void ResonanceSuppressor::prepare (double newSampleRate)
     zero (targetDb, numBins + 2);
     zero (focusWeight, numBins + 2);
     zero (prefixSum, numBins + 2);
+    zero (windowSum, numBins + 2);
     for (auto* spectrum : { &leftRe, &leftIm, &rightRe, &rightIm })
         zero (*spectrum, numBins);
 
@@ -149,6 +150,8 @@ void ResonanceSuppressor::streamSamples (float* left, float* right, int numSampl
     const bool silenced = settings.delta && settings.bypass;
     const float gain = trimGain;
     float mixNow = mixSmoothed;
+    // Once the glide has arrived it would only add zero: skip its serial dependency.
+    const bool gliding = mixNow != mixTarget;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -167,7 +170,8 @@ void ResonanceSuppressor::streamSamples (float* left, float* right, int numSampl
         wetL[i] = 0.0f;
         wetR[i] = 0.0f;
 
-        mixNow = mixNow + (mixTarget - mixNow) * mixCoef;
+        if (gliding)
+            mixNow = mixNow + (mixTarget - mixNow) * mixCoef;
 
         float oL, oR;
         if (silenced)
@@ -229,19 +233,46 @@ void ResonanceSuppressor::analyseFrame() noexcept
 void ResonanceSuppressor::separateSpectra() noexcept
 {
     // Z = L + iR: L[k] = (Z[k] + conj Z[N-k]) / 2, R[k] = (Z[k] - conj Z[N-k]) / 2i.
-    const int mask = fftSize - 1;
-    for (int k = 0; k < numBins; ++k)
+    const int n = fftSize;
+    const float* zr = fftRe.data();
+    const float* zi = fftIm.data();
+    float* lr = leftRe.data();
+    float* li = leftIm.data();
+    float* rr = rightRe.data();
+    float* ri = rightIm.data();
+
+    const auto separateBin = [&] (int k, int j) {
+        lr[k] = (zr[k] + zr[j]) * 0.5f;
+        li[k] = (zi[k] - zi[j]) * 0.5f;
+        rr[k] = (zi[k] + zi[j]) * 0.5f;
+        ri[k] = (zr[k] - zr[j]) * -0.5f;
+    };
+    separateBin (0, 0);
+
+    int k = 1;
+#if VELMO_VECTOR_MATH_SSE2
+    // Bins k ... k+3 pair with N-k ... N-k-3: one reversed load.
+    const __m128 half = _mm_set1_ps (0.5f), minusHalf = _mm_set1_ps (-0.5f);
+    const auto reversed = [] (const float* p) {
+        const __m128 v = _mm_loadu_ps (p);
+        return _mm_shuffle_ps (v, v, _MM_SHUFFLE (0, 1, 2, 3));
+    };
+    for (; k + 4 <= numBins; k += 4)
     {
-        const int j = (fftSize - k) & mask;
-        leftRe[k] = (fftRe[k] + fftRe[j]) * 0.5f;
-        leftIm[k] = (fftIm[k] - fftIm[j]) * 0.5f;
-        rightRe[k] = (fftIm[k] + fftIm[j]) * 0.5f;
-        rightIm[k] = (fftRe[k] - fftRe[j]) * -0.5f;
+        const __m128 ar = _mm_loadu_ps (zr + k), ai = _mm_loadu_ps (zi + k);
+        const __m128 br = reversed (zr + n - k - 3), bi = reversed (zi + n - k - 3);
+        _mm_storeu_ps (lr + k, _mm_mul_ps (_mm_add_ps (ar, br), half));
+        _mm_storeu_ps (li + k, _mm_mul_ps (_mm_sub_ps (ai, bi), half));
+        _mm_storeu_ps (rr + k, _mm_mul_ps (_mm_add_ps (ai, bi), half));
+        _mm_storeu_ps (ri + k, _mm_mul_ps (_mm_sub_ps (ar, br), minusHalf));
     }
+#endif
+    for (; k < numBins; ++k)
+        separateBin (k, n - k);
 
     // DC and Nyquist are real.
-    leftIm[0] = rightIm[0] = 0.0f;
-    leftIm[numBins - 1] = rightIm[numBins - 1] = 0.0f;
+    li[0] = ri[0] = 0.0f;
+    li[numBins - 1] = ri[numBins - 1] = 0.0f;
 }
 
 void ResonanceSuppressor::measureLevels (int channel, const float* re, const float* im) noexcept
@@ -285,7 +316,7 @@ void ResonanceSuppressor::measureLevels (int channel, const float* re, const flo
 void ResonanceSuppressor::computeReduction (const float* level, float* reductionOut, float* envelope) noexcept
 {
     float* target = targetDb.data();
-    reduction::computeTargets (level, prefixSum.data(), neighbourhood, focusWeight.data(), threshold, depthScale,
+    reduction::computeTargets (level, prefixSum.data(), windowSum.data(), neighbourhood, focusWeight.data(), threshold, depthScale,
                                target);
     reduction::smoothAcrossFrequency (target, reductionOut, numBins);
     reduction::smoothOverTime (target, envelope, reductionOut, numBins, attackCoef, releaseCoef);
@@ -307,16 +338,37 @@ void ResonanceSuppressor::updateDisplay() noexcept
 void ResonanceSuppressor::recombineSpectra() noexcept
 {
     // Z = L + iR again, with Z[N-k] = conj L[k] + i conj R[k] for the mirrored bins.
+    const int n = fftSize;
+    float* __restrict zr = fftRe.data();
+    float* __restrict zi = fftIm.data();
+    const float* lr = leftRe.data();
+    const float* li = leftIm.data();
+    const float* rr = rightRe.data();
+    const float* ri = rightIm.data();
+
     for (int k = 0; k < numBins; ++k)
     {
-        fftRe[k] = leftRe[k] - rightIm[k];
-        fftIm[k] = leftIm[k] + rightRe[k];
+        zr[k] = lr[k] - ri[k];
+        zi[k] = li[k] + rr[k];
     }
-    for (int k = 1; k < numBins - 1; ++k)
+
+    int k = 1;
+#if VELMO_VECTOR_MATH_SSE2
+    const auto storeReversed = [] (float* p, __m128 v) {
+        _mm_storeu_ps (p, _mm_shuffle_ps (v, v, _MM_SHUFFLE (0, 1, 2, 3)));
+    };
+    for (; k + 4 <= numBins - 1; k += 4)
     {
-        const int m = fftSize - k;
-        fftRe[m] = leftRe[k] + rightIm[k];
-        fftIm[m] = rightRe[k] - leftIm[k];
+        const __m128 ar = _mm_loadu_ps (lr + k), ai = _mm_loadu_ps (li + k);
+        const __m128 br = _mm_loadu_ps (rr + k), bi = _mm_loadu_ps (ri + k);
+        storeReversed (zr + n - k - 3, _mm_add_ps (ar, bi));
+        storeReversed (zi + n - k - 3, _mm_sub_ps (br, ai));
+    }
+#endif
+    for (; k < numBins - 1; ++k)
+    {
+        zr[n - k] = lr[k] + ri[k];
+        zi[n - k] = rr[k] - li[k];
     }
 }
 
@@ -326,10 +378,9 @@ void ResonanceSuppressor::resynthesise() noexcept
     float* re = fftRe.data();
     float* im = fftIm.data();
 
-    // Inverse transform by conjugation: conj (FFT (conj Z)) / N.
-    for (int i = 0; i < n; ++i)
-        im[i] = -im[i];
-    fft.transform (re, im);
+    // Inverse transform by swapping the real and imaginary parts on the way in and out:
+    // swap (FFT (swap Z)) / N, the same as conj (FFT (conj Z)) / N without the negations.
+    fft.transform (im, re);
     const float scale = 1.0f / static_cast<float> (n);
 
     // Undo the scale and conjugation while windowing for overlap-add; frame sample i lands
@@ -341,7 +392,7 @@ void ResonanceSuppressor::resynthesise() noexcept
         for (int i = from; i < to; ++i)
         {
             accL[i] += re[i] * scale * w[i] * overlapNorm;
-            accR[i] += im[i] * -scale * w[i] * overlapNorm;
+            accR[i] += im[i] * scale * w[i] * overlapNorm;
         }
     };
     addSegment (0, n - writePos, writePos);

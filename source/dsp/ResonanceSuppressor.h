@@ -74,7 +74,7 @@ private:
     std::vector<float> fftRe, fftIm;
     std::vector<float> leftRe, leftIm, rightRe, rightIm;
     ChannelArrays levelDb, reductionDb;
-    std::vector<float> targetDb, focusWeight, prefixSum;
+    std::vector<float> targetDb, focusWeight, prefixSum, windowSum;
 
     int writePos = 0;
     int hopCounter = 0;
