@@ -1,5 +1,7 @@
 #include "DisplayAnalysis.h"
 
+#include "VectorMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,7 +34,28 @@ void updateDisplayBands (DisplayBands& bands, const DisplayBandEdges& edges,
     {
         float level = DisplayBands::levelFloorDb;
         float reduction = 0.0f;
-        for (int k = edges.startBin[j]; k <= edges.endBin[j]; ++k)
+        int k = edges.startBin[j];
+        const int end = edges.endBin[j];
+#if VELMO_VECTOR_MATH_SSE2
+        // The upper bands span dozens of bins: four at a time (a maximum does not depend on order).
+        if (end - k >= 7)
+        {
+            __m128 level4 = _mm_set1_ps (level), reduction4 = _mm_setzero_ps();
+            const __m128 half = _mm_set1_ps (0.5f);
+            for (; k + 3 <= end; k += 4)
+            {
+                level4 = _mm_max_ps (level4, _mm_max_ps (_mm_loadu_ps (levelLeftDb + k), _mm_loadu_ps (levelRightDb + k)));
+                const __m128 sum = _mm_add_ps (_mm_loadu_ps (reductionRightDb + k), _mm_loadu_ps (reductionLeftDb + k));
+                reduction4 = _mm_max_ps (reduction4, _mm_mul_ps (sum, half));
+            }
+            alignas (16) float lanes[8];
+            _mm_store_ps (lanes, level4);
+            _mm_store_ps (lanes + 4, reduction4);
+            level = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+            reduction = std::max (std::max (lanes[4], lanes[5]), std::max (lanes[6], lanes[7]));
+        }
+#endif
+        for (; k <= end; ++k)
         {
             level = std::max (level, std::max (levelLeftDb[k], levelRightDb[k]));
             reduction = std::max (reduction, (reductionRightDb[k] + reductionLeftDb[k]) * 0.5f);

@@ -1,5 +1,6 @@
 #include "ReductionLaw.h"
 
+#include "SpectralKernels.h"
 #include "VectorMath.h"
 
 #include <algorithm>
@@ -108,28 +109,18 @@ void runningSum (const float* levelDb, float* prefixSum, int numBins) noexcept
 }
 } // namespace
 
-void computeTargets (const float* levelDb, float* prefixSum, float* windowSum, const Neighbourhood& neighbourhood,
+void computeTargets (const float* levelDb, float* prefixSum, const Neighbourhood& neighbourhood,
                      const float* focusWeight, float threshold, float scale, float* targetDb) noexcept
 {
     const int numBins = neighbourhood.getNumBins();
     runningSum (levelDb, prefixSum, numBins);
 
-    const int* first = neighbourhood.first.data();
-    const int* afterLast = neighbourhood.afterLast.data();
-    for (int k = 0; k < numBins; ++k)
-        windowSum[k] = prefixSum[afterLast[k]] - prefixSum[first[k]];
-
-    const float* inverseCount = neighbourhood.inverseCount.data();
-    for (int k = 0; k < numBins; ++k)
-    {
-        const float mean = windowSum[k] * inverseCount[k];
-        const float excess = levelDb[k] - mean - threshold;
-        const float r = std::min (std::max (excess, 0.0f) * scale, maxReductionDb);
-        targetDb[k] = r * focusWeight[k];
-    }
+    kernels::selected().targetsFromRunningSums (levelDb, prefixSum, neighbourhood.first.data(),
+                                                neighbourhood.afterLast.data(), neighbourhood.inverseCount.data(),
+                                                focusWeight, threshold, scale, maxReductionDb, targetDb, numBins);
 }
 
-void smoothAcrossFrequency (float* __restrict target, float* __restrict smoothed, int numBins) noexcept
+VELMO_VECTOR_CLONES void smoothAcrossFrequency (float* __restrict target, float* __restrict smoothed, int numBins) noexcept
 {
     if (numBins < 2)
         return;
@@ -146,7 +137,7 @@ void smoothAcrossFrequency (float* __restrict target, float* __restrict smoothed
     }
 }
 
-void smoothOverTime (const float* __restrict target, float* __restrict envelope, float* __restrict reductionDb,
+VELMO_VECTOR_CLONES void smoothOverTime (const float* __restrict target, float* __restrict envelope, float* __restrict reductionDb,
                      int numBins, float attackCoef, float releaseCoef) noexcept
 {
     for (int k = 0; k < numBins; ++k)
@@ -160,7 +151,7 @@ void smoothOverTime (const float* __restrict target, float* __restrict envelope,
     }
 }
 
-void linkChannels (float* __restrict left, float* __restrict right, int numBins, float linkPercent) noexcept
+VELMO_VECTOR_CLONES void linkChannels (float* __restrict left, float* __restrict right, int numBins, float linkPercent) noexcept
 {
     const float lambda = linkPercent * 0.01f;
     for (int k = 0; k < numBins; ++k)
@@ -173,25 +164,6 @@ void linkChannels (float* __restrict left, float* __restrict right, int numBins,
 
 void applyGains (const float* reductionDb, float* re, float* im, int numBins) noexcept
 {
-    int k = 0;
-#if VELMO_VECTOR_MATH_SSE2
-    const __m128 scale = _mm_set1_ps (-dbToNeperScale);
-    for (; k + 4 <= numBins; k += 4)
-    {
-        // Most bins are not being cut at all: their gain is exactly 1.
-        const __m128 reduction = _mm_loadu_ps (reductionDb + k);
-        if (_mm_movemask_ps (_mm_cmpeq_ps (reduction, _mm_setzero_ps())) == 0xf)
-            continue;
-        const __m128 gain = vectormath::exp (_mm_mul_ps (reduction, scale));
-        _mm_storeu_ps (re + k, _mm_mul_ps (_mm_loadu_ps (re + k), gain));
-        _mm_storeu_ps (im + k, _mm_mul_ps (_mm_loadu_ps (im + k), gain));
-    }
-#endif
-    for (; k < numBins; ++k)
-    {
-        const float gain = std::exp (-reductionDb[k] * dbToNeperScale);
-        re[k] *= gain;
-        im[k] *= gain;
-    }
+    kernels::selected().applyGains (reductionDb, dbToNeperScale, re, im, numBins);
 }
 } // namespace reduction

@@ -43,9 +43,8 @@ public:
     std::vector<float> inverseCount; // 1 / count: the mean becomes a product
 };
 
-/** The reduction each bin asks for in this frame, before any smoothing. prefixSum needs numBins + 1
-    entries, windowSum numBins. */
-void computeTargets (const float* levelDb, float* prefixSum, float* windowSum, const Neighbourhood& neighbourhood,
+/** The reduction each bin asks for in this frame, before any smoothing. prefixSum needs numBins + 1 entries. */
+void computeTargets (const float* levelDb, float* prefixSum, const Neighbourhood& neighbourhood,
                      const float* focusWeight, float thresholdDb, float depthScale, float* targetDb) noexcept;
 
 /** Two passes of a 1/4-1/2-1/4 blur, each followed by a peak hold at 80 %. scratch needs numBins entries. */

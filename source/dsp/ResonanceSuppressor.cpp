@@ -1,5 +1,6 @@
 #include "ResonanceSuppressor.h"
 
+#include "SpectralKernels.h"
 #include "VectorMath.h"
 
 #include <algorithm>
@@ -44,7 +45,6 @@ void ResonanceSuppressor::prepare (double newSampleRate)
     {
         zero (inputRing[ch], fftSize);
         zero (outputAccum[ch], fftSize);
-        zero (dryDelay[ch], fftSize);
         zero (envelopeDb[ch], numBins);
         zero (smoothedPower[ch], numBins);
         zero (levelDb[ch], numBins + 2);
@@ -55,7 +55,6 @@ void ResonanceSuppressor::prepare (double newSampleRate)
     zero (targetDb, numBins + 2);
     zero (focusWeight, numBins + 2);
     zero (prefixSum, numBins + 2);
-    zero (windowSum, numBins + 2);
     for (auto* spectrum : { &leftRe, &leftIm, &rightRe, &rightIm })
         zero (*spectrum, numBins);
 
@@ -133,6 +132,32 @@ void ResonanceSuppressor::process (float* left, float* right, int numSamples) no
     }
 }
 
+namespace
+{
+enum class OutputMode { mix, delta, silence };
+
+/**
+    One channel of a run while the mix is settled: the dry sample is the input ring's entry
+    from N samples ago (the ring is the dry delay line too), the wet one comes out of the
+    overlap-add accumulator.
+*/
+template <OutputMode mode>
+VELMO_VECTOR_CLONES void streamSettled (float* __restrict io, float* __restrict ring, float* __restrict wet,
+                                        int numSamples, float mix, float gain) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x = io[i];
+        const float dry = ring[i];
+        const float w = wet[i];
+        ring[i] = x;
+        wet[i] = 0.0f;
+        const float out = mode == OutputMode::silence ? 0.0f : mode == OutputMode::delta ? dry - w : dry + (w - dry) * mix;
+        io[i] = out * gain;
+    }
+}
+} // namespace
+
 void ResonanceSuppressor::streamSamples (float* left, float* right, int numSamples) noexcept
 {
     // A run never crosses a frame, and frames fall on multiples of the hop, so it never
@@ -140,8 +165,6 @@ void ResonanceSuppressor::streamSamples (float* left, float* right, int numSampl
     const int start = writePos;
     float* ringL = inputRing[0].data() + start;
     float* ringR = inputRing[1].data() + start;
-    float* dryL = dryDelay[0].data() + start;
-    float* dryR = dryDelay[1].data() + start;
     float* wetL = outputAccum[0].data() + start;
     float* wetR = outputAccum[1].data() + start;
 
@@ -150,46 +173,58 @@ void ResonanceSuppressor::streamSamples (float* left, float* right, int numSampl
     const bool silenced = settings.delta && settings.bypass;
     const float gain = trimGain;
     float mixNow = mixSmoothed;
-    // Once the glide has arrived it would only add zero: skip its serial dependency.
-    const bool gliding = mixNow != mixTarget;
 
-    for (int i = 0; i < numSamples; ++i)
+    if (mixNow == mixTarget && right != nullptr)
     {
-        const float xL = left[i];
-        const float xR = right != nullptr ? right[i] : xL;
+        // The glide has arrived: it would only add zero, so each channel runs on its own.
+        const auto run = [&] (auto streamChannel) {
+            streamChannel (left, ringL, wetL, numSamples, mixNow, gain);
+            streamChannel (right, ringR, wetR, numSamples, mixNow, gain);
+        };
+        if (silenced)
+            run (streamSettled<OutputMode::silence>);
+        else if (delta)
+            run (streamSettled<OutputMode::delta>);
+        else
+            run (streamSettled<OutputMode::mix>);
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float xL = left[i];
+            const float xR = right != nullptr ? right[i] : xL;
 
-        const float dL = dryL[i];
-        const float dR = dryR[i];
-        dryL[i] = xL;
-        dryR[i] = xR;
-        ringL[i] = xL;
-        ringR[i] = xR;
+            const float dL = ringL[i];
+            const float dR = ringR[i];
+            ringL[i] = xL;
+            ringR[i] = xR;
 
-        const float wL = wetL[i];
-        const float wR = wetR[i];
-        wetL[i] = 0.0f;
-        wetR[i] = 0.0f;
+            const float wL = wetL[i];
+            const float wR = wetR[i];
+            wetL[i] = 0.0f;
+            wetR[i] = 0.0f;
 
-        if (gliding)
             mixNow = mixNow + (mixTarget - mixNow) * mixCoef;
 
-        float oL, oR;
-        if (silenced)
-            oL = oR = 0.0f;
-        else if (delta)
-        {
-            oL = dL - wL;
-            oR = dR - wR;
-        }
-        else
-        {
-            oL = dL + (wL - dL) * mixNow;
-            oR = dR + (wR - dR) * mixNow;
-        }
+            float oL, oR;
+            if (silenced)
+                oL = oR = 0.0f;
+            else if (delta)
+            {
+                oL = dL - wL;
+                oR = dR - wR;
+            }
+            else
+            {
+                oL = dL + (wL - dL) * mixNow;
+                oR = dR + (wR - dR) * mixNow;
+            }
 
-        left[i] = oL * gain;
-        if (right != nullptr)
-            right[i] = oR * gain;
+            left[i] = oL * gain;
+            if (right != nullptr)
+                right[i] = oR * gain;
+        }
     }
 
     mixSmoothed = mixNow;
@@ -277,46 +312,16 @@ void ResonanceSuppressor::separateSpectra() noexcept
 
 void ResonanceSuppressor::measureLevels (int channel, const float* re, const float* im) noexcept
 {
-    float* power = smoothedPower[channel].data();
-    float* level = levelDb[channel].data();
-    int k = 0;
-
     // A non-finite power (a NaN or infinite input sample) restarts that bin's smoothing from
     // zero; otherwise it would stay non-finite for good and poison every later frame.
-#if VELMO_VECTOR_MATH_SSE2
-    const __m128 smoothing = _mm_set1_ps (powerSmoothing);
-    const __m128 largest = _mm_set1_ps (std::numeric_limits<float>::max());
-    const __m128 floor = _mm_set1_ps (powerFloor);
-    const __m128 tenOverLn10 = _mm_set1_ps (4.3429448f);
-    const __m128 offset = _mm_set1_ps (normDb);
-    for (; k + 4 <= numBins; k += 4)
-    {
-        const __m128 r = _mm_loadu_ps (re + k);
-        const __m128 i = _mm_loadu_ps (im + k);
-        const __m128 magnitude = _mm_add_ps (_mm_mul_ps (r, r), _mm_mul_ps (i, i));
-        __m128 p = _mm_loadu_ps (power + k);
-        p = _mm_add_ps (p, _mm_mul_ps (_mm_sub_ps (magnitude, p), smoothing));
-        p = _mm_and_ps (p, _mm_cmple_ps (p, largest));
-        _mm_storeu_ps (power + k, p);
-        const __m128 db = _mm_mul_ps (vectormath::logPositive (_mm_add_ps (p, floor)), tenOverLn10);
-        _mm_storeu_ps (level + k, _mm_sub_ps (db, offset));
-    }
-#endif
-    for (; k < numBins; ++k)
-    {
-        const float magnitude = re[k] * re[k] + im[k] * im[k];
-        float p = power[k] + (magnitude - power[k]) * powerSmoothing;
-        if (! (p <= std::numeric_limits<float>::max()))
-            p = 0.0f;
-        power[k] = p;
-        level[k] = 10.0f * std::log10 (p + powerFloor) - normDb;
-    }
+    kernels::selected().measureLevels (re, im, smoothedPower[channel].data(), levelDb[channel].data(), numBins,
+                                       powerSmoothing, powerFloor, normDb);
 }
 
 void ResonanceSuppressor::computeReduction (const float* level, float* reductionOut, float* envelope) noexcept
 {
     float* target = targetDb.data();
-    reduction::computeTargets (level, prefixSum.data(), windowSum.data(), neighbourhood, focusWeight.data(), threshold, depthScale,
+    reduction::computeTargets (level, prefixSum.data(), neighbourhood, focusWeight.data(), threshold, depthScale,
                                target);
     reduction::smoothAcrossFrequency (target, reductionOut, numBins);
     reduction::smoothOverTime (target, envelope, reductionOut, numBins, attackCoef, releaseCoef);

@@ -67,14 +67,14 @@ private:
     float overlapNorm = 0.5f;
     float normDb = 0.0f;
 
-    ChannelArrays inputRing, outputAccum, dryDelay;
+    ChannelArrays inputRing, outputAccum; // the input ring doubles as the dry delay line
     ChannelArrays envelopeDb, smoothedPower;
     float trimGain = 1.0f;
 
     std::vector<float> fftRe, fftIm;
     std::vector<float> leftRe, leftIm, rightRe, rightIm;
     ChannelArrays levelDb, reductionDb;
-    std::vector<float> targetDb, focusWeight, prefixSum, windowSum;
+    std::vector<float> targetDb, focusWeight, prefixSum;
 
     int writePos = 0;
     int hopCounter = 0;

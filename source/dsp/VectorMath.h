@@ -7,10 +7,18 @@
 #include <cmath>
 
 #if defined(__SSE2__) || defined(_M_X64)
- #include <emmintrin.h>
+ #include <immintrin.h>
  #define VELMO_VECTOR_MATH_SSE2 1
 #else
  #define VELMO_VECTOR_MATH_SSE2 0
+#endif
+
+/** Plain loops that the compiler vectorises: built twice, for AVX2 and for any x86-64, and
+    picked by the loader for the CPU at hand. */
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
+ #define VELMO_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
+#else
+ #define VELMO_VECTOR_CLONES
 #endif
 
 namespace vectormath
@@ -76,5 +84,70 @@ inline __m128 exp (__m128 x) noexcept
     return _mm_mul_ps (y, _mm_castsi128_ps (pow2n));
 }
 
+#endif
+
+#if VELMO_VECTOR_MATH_SSE2 && defined(__GNUC__)
+ #define VELMO_VECTOR_MATH_AVX2 1
+ #define VELMO_AVX2 __attribute__ ((target ("avx2,fma")))
+
+// The same polynomials eight lanes at a time, with fused multiply-adds. Only called after
+// the CPU has been asked (cpuHasAvx2Fma); static so that no other file links to them.
+
+static inline bool cpuHasAvx2Fma() noexcept
+{
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+}
+
+VELMO_AVX2 static inline __m256 logPositive8 (__m256 x) noexcept
+{
+    const __m256i bits = _mm256_castps_si256 (x);
+    const __m256i exponent = _mm256_sub_epi32 (_mm256_srli_epi32 (bits, 23), _mm256_set1_epi32 (126));
+    __m256 m = _mm256_castsi256_ps (_mm256_or_si256 (_mm256_and_si256 (bits, _mm256_set1_epi32 (0x007fffff)),
+                                                     _mm256_set1_epi32 (0x3f000000)));
+    __m256 e = _mm256_cvtepi32_ps (exponent);
+
+    const __m256 small = _mm256_cmp_ps (m, _mm256_set1_ps (0.707106781186547524f), _CMP_LT_OQ);
+    e = _mm256_sub_ps (e, _mm256_and_ps (small, _mm256_set1_ps (1.0f)));
+    m = _mm256_sub_ps (_mm256_add_ps (m, _mm256_and_ps (small, m)), _mm256_set1_ps (1.0f));
+
+    const __m256 z = _mm256_mul_ps (m, m);
+    __m256 y = _mm256_set1_ps (7.0376836292e-2f);
+    y = _mm256_fmadd_ps (y, m, _mm256_set1_ps (-1.1514610310e-1f));
+    y = _mm256_fmadd_ps (y, m, _mm256_set1_ps (1.1676998740e-1f));
+    y = _mm256_fmadd_ps (y, m, _mm256_set1_ps (-1.2420140846e-1f));
+    y = _mm256_fmadd_ps (y, m, _mm256_set1_ps (1.4249322787e-1f));
+    y = _mm256_fmadd_ps (y, m, _mm256_set1_ps (-1.6668057665e-1f));
+    y = _mm256_fmadd_ps (y, m, _mm256_set1_ps (2.0000714765e-1f));
+    y = _mm256_fmadd_ps (y, m, _mm256_set1_ps (-2.4999993993e-1f));
+    y = _mm256_fmadd_ps (y, m, _mm256_set1_ps (3.3333331174e-1f));
+    y = _mm256_mul_ps (_mm256_mul_ps (y, m), z);
+    y = _mm256_fmadd_ps (e, _mm256_set1_ps (-2.12194440e-4f), y);
+    y = _mm256_fnmadd_ps (z, _mm256_set1_ps (0.5f), y);
+    return _mm256_fmadd_ps (e, _mm256_set1_ps (0.693359375f), _mm256_add_ps (m, y));
+}
+
+VELMO_AVX2 static inline __m256 exp8 (__m256 x) noexcept
+{
+    x = _mm256_min_ps (_mm256_max_ps (x, _mm256_set1_ps (-87.0f)), _mm256_set1_ps (88.0f));
+    const __m256 nf = _mm256_floor_ps (_mm256_fmadd_ps (x, _mm256_set1_ps (1.44269504088896341f), _mm256_set1_ps (0.5f)));
+    const __m256i n = _mm256_cvtps_epi32 (nf);
+
+    x = _mm256_fnmadd_ps (nf, _mm256_set1_ps (0.693359375f), x);
+    x = _mm256_fnmadd_ps (nf, _mm256_set1_ps (-2.12194440e-4f), x);
+
+    const __m256 z = _mm256_mul_ps (x, x);
+    __m256 y = _mm256_set1_ps (1.9875691500e-4f);
+    y = _mm256_fmadd_ps (y, x, _mm256_set1_ps (1.3981999507e-3f));
+    y = _mm256_fmadd_ps (y, x, _mm256_set1_ps (8.3334519073e-3f));
+    y = _mm256_fmadd_ps (y, x, _mm256_set1_ps (4.1665795894e-2f));
+    y = _mm256_fmadd_ps (y, x, _mm256_set1_ps (1.6666665459e-1f));
+    y = _mm256_fmadd_ps (y, x, _mm256_set1_ps (5.0000001201e-1f));
+    y = _mm256_add_ps (_mm256_fmadd_ps (y, z, x), _mm256_set1_ps (1.0f));
+
+    const __m256i pow2n = _mm256_slli_epi32 (_mm256_add_epi32 (n, _mm256_set1_epi32 (127)), 23);
+    return _mm256_mul_ps (y, _mm256_castsi256_ps (pow2n));
+}
+#else
+ #define VELMO_VECTOR_MATH_AVX2 0
 #endif
 } // namespace vectormath

@@ -21,7 +21,7 @@ struct DetectorFixture : ::testing::Test
     {
         neighbourhood.update (reduction::windowRatio (sharpness));
         std::vector<float> target (binsAt2048 + 2, -1.0f);
-        reduction::computeTargets (level.data(), prefix.data(), windowSum.data(), neighbourhood, focus.data(),
+        reduction::computeTargets (level.data(), prefix.data(), neighbourhood, focus.data(),
                                    reduction::thresholdDb (sensitivity), reduction::depthScale (depth), target.data());
         return target;
     }
@@ -43,7 +43,6 @@ struct DetectorFixture : ::testing::Test
 
     reduction::Neighbourhood neighbourhood;
     std::vector<float> prefix = std::vector<float> (binsAt2048 + 2);
-    std::vector<float> windowSum = std::vector<float> (binsAt2048 + 2);
     std::vector<float> focus = std::vector<float> (binsAt2048 + 2, 1.0f);
 };
 

@@ -1,0 +1,236 @@
+#include "SpectralKernels.h"
+
+#include "VectorMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kernels
+{
+namespace
+{
+constexpr float tenOverLn10 = 4.3429448f;
+constexpr float largestFloat = std::numeric_limits<float>::max();
+
+//==============================================================================
+// Scalar: the definition, and the tail of every vector loop.
+
+void measureLevelsScalar (const float* re, const float* im, float* power, float* level, int from, int numBins,
+                          float smoothing, float floor, float offset) noexcept
+{
+    for (int k = from; k < numBins; ++k)
+    {
+        const float magnitude = re[k] * re[k] + im[k] * im[k];
+        float p = power[k] + (magnitude - power[k]) * smoothing;
+        if (! (p <= largestFloat))
+            p = 0.0f;
+        power[k] = p;
+        level[k] = 10.0f * std::log10 (p + floor) - offset;
+    }
+}
+
+void targetsScalar (const float* level, const float* prefix, const int* first, const int* afterLast,
+                    const float* inverseCount, const float* focus, float threshold, float scale, float cap,
+                    float* target, int from, int numBins) noexcept
+{
+    for (int k = from; k < numBins; ++k)
+    {
+        const float windowSum = prefix[afterLast[k]] - prefix[first[k]];
+        const float excess = level[k] - windowSum * inverseCount[k] - threshold;
+        target[k] = std::min (std::max (excess, 0.0f) * scale, cap) * focus[k];
+    }
+}
+
+void gainsScalar (const float* reduction, float dbToNeper, float* re, float* im, int from, int numBins) noexcept
+{
+    for (int k = from; k < numBins; ++k)
+    {
+        if (reduction[k] == 0.0f)
+            continue;
+        const float gain = std::exp (-reduction[k] * dbToNeper);
+        re[k] *= gain;
+        im[k] *= gain;
+    }
+}
+
+void measureLevelsPlain (const float* re, const float* im, float* power, float* level, int numBins, float smoothing,
+                         float floor, float offset) noexcept
+{
+    measureLevelsScalar (re, im, power, level, 0, numBins, smoothing, floor, offset);
+}
+
+void targetsPlain (const float* level, const float* prefix, const int* first, const int* afterLast,
+                   const float* inverseCount, const float* focus, float threshold, float scale, float cap,
+                   float* target, int numBins) noexcept
+{
+    targetsScalar (level, prefix, first, afterLast, inverseCount, focus, threshold, scale, cap, target, 0, numBins);
+}
+
+void gainsPlain (const float* reduction, float dbToNeper, float* re, float* im, int numBins) noexcept
+{
+    gainsScalar (reduction, dbToNeper, re, im, 0, numBins);
+}
+
+const Table scalarTable { measureLevelsPlain, targetsPlain, gainsPlain };
+
+#if VELMO_VECTOR_MATH_SSE2
+//==============================================================================
+void measureLevelsSse2 (const float* re, const float* im, float* power, float* level, int numBins, float smoothing,
+                        float floor, float offset) noexcept
+{
+    const __m128 s = _mm_set1_ps (smoothing), largest = _mm_set1_ps (largestFloat);
+    const __m128 f = _mm_set1_ps (floor), toDb = _mm_set1_ps (tenOverLn10), o = _mm_set1_ps (offset);
+    int k = 0;
+    for (; k + 4 <= numBins; k += 4)
+    {
+        const __m128 r = _mm_loadu_ps (re + k), i = _mm_loadu_ps (im + k);
+        const __m128 magnitude = _mm_add_ps (_mm_mul_ps (r, r), _mm_mul_ps (i, i));
+        __m128 p = _mm_loadu_ps (power + k);
+        p = _mm_add_ps (p, _mm_mul_ps (_mm_sub_ps (magnitude, p), s));
+        p = _mm_and_ps (p, _mm_cmple_ps (p, largest)); // NaN and infinity restart at 0
+        _mm_storeu_ps (power + k, p);
+        _mm_storeu_ps (level + k, _mm_sub_ps (_mm_mul_ps (vectormath::logPositive (_mm_add_ps (p, f)), toDb), o));
+    }
+    measureLevelsScalar (re, im, power, level, k, numBins, smoothing, floor, offset);
+}
+
+void targetsSse2 (const float* level, const float* prefix, const int* first, const int* afterLast,
+                  const float* inverseCount, const float* focus, float threshold, float scale, float cap,
+                  float* target, int numBins) noexcept
+{
+    const __m128 t = _mm_set1_ps (threshold), s = _mm_set1_ps (scale), c = _mm_set1_ps (cap), zero = _mm_setzero_ps();
+    const auto gather = [prefix] (const int* index) {
+        return _mm_setr_ps (prefix[index[0]], prefix[index[1]], prefix[index[2]], prefix[index[3]]);
+    };
+    int k = 0;
+    for (; k + 4 <= numBins; k += 4)
+    {
+        const __m128 windowSum = _mm_sub_ps (gather (afterLast + k), gather (first + k));
+        const __m128 mean = _mm_mul_ps (windowSum, _mm_loadu_ps (inverseCount + k));
+        const __m128 excess = _mm_sub_ps (_mm_sub_ps (_mm_loadu_ps (level + k), mean), t);
+        const __m128 r = _mm_min_ps (_mm_mul_ps (_mm_max_ps (excess, zero), s), c);
+        _mm_storeu_ps (target + k, _mm_mul_ps (r, _mm_loadu_ps (focus + k)));
+    }
+    targetsScalar (level, prefix, first, afterLast, inverseCount, focus, threshold, scale, cap, target, k, numBins);
+}
+
+void gainsSse2 (const float* reduction, float dbToNeper, float* re, float* im, int numBins) noexcept
+{
+    const __m128 scale = _mm_set1_ps (-dbToNeper);
+    int k = 0;
+    for (; k + 4 <= numBins; k += 4)
+    {
+        const __m128 r = _mm_loadu_ps (reduction + k);
+        if (_mm_movemask_ps (_mm_cmpeq_ps (r, _mm_setzero_ps())) == 0xf)
+            continue;
+        const __m128 gain = vectormath::exp (_mm_mul_ps (r, scale));
+        _mm_storeu_ps (re + k, _mm_mul_ps (_mm_loadu_ps (re + k), gain));
+        _mm_storeu_ps (im + k, _mm_mul_ps (_mm_loadu_ps (im + k), gain));
+    }
+    gainsScalar (reduction, dbToNeper, re, im, k, numBins);
+}
+
+const Table sse2Table { measureLevelsSse2, targetsSse2, gainsSse2 };
+#endif
+
+#if VELMO_VECTOR_MATH_AVX2
+//==============================================================================
+VELMO_AVX2 void measureLevelsAvx2 (const float* re, const float* im, float* power, float* level, int numBins,
+                                   float smoothing, float floor, float offset) noexcept
+{
+    const __m256 s = _mm256_set1_ps (smoothing), largest = _mm256_set1_ps (largestFloat);
+    const __m256 f = _mm256_set1_ps (floor), toDb = _mm256_set1_ps (tenOverLn10), o = _mm256_set1_ps (offset);
+    int k = 0;
+    for (; k + 8 <= numBins; k += 8)
+    {
+        const __m256 r = _mm256_loadu_ps (re + k), i = _mm256_loadu_ps (im + k);
+        const __m256 magnitude = _mm256_fmadd_ps (r, r, _mm256_mul_ps (i, i));
+        __m256 p = _mm256_loadu_ps (power + k);
+        p = _mm256_fmadd_ps (_mm256_sub_ps (magnitude, p), s, p);
+        p = _mm256_and_ps (p, _mm256_cmp_ps (p, largest, _CMP_LE_OQ)); // NaN and infinity restart at 0
+        _mm256_storeu_ps (power + k, p);
+        _mm256_storeu_ps (level + k, _mm256_fmsub_ps (vectormath::logPositive8 (_mm256_add_ps (p, f)), toDb, o));
+    }
+    measureLevelsScalar (re, im, power, level, k, numBins, smoothing, floor, offset);
+}
+
+VELMO_AVX2 void targetsAvx2 (const float* level, const float* prefix, const int* first, const int* afterLast,
+                             const float* inverseCount, const float* focus, float threshold, float scale, float cap,
+                             float* target, int numBins) noexcept
+{
+    const __m256 t = _mm256_set1_ps (threshold), s = _mm256_set1_ps (scale), c = _mm256_set1_ps (cap);
+    const __m256 zero = _mm256_setzero_ps();
+    const auto gather = [prefix] (const int* index) VELMO_AVX2 {
+        return _mm256_i32gather_ps (prefix, _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (index)), 4);
+    };
+    int k = 0;
+    for (; k + 8 <= numBins; k += 8)
+    {
+        const __m256 windowSum = _mm256_sub_ps (gather (afterLast + k), gather (first + k));
+        const __m256 mean = _mm256_mul_ps (windowSum, _mm256_loadu_ps (inverseCount + k));
+        const __m256 excess = _mm256_sub_ps (_mm256_sub_ps (_mm256_loadu_ps (level + k), mean), t);
+        const __m256 r = _mm256_min_ps (_mm256_mul_ps (_mm256_max_ps (excess, zero), s), c);
+        _mm256_storeu_ps (target + k, _mm256_mul_ps (r, _mm256_loadu_ps (focus + k)));
+    }
+    targetsScalar (level, prefix, first, afterLast, inverseCount, focus, threshold, scale, cap, target, k, numBins);
+}
+
+VELMO_AVX2 void gainsAvx2 (const float* reduction, float dbToNeper, float* re, float* im, int numBins) noexcept
+{
+    const __m256 scale = _mm256_set1_ps (-dbToNeper);
+    int k = 0;
+    for (; k + 8 <= numBins; k += 8)
+    {
+        const __m256 r = _mm256_loadu_ps (reduction + k);
+        if (_mm256_movemask_ps (_mm256_cmp_ps (r, _mm256_setzero_ps(), _CMP_EQ_OQ)) == 0xff)
+            continue;
+        const __m256 gain = vectormath::exp8 (_mm256_mul_ps (r, scale));
+        _mm256_storeu_ps (re + k, _mm256_mul_ps (_mm256_loadu_ps (re + k), gain));
+        _mm256_storeu_ps (im + k, _mm256_mul_ps (_mm256_loadu_ps (im + k), gain));
+    }
+    gainsScalar (reduction, dbToNeper, re, im, k, numBins);
+}
+
+const Table avx2Table { measureLevelsAvx2, targetsAvx2, gainsAvx2 };
+#endif
+
+const Table& choose() noexcept
+{
+#if VELMO_VECTOR_MATH_AVX2
+    __builtin_cpu_init(); // may run before other constructors
+    if (vectormath::cpuHasAvx2Fma())
+        return avx2Table;
+#endif
+#if VELMO_VECTOR_MATH_SSE2
+    return sse2Table;
+#else
+    return scalarTable;
+#endif
+}
+
+const Table& chosen = choose();
+} // namespace
+
+const Table& selected() noexcept { return chosen; }
+
+const Table* scalar() noexcept { return &scalarTable; }
+
+const Table* sse2() noexcept
+{
+#if VELMO_VECTOR_MATH_SSE2
+    return &sse2Table;
+#else
+    return nullptr;
+#endif
+}
+
+const Table* avx2() noexcept
+{
+#if VELMO_VECTOR_MATH_AVX2
+    return vectormath::cpuHasAvx2Fma() ? &avx2Table : nullptr;
+#else
+    return nullptr;
+#endif
+}
+} // namespace kernels
