@@ -16,10 +16,10 @@ namespace
 {
 constexpr float twoPi = 6.2831855f;
 
-bool cpuHasAvx() noexcept
+bool cpuHasAvx2Fma() noexcept
 {
 #if VELMO_FFT_HAS_AVX_PATH && defined(__GNUC__)
-    return __builtin_cpu_supports ("avx");
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
 #else
     return false;
 #endif
@@ -71,17 +71,31 @@ void Fft::init (int newSize)
         }
     }
 
+    for (int power = 0; power < 3; ++power)
+    {
+        radix4Cos[power].assign (static_cast<size_t> (size), 0.0f);
+        radix4NegSin[power].assign (static_cast<size_t> (size), 0.0f);
+    }
+    for (int h = 8; 2 * h < size; h *= 4)
+        for (int k = 0; k < h; ++k)
+            for (int power = 0; power < 3; ++power)
+            {
+                const double theta = 2.0 * 3.14159265358979323846 * (power + 1) * k / (4.0 * h);
+                radix4Cos[power][static_cast<size_t> (h - 1 + k)] = static_cast<float> (std::cos (theta));
+                radix4NegSin[power][static_cast<size_t> (h - 1 + k)] = static_cast<float> (-std::sin (theta));
+            }
+
     scratchRe.assign (static_cast<size_t> (size), 0.0f);
     scratchIm.assign (static_cast<size_t> (size), 0.0f);
-    useAvx = size >= 64 && cpuHasAvx();
+    useVector = size >= 64 && cpuHasAvx2Fma();
 }
 
 void Fft::transform (float* re, float* im) noexcept
 {
 #if VELMO_FFT_HAS_AVX_PATH
-    if (useAvx)
+    if (useVector)
     {
-        transformAvx (re, im);
+        transformVector (re, im);
         return;
     }
 #endif
@@ -129,26 +143,54 @@ void Fft::transformScalar (float* re, float* im) noexcept
 
 #if VELMO_FFT_HAS_AVX_PATH
 
+#define VELMO_FFT_VECTOR __attribute__ ((target ("avx2,fma")))
+
 namespace
 {
-// Multiplies x[b] by w and forms the two butterfly outputs: a + w b and a - w b.
-__attribute__ ((target ("avx"))) inline void butterfly8 (float* reA, float* imA, float* reB, float* imB,
-                                                          __m256 wr, __m256 wi) noexcept
+struct Complex8
 {
-    const __m256 rb = _mm256_loadu_ps (reB);
-    const __m256 ib = _mm256_loadu_ps (imB);
-    const __m256 ra = _mm256_loadu_ps (reA);
-    const __m256 ia = _mm256_loadu_ps (imA);
-    const __m256 tr = _mm256_sub_ps (_mm256_mul_ps (wr, rb), _mm256_mul_ps (wi, ib));
-    const __m256 ti = _mm256_add_ps (_mm256_mul_ps (wi, rb), _mm256_mul_ps (wr, ib));
-    _mm256_storeu_ps (reB, _mm256_sub_ps (ra, tr));
-    _mm256_storeu_ps (imB, _mm256_sub_ps (ia, ti));
-    _mm256_storeu_ps (reA, _mm256_add_ps (ra, tr));
-    _mm256_storeu_ps (imA, _mm256_add_ps (ia, ti));
+    __m256 re, im;
+};
+
+VELMO_FFT_VECTOR inline Complex8 load (const float* re, const float* im) noexcept
+{
+    return { _mm256_loadu_ps (re), _mm256_loadu_ps (im) };
+}
+
+VELMO_FFT_VECTOR inline void store (float* re, float* im, Complex8 x) noexcept
+{
+    _mm256_storeu_ps (re, x.re);
+    _mm256_storeu_ps (im, x.im);
+}
+
+VELMO_FFT_VECTOR inline Complex8 multiply (Complex8 x, __m256 wr, __m256 wi) noexcept
+{
+    return { _mm256_fmsub_ps (wr, x.re, _mm256_mul_ps (wi, x.im)), _mm256_fmadd_ps (wi, x.re, _mm256_mul_ps (wr, x.im)) };
+}
+
+VELMO_FFT_VECTOR inline Complex8 add (Complex8 a, Complex8 b) noexcept
+{
+    return { _mm256_add_ps (a.re, b.re), _mm256_add_ps (a.im, b.im) };
+}
+
+VELMO_FFT_VECTOR inline Complex8 subtract (Complex8 a, Complex8 b) noexcept
+{
+    return { _mm256_sub_ps (a.re, b.re), _mm256_sub_ps (a.im, b.im) };
+}
+
+/** a - i b and a + i b. */
+VELMO_FFT_VECTOR inline Complex8 subtractTimesI (Complex8 a, Complex8 b) noexcept
+{
+    return { _mm256_add_ps (a.re, b.im), _mm256_sub_ps (a.im, b.re) };
+}
+
+VELMO_FFT_VECTOR inline Complex8 addTimesI (Complex8 a, Complex8 b) noexcept
+{
+    return { _mm256_sub_ps (a.re, b.im), _mm256_add_ps (a.im, b.re) };
 }
 
 // rows[j][i] <- rows[i][j]
-__attribute__ ((target ("avx"))) inline void transpose8x8 (__m256* rows) noexcept
+VELMO_FFT_VECTOR inline void transpose8x8 (__m256* rows) noexcept
 {
     const __m256 t0 = _mm256_unpacklo_ps (rows[0], rows[1]);
     const __m256 t1 = _mm256_unpackhi_ps (rows[0], rows[1]);
@@ -176,161 +218,135 @@ __attribute__ ((target ("avx"))) inline void transpose8x8 (__m256* rows) noexcep
     rows[7] = _mm256_permute2f128_ps (u3, u7, 0x31);
 }
 
-struct Complex8
+/** 4-point DFT: F[m] = sum b[t] e^(-2 pi i t m / 4). */
+VELMO_FFT_VECTOR inline void dft4 (Complex8 b0, Complex8 b1, Complex8 b2, Complex8 b3, Complex8* f) noexcept
 {
-    __m256 re, im;
-};
-
-__attribute__ ((target ("avx"))) inline void butterfly (Complex8& a, Complex8& b, __m256 wr, __m256 wi) noexcept
-{
-    const __m256 tr = _mm256_sub_ps (_mm256_mul_ps (wr, b.re), _mm256_mul_ps (wi, b.im));
-    const __m256 ti = _mm256_add_ps (_mm256_mul_ps (wi, b.re), _mm256_mul_ps (wr, b.im));
-    b.re = _mm256_sub_ps (a.re, tr);
-    b.im = _mm256_sub_ps (a.im, ti);
-    a.re = _mm256_add_ps (a.re, tr);
-    a.im = _mm256_add_ps (a.im, ti);
+    const Complex8 c0 = add (b0, b2), c1 = subtract (b0, b2), c2 = add (b1, b3), c3 = subtract (b1, b3);
+    f[0] = add (c0, c2);
+    f[2] = subtract (c0, c2);
+    f[1] = subtractTimesI (c1, c3);
+    f[3] = addTimesI (c1, c3);
 }
 
-// Stages of half-length h and 2h on the points p+k, p+k+h, p+k+2h, p+k+3h: the same
-// butterflies, in the same order per point, as running the two stages one after the other.
-__attribute__ ((target ("avx"))) inline void twoStages8 (float* re, float* im, int h, __m256 wrInner, __m256 wiInner,
-                                                          __m256 wrOuter0, __m256 wiOuter0, __m256 wrOuter1,
-                                                          __m256 wiOuter1) noexcept
+/**
+    Eight 8-point DFTs side by side, one per lane: y[m] = sum a[t] e^(-2 pi i t m / 8). The
+    twiddles of the first three stages are 1, -i and (+-1 - i) / sqrt 2, so only two products.
+*/
+VELMO_FFT_VECTOR inline void dft8 (const Complex8* a, Complex8* y) noexcept
 {
-    Complex8 x0 { _mm256_loadu_ps (re), _mm256_loadu_ps (im) };
-    Complex8 x1 { _mm256_loadu_ps (re + h), _mm256_loadu_ps (im + h) };
-    Complex8 x2 { _mm256_loadu_ps (re + 2 * h), _mm256_loadu_ps (im + 2 * h) };
-    Complex8 x3 { _mm256_loadu_ps (re + 3 * h), _mm256_loadu_ps (im + 3 * h) };
-    butterfly (x0, x1, wrInner, wiInner);
-    butterfly (x2, x3, wrInner, wiInner);
-    butterfly (x0, x2, wrOuter0, wiOuter0);
-    butterfly (x1, x3, wrOuter1, wiOuter1);
-    _mm256_storeu_ps (re, x0.re);
-    _mm256_storeu_ps (im, x0.im);
-    _mm256_storeu_ps (re + h, x1.re);
-    _mm256_storeu_ps (im + h, x1.im);
-    _mm256_storeu_ps (re + 2 * h, x2.re);
-    _mm256_storeu_ps (im + 2 * h, x2.im);
-    _mm256_storeu_ps (re + 3 * h, x3.re);
-    _mm256_storeu_ps (im + 3 * h, x3.im);
+    Complex8 e[4], o[4];
+    dft4 (a[0], a[2], a[4], a[6], e);
+    dft4 (a[1], a[3], a[5], a[7], o);
+
+    const __m256 r = _mm256_set1_ps (0.70710678118654752f);
+    // w8 (x + iy) = (x + y) / sqrt 2 + i (y - x) / sqrt 2; w8^3 (x + iy) = (y - x) / sqrt 2 - i (x + y) / sqrt 2
+    const Complex8 o1 { _mm256_mul_ps (_mm256_add_ps (o[1].re, o[1].im), r), _mm256_mul_ps (_mm256_sub_ps (o[1].im, o[1].re), r) };
+    const Complex8 o3 { _mm256_mul_ps (_mm256_sub_ps (o[3].im, o[3].re), r),
+                        _mm256_mul_ps (_mm256_add_ps (o[3].re, o[3].im), _mm256_set1_ps (-0.70710678118654752f)) };
+
+    y[0] = add (e[0], o[0]);
+    y[4] = subtract (e[0], o[0]);
+    y[1] = add (e[1], o1);
+    y[5] = subtract (e[1], o1);
+    y[2] = subtractTimesI (e[2], o[2]); // w8^2 = -i
+    y[6] = addTimesI (e[2], o[2]);
+    y[3] = add (e[3], o3);
+    y[7] = subtract (e[3], o3);
 }
 
-// One vector holding a whole block of length 8 (h = 4) or two blocks of length 4 (h = 2) or
-// four of length 2 (h = 1): "a" lanes and "b" lanes are gathered by shuffles, the butterfly is
-// the same, and negating tr in the b lanes turns a + tr into a - tr exactly.
-template <int h>
-__attribute__ ((target ("avx"))) inline void smallStage (__m256& re, __m256& im, __m256 wr, __m256 wi) noexcept
+/**
+    The stages of half-length h and 2h at once, on the points k, k+h, k+2h, k+3h of a block
+    whose four quarters hold finished transforms A, B, C, D of length h. With w = e^(-2 pi i k / 4h):
+    X[k] = (A + w^2 B) + (w C + w^3 D), X[k+2h] = (A + w^2 B) - (w C + w^3 D),
+    X[k+h] = (A - w^2 B) - i (w C - w^3 D), X[k+3h] = (A - w^2 B) + i (w C - w^3 D).
+*/
+VELMO_FFT_VECTOR inline void radix4 (float* re, float* im, int h, const float* const* wr, const float* const* wi) noexcept
 {
-    __m256 ra, rb, ia, ib, signB;
-    if constexpr (h == 1)
-    {
-        ra = _mm256_shuffle_ps (re, re, _MM_SHUFFLE (2, 2, 0, 0));
-        rb = _mm256_shuffle_ps (re, re, _MM_SHUFFLE (3, 3, 1, 1));
-        ia = _mm256_shuffle_ps (im, im, _MM_SHUFFLE (2, 2, 0, 0));
-        ib = _mm256_shuffle_ps (im, im, _MM_SHUFFLE (3, 3, 1, 1));
-        signB = _mm256_setr_ps (0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f);
-    }
-    else if constexpr (h == 2)
-    {
-        ra = _mm256_shuffle_ps (re, re, _MM_SHUFFLE (1, 0, 1, 0));
-        rb = _mm256_shuffle_ps (re, re, _MM_SHUFFLE (3, 2, 3, 2));
-        ia = _mm256_shuffle_ps (im, im, _MM_SHUFFLE (1, 0, 1, 0));
-        ib = _mm256_shuffle_ps (im, im, _MM_SHUFFLE (3, 2, 3, 2));
-        signB = _mm256_setr_ps (0.0f, 0.0f, -0.0f, -0.0f, 0.0f, 0.0f, -0.0f, -0.0f);
-    }
-    else
-    {
-        static_assert (h == 4);
-        ra = _mm256_permute2f128_ps (re, re, 0x00);
-        rb = _mm256_permute2f128_ps (re, re, 0x11);
-        ia = _mm256_permute2f128_ps (im, im, 0x00);
-        ib = _mm256_permute2f128_ps (im, im, 0x11);
-        signB = _mm256_setr_ps (0.0f, 0.0f, 0.0f, 0.0f, -0.0f, -0.0f, -0.0f, -0.0f);
-    }
-    const __m256 tr = _mm256_sub_ps (_mm256_mul_ps (wr, rb), _mm256_mul_ps (wi, ib));
-    const __m256 ti = _mm256_add_ps (_mm256_mul_ps (wi, rb), _mm256_mul_ps (wr, ib));
-    re = _mm256_add_ps (ra, _mm256_xor_ps (tr, signB));
-    im = _mm256_add_ps (ia, _mm256_xor_ps (ti, signB));
+    const Complex8 a = load (re, im);
+    const Complex8 b = multiply (load (re + h, im + h), _mm256_loadu_ps (wr[1]), _mm256_loadu_ps (wi[1]));
+    const Complex8 c = multiply (load (re + 2 * h, im + 2 * h), _mm256_loadu_ps (wr[0]), _mm256_loadu_ps (wi[0]));
+    const Complex8 d = multiply (load (re + 3 * h, im + 3 * h), _mm256_loadu_ps (wr[2]), _mm256_loadu_ps (wi[2]));
+
+    const Complex8 s0 = add (a, b), s1 = subtract (a, b);
+    const Complex8 t0 = add (c, d), t1 = subtract (c, d);
+    store (re, im, add (s0, t0));
+    store (re + 2 * h, im + 2 * h, subtract (s0, t0));
+    store (re + h, im + h, subtractTimesI (s1, t1));
+    store (re + 3 * h, im + 3 * h, addTimesI (s1, t1));
 }
 } // namespace
 
-__attribute__ ((target ("avx"))) void Fft::transformAvx (float* re, float* im) noexcept
+VELMO_FFT_VECTOR void Fft::transformVector (float* re, float* im) noexcept
 {
     const int n = size;
     std::memcpy (scratchRe.data(), re, sizeof (float) * static_cast<size_t> (n));
     std::memcpy (scratchIm.data(), im, sizeof (float) * static_cast<size_t> (n));
 
-    // The first three stages work inside one vector of eight.
-    alignas (32) float lanes[6][8];
-    for (int lane = 0; lane < 8; ++lane)
-    {
-        for (int stage = 0, h = 1; stage < 3; ++stage, h *= 2)
-        {
-            lanes[2 * stage][lane] = stageCos[static_cast<size_t> (h - 1 + lane % h)];
-            lanes[2 * stage + 1][lane] = stageNegSin[static_cast<size_t> (h - 1 + lane % h)];
-        }
-    }
-    const __m256 wr1 = _mm256_load_ps (lanes[0]), wi1 = _mm256_load_ps (lanes[1]);
-    const __m256 wr2 = _mm256_load_ps (lanes[2]), wi2 = _mm256_load_ps (lanes[3]);
-    const __m256 wr4 = _mm256_load_ps (lanes[4]), wi4 = _mm256_load_ps (lanes[5]);
-
-    // Bit-reversed order, 64 points at a time: for p = bitrev (b), lane l of the vector at p
-    // holds x[b + rev3 (l) N/8]. Eight contiguous rows of eight, one transpose, and each
-    // transposed row is a whole vector ready for the first three stages.
+    // Bit-reversed order and the first three stages, 64 points at a time. Row t holds, in
+    // lane j, x[b + j + t N/8]: the eight rows are the inputs of eight 8-point DFTs side by
+    // side, whose outputs are what the first three stages leave at bitrev (b + j). One
+    // transpose turns lane j into that vector.
     const int eighth = n / 8;
-    constexpr int rev3[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
     const int* rev = bitReverse.data();
     const float* sourceRe = scratchRe.data();
     const float* sourceIm = scratchIm.data();
     for (int b = 0; b < eighth; b += 8)
     {
+        Complex8 a[8], y[8];
+        for (int t = 0; t < 8; ++t)
+            a[t] = load (sourceRe + b + t * eighth, sourceIm + b + t * eighth);
+        dft8 (a, y);
+
         __m256 rowsRe[8], rowsIm[8];
-        for (int lane = 0; lane < 8; ++lane)
+        for (int m = 0; m < 8; ++m)
         {
-            rowsRe[lane] = _mm256_loadu_ps (sourceRe + b + rev3[lane] * eighth);
-            rowsIm[lane] = _mm256_loadu_ps (sourceIm + b + rev3[lane] * eighth);
+            rowsRe[m] = y[m].re;
+            rowsIm[m] = y[m].im;
         }
         transpose8x8 (rowsRe);
         transpose8x8 (rowsIm);
         for (int j = 0; j < 8; ++j)
         {
-            smallStage<1> (rowsRe[j], rowsIm[j], wr1, wi1);
-            smallStage<2> (rowsRe[j], rowsIm[j], wr2, wi2);
-            smallStage<4> (rowsRe[j], rowsIm[j], wr4, wi4);
             _mm256_storeu_ps (re + rev[b + j], rowsRe[j]);
             _mm256_storeu_ps (im + rev[b + j], rowsIm[j]);
         }
     }
 
-    // Remaining stages two at a time: the four quarter-blocks stay in registers between the
-    // stage of half-length h and the one of 2h, halving the memory traffic.
+    // The remaining stages two at a time, as radix-4 steps.
     int h = 8;
     for (; 2 * h < n; h *= 4)
     {
-        const float* wrInner = stageCos.data() + (h - 1);
-        const float* wiInner = stageNegSin.data() + (h - 1);
-        const float* wrOuter = stageCos.data() + (2 * h - 1);
-        const float* wiOuter = stageNegSin.data() + (2 * h - 1);
+        const float* wr[3] = { radix4Cos[0].data() + (h - 1), radix4Cos[1].data() + (h - 1), radix4Cos[2].data() + (h - 1) };
+        const float* wi[3] = { radix4NegSin[0].data() + (h - 1), radix4NegSin[1].data() + (h - 1),
+                               radix4NegSin[2].data() + (h - 1) };
         for (int p = 0; p < n; p += 4 * h)
             for (int k = 0; k < h; k += 8)
-                twoStages8 (re + p + k, im + p + k, h, _mm256_loadu_ps (wrInner + k), _mm256_loadu_ps (wiInner + k),
-                            _mm256_loadu_ps (wrOuter + k), _mm256_loadu_ps (wiOuter + k),
-                            _mm256_loadu_ps (wrOuter + k + h), _mm256_loadu_ps (wiOuter + k + h));
+            {
+                const float* wrk[3] = { wr[0] + k, wr[1] + k, wr[2] + k };
+                const float* wik[3] = { wi[0] + k, wi[1] + k, wi[2] + k };
+                radix4 (re + p + k, im + p + k, h, wrk, wik);
+            }
     }
 
+    // An odd number of stages leaves a last radix-2 one.
     for (; h < n; h *= 2)
     {
         const float* wrTable = stageCos.data() + (h - 1);
         const float* wiTable = stageNegSin.data() + (h - 1);
         for (int p = 0; p < n; p += 2 * h)
             for (int k = 0; k < h; k += 8)
-                butterfly8 (re + p + k, im + p + k, re + p + k + h, im + p + k + h,
-                            _mm256_loadu_ps (wrTable + k), _mm256_loadu_ps (wiTable + k));
+            {
+                const Complex8 a = load (re + p + k, im + p + k);
+                const Complex8 b = multiply (load (re + p + k + h, im + p + k + h), _mm256_loadu_ps (wrTable + k),
+                                             _mm256_loadu_ps (wiTable + k));
+                store (re + p + k, im + p + k, add (a, b));
+                store (re + p + k + h, im + p + k + h, subtract (a, b));
+            }
     }
 }
 
 #else
 
-void Fft::transformAvx (float* re, float* im) noexcept { transformScalar (re, im); }
+void Fft::transformVector (float* re, float* im) noexcept { transformScalar (re, im); }
 
 #endif

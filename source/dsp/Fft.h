@@ -3,12 +3,14 @@
 #include <vector>
 
 /**
-    Complex radix-2 decimation-in-time FFT on split real/imaginary arrays.
+    Complex decimation-in-time FFT on split real/imaginary arrays.
 
     All trigonometry and the bit-reversal pattern are computed in init(); transform()
-    only reads tables and never allocates. On CPUs with AVX the butterflies run
-    eight at a time; every butterfly performs exactly the same products and sums as
-    the scalar definition, so both paths agree to float rounding.
+    only reads tables and never allocates. The reference path is plain radix-2. On CPUs
+    with AVX2 and FMA the fast path runs eight lanes at a time: the first three stages as
+    one 8-point transform across eight vectors, then the rest two at a time as radix-4
+    steps (three twiddle products for four points instead of four); both paths agree to
+    float rounding.
 */
 class Fft
 {
@@ -35,8 +37,10 @@ private:
     // Twiddles laid out stage by stage (k = 0 .. L/2-1 contiguous), so the vector
     // path loads them without strides. Same values as cosTable/negSinTable.
     std::vector<float> stageCos, stageNegSin;
+    // Radix-4 twiddles w^1, w^2, w^3 with w = e^(-2 pi i k / 4h), for k < h, from index h - 1.
+    std::vector<float> radix4Cos[3], radix4NegSin[3];
     std::vector<float> scratchRe, scratchIm;
-    bool useAvx = false;
+    bool useVector = false;
 
-    void transformAvx (float* re, float* im) noexcept;
+    void transformVector (float* re, float* im) noexcept;
 };

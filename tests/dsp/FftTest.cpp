@@ -64,7 +64,7 @@ TEST_P (FftAtFrameSize, MatchesDirectDft)
     EXPECT_LT (worst, 1e-3) << "N = " << n;
 }
 
-TEST_P (FftAtFrameSize, VectorPathComputesTheSameButterfliesAsTheScalarOne)
+TEST_P (FftAtFrameSize, FastPathAgreesWithTheScalarOneToRounding)
 {
     const int n = GetParam();
     RandomFrame fast (n, 7), scalar (n, 7);
@@ -73,10 +73,12 @@ TEST_P (FftAtFrameSize, VectorPathComputesTheSameButterfliesAsTheScalarOne)
     fft.transform (fast.re.data(), fast.im.data());
     fft.transformScalar (scalar.re.data(), scalar.im.data());
 
+    // Radix-4 steps and fused multiply-adds round differently, never by more than a few ulps
+    // of the largest bin (values reach about sqrt (N)).
     for (size_t k = 0; k < fast.re.size(); ++k)
     {
-        ASSERT_EQ (fast.re[k], scalar.re[k]) << "bin " << k;
-        ASSERT_EQ (fast.im[k], scalar.im[k]) << "bin " << k;
+        ASSERT_NEAR (fast.re[k], scalar.re[k], 2e-4f) << "bin " << k;
+        ASSERT_NEAR (fast.im[k], scalar.im[k], 2e-4f) << "bin " << k;
     }
 }
 
