@@ -71,22 +71,33 @@ void Fft::init (int newSize)
         }
     }
 
-    for (int power = 0; power < 3; ++power)
+    // Stages left after the first three: radix-8 steps, with radix-4 for a remainder of 2 or 4.
+    steps.clear();
+    size_t tableSize = 0;
     {
-        radix4Cos[power].assign (static_cast<size_t> (size), 0.0f);
-        radix4NegSin[power].assign (static_cast<size_t> (size), 0.0f);
+        int remaining = bits - 3;
+        for (int h = 8; remaining > 0;)
+        {
+            const int radix = remaining == 1 ? 2 : (remaining == 2 || remaining == 4) ? 4 : 8;
+            steps.push_back ({ radix, h, tableSize });
+            tableSize += static_cast<size_t> ((radix == 8 ? 3 : radix - 1) * h);
+            h *= radix;
+            remaining -= radix == 8 ? 3 : radix == 4 ? 2 : 1;
+        }
     }
-    for (int h = 8; 2 * h < size; h *= 4)
-        for (int k = 0; k < h; ++k)
-            for (int power = 0; power < 3; ++power)
+    stepCos.assign (tableSize, 0.0f);
+    stepNegSin.assign (tableSize, 0.0f);
+    for (const auto& step : steps)
+        for (int row = 0; row < (step.radix == 8 ? 3 : step.radix - 1); ++row)
+            for (int k = 0; k < step.h; ++k)
             {
-                const double theta = 2.0 * 3.14159265358979323846 * (power + 1) * k / (4.0 * h);
-                radix4Cos[power][static_cast<size_t> (h - 1 + k)] = static_cast<float> (std::cos (theta));
-                radix4NegSin[power][static_cast<size_t> (h - 1 + k)] = static_cast<float> (-std::sin (theta));
+                const int power = step.radix == 8 ? 1 << row : row + 1; // radix 8 keeps w, w^2, w^4
+                const double theta = 2.0 * 3.14159265358979323846 * power * k / (static_cast<double> (step.radix) * step.h);
+                const auto index = step.offset + static_cast<size_t> (row * step.h + k);
+                stepCos[index] = static_cast<float> (std::cos (theta));
+                stepNegSin[index] = static_cast<float> (-std::sin (theta));
             }
 
-    scratchRe.assign (static_cast<size_t> (size), 0.0f);
-    scratchIm.assign (static_cast<size_t> (size), 0.0f);
     useVector = size >= 64 && cpuHasAvx2Fma();
 }
 
@@ -274,30 +285,55 @@ VELMO_FFT_VECTOR inline void radix4 (float* re, float* im, int h, const float* c
     store (re + h, im + h, subtractTimesI (s1, t1));
     store (re + 3 * h, im + 3 * h, addTimesI (s1, t1));
 }
+
+/**
+    Stages of half-length h, 2h and 4h at once: the eight blocks of length h hold the
+    transforms of the eight interleaved subsequences in bit-reversed order, so with
+    w = e^(-2 pi i k / 8h), X[k + m h] = sum over t of (w^t D_t[k]) e^(-2 pi i t m / 8).
+*/
+VELMO_FFT_VECTOR inline void radix8 (float* re, float* im, int h, const float* wr, const float* wi) noexcept
+{
+    // Only w, w^2 and w^4 come from the tables; the other powers are their products, which
+    // keeps the twiddle stream of the large last steps small.
+    const Complex8 w1 { _mm256_loadu_ps (wr), _mm256_loadu_ps (wi) };
+    const Complex8 w2 { _mm256_loadu_ps (wr + h), _mm256_loadu_ps (wi + h) };
+    const Complex8 w4 { _mm256_loadu_ps (wr + 2 * h), _mm256_loadu_ps (wi + 2 * h) };
+    const Complex8 w3 = multiply (w2, w1.re, w1.im);
+    const Complex8 w5 = multiply (w4, w1.re, w1.im);
+    const Complex8 w6 = multiply (w4, w2.re, w2.im);
+    const Complex8 w7 = multiply (w4, w3.re, w3.im);
+    const Complex8 twiddle[8] = { {}, w1, w2, w3, w4, w5, w6, w7 };
+
+    constexpr int rev3[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
+    Complex8 a[8], y[8];
+    a[0] = load (re, im);
+    for (int t = 1; t < 8; ++t)
+    {
+        const int block = rev3[t] * h;
+        a[t] = multiply (load (re + block, im + block), twiddle[t].re, twiddle[t].im);
+    }
+    dft8 (a, y);
+    for (int m = 0; m < 8; ++m)
+        store (re + m * h, im + m * h, y[m]);
+}
 } // namespace
 
 VELMO_FFT_VECTOR void Fft::transformVector (float* re, float* im) noexcept
 {
     const int n = size;
-    std::memcpy (scratchRe.data(), re, sizeof (float) * static_cast<size_t> (n));
-    std::memcpy (scratchIm.data(), im, sizeof (float) * static_cast<size_t> (n));
 
-    // Bit-reversed order and the first three stages, 64 points at a time. Row t holds, in
-    // lane j, x[b + j + t N/8]: the eight rows are the inputs of eight 8-point DFTs side by
-    // side, whose outputs are what the first three stages leave at bitrev (b + j). One
-    // transpose turns lane j into that vector.
+    // Bit-reversed order and the first three stages, 64 points at a time. Row t of group b
+    // holds, in lane j, x[b + j + t N/8]: eight 8-point DFTs side by side, whose outputs are
+    // what the first three stages leave at bitrev (b + j); one transpose turns lane j into
+    // that vector. Those 64 places are exactly the points group bitrev (b) reads, so the two
+    // groups are done together, in place.
     const int eighth = n / 8;
     const int* rev = bitReverse.data();
-    const float* sourceRe = scratchRe.data();
-    const float* sourceIm = scratchIm.data();
-    for (int b = 0; b < eighth; b += 8)
-    {
+    const auto transformGroup = [re, im, eighth] (int b, __m256* rowsRe, __m256* rowsIm) VELMO_FFT_VECTOR {
         Complex8 a[8], y[8];
         for (int t = 0; t < 8; ++t)
-            a[t] = load (sourceRe + b + t * eighth, sourceIm + b + t * eighth);
+            a[t] = load (re + b + t * eighth, im + b + t * eighth);
         dft8 (a, y);
-
-        __m256 rowsRe[8], rowsIm[8];
         for (int m = 0; m < 8; ++m)
         {
             rowsRe[m] = y[m].re;
@@ -305,43 +341,65 @@ VELMO_FFT_VECTOR void Fft::transformVector (float* re, float* im) noexcept
         }
         transpose8x8 (rowsRe);
         transpose8x8 (rowsIm);
+    };
+    const auto storeGroup = [re, im, rev] (int b, const __m256* rowsRe, const __m256* rowsIm) VELMO_FFT_VECTOR {
         for (int j = 0; j < 8; ++j)
         {
             _mm256_storeu_ps (re + rev[b + j], rowsRe[j]);
             _mm256_storeu_ps (im + rev[b + j], rowsIm[j]);
         }
+    };
+    for (int b = 0; b < eighth; b += 8)
+    {
+        const int partner = rev[b];
+        if (partner < b)
+            continue;
+        __m256 rowsRe[8], rowsIm[8];
+        transformGroup (b, rowsRe, rowsIm);
+        if (partner == b)
+        {
+            storeGroup (b, rowsRe, rowsIm);
+            continue;
+        }
+        __m256 partnerRe[8], partnerIm[8];
+        transformGroup (partner, partnerRe, partnerIm);
+        storeGroup (b, rowsRe, rowsIm);
+        storeGroup (partner, partnerRe, partnerIm);
     }
 
-    // The remaining stages two at a time, as radix-4 steps.
-    int h = 8;
-    for (; 2 * h < n; h *= 4)
+    for (const auto& step : steps)
     {
-        const float* wr[3] = { radix4Cos[0].data() + (h - 1), radix4Cos[1].data() + (h - 1), radix4Cos[2].data() + (h - 1) };
-        const float* wi[3] = { radix4NegSin[0].data() + (h - 1), radix4NegSin[1].data() + (h - 1),
-                               radix4NegSin[2].data() + (h - 1) };
-        for (int p = 0; p < n; p += 4 * h)
-            for (int k = 0; k < h; k += 8)
-            {
-                const float* wrk[3] = { wr[0] + k, wr[1] + k, wr[2] + k };
-                const float* wik[3] = { wi[0] + k, wi[1] + k, wi[2] + k };
-                radix4 (re + p + k, im + p + k, h, wrk, wik);
-            }
-    }
-
-    // An odd number of stages leaves a last radix-2 one.
-    for (; h < n; h *= 2)
-    {
-        const float* wrTable = stageCos.data() + (h - 1);
-        const float* wiTable = stageNegSin.data() + (h - 1);
-        for (int p = 0; p < n; p += 2 * h)
-            for (int k = 0; k < h; k += 8)
-            {
-                const Complex8 a = load (re + p + k, im + p + k);
-                const Complex8 b = multiply (load (re + p + k + h, im + p + k + h), _mm256_loadu_ps (wrTable + k),
-                                             _mm256_loadu_ps (wiTable + k));
-                store (re + p + k, im + p + k, add (a, b));
-                store (re + p + k + h, im + p + k + h, subtract (a, b));
-            }
+        const int h = step.h;
+        const float* wr = stepCos.data() + step.offset;
+        const float* wi = stepNegSin.data() + step.offset;
+        if (step.radix == 8)
+        {
+            for (int p = 0; p < n; p += 8 * h)
+                for (int k = 0; k < h; k += 8)
+                    radix8 (re + p + k, im + p + k, h, wr + k, wi + k);
+        }
+        else if (step.radix == 4)
+        {
+            for (int p = 0; p < n; p += 4 * h)
+                for (int k = 0; k < h; k += 8)
+                {
+                    const float* wrk[3] = { wr + k, wr + h + k, wr + 2 * h + k };
+                    const float* wik[3] = { wi + k, wi + h + k, wi + 2 * h + k };
+                    radix4 (re + p + k, im + p + k, h, wrk, wik);
+                }
+        }
+        else
+        {
+            for (int p = 0; p < n; p += 2 * h)
+                for (int k = 0; k < h; k += 8)
+                {
+                    const Complex8 a = load (re + p + k, im + p + k);
+                    const Complex8 b = multiply (load (re + p + k + h, im + p + k + h), _mm256_loadu_ps (wr + k),
+                                                 _mm256_loadu_ps (wi + k));
+                    store (re + p + k, im + p + k, add (a, b));
+                    store (re + p + k + h, im + p + k + h, subtract (a, b));
+                }
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 /**
@@ -8,9 +9,9 @@
     All trigonometry and the bit-reversal pattern are computed in init(); transform()
     only reads tables and never allocates. The reference path is plain radix-2. On CPUs
     with AVX2 and FMA the fast path runs eight lanes at a time: the first three stages as
-    one 8-point transform across eight vectors, then the rest two at a time as radix-4
-    steps (three twiddle products for four points instead of four); both paths agree to
-    float rounding.
+    one 8-point transform across eight vectors, then the rest three or two at a time as
+    radix-8 and radix-4 steps (fewer passes over memory and fewer twiddle products);
+    both paths agree to float rounding.
 */
 class Fft
 {
@@ -37,9 +38,17 @@ private:
     // Twiddles laid out stage by stage (k = 0 .. L/2-1 contiguous), so the vector
     // path loads them without strides. Same values as cosTable/negSinTable.
     std::vector<float> stageCos, stageNegSin;
-    // Radix-4 twiddles w^1, w^2, w^3 with w = e^(-2 pi i k / 4h), for k < h, from index h - 1.
-    std::vector<float> radix4Cos[3], radix4NegSin[3];
-    std::vector<float> scratchRe, scratchIm;
+    // After the first three stages the fast path runs radix-8 and radix-4 steps: step s
+    // merges radix[s] transforms of length h[s]. Its twiddles, powers of w = e^(-2 pi i k / (radix h))
+    // for k < h, are stored power after power from offset[s]: w, w^2, w^3 for radix 4 (w for
+    // radix 2), and w, w^2, w^4 for radix 8, whose other powers are computed from those.
+    struct Step
+    {
+        int radix, h;
+        std::size_t offset;
+    };
+    std::vector<Step> steps;
+    std::vector<float> stepCos, stepNegSin;
     bool useVector = false;
 
     void transformVector (float* re, float* im) noexcept;
