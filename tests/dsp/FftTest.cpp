@@ -102,7 +102,8 @@ TEST_P (FftAtFrameSize, ConjugateRoundTripRestoresTheInput)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (EngineSizes, FftAtFrameSize, ::testing::Values (8, 16, 2048, 4096));
+// The frame sizes, and every other way the fast path splits its stages (radix 8, 4 and 2 steps).
+INSTANTIATE_TEST_SUITE_P (EngineSizes, FftAtFrameSize, ::testing::Values (8, 16, 64, 128, 256, 512, 1024, 2048, 4096));
 
 struct KnownTransform
 {
