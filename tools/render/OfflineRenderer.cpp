@@ -1,0 +1,198 @@
+#include "OfflineRenderer.h"
+
+#include "OstrellVelmoProcessor.h"
+
+#include <cmath>
+
+OfflineRenderer::OfflineRenderer (const RenderOptions& renderOptions, std::vector<juce::MemoryBlock> presetBlocks)
+    : options (renderOptions), presets (std::move (presetBlocks))
+{
+    formats.registerFormat (new juce::WavAudioFormat(), true);
+    formats.registerFormat (new juce::AiffAudioFormat(), false);
+    formats.registerFormat (new juce::FlacAudioFormat(), false);
+}
+
+void OfflineRenderer::applySettings (OstrellVelmoProcessor& processor) const
+{
+    size_t nextPreset = 0;
+    for (const auto& change : options.changes)
+    {
+        if (change.parameterId.isEmpty())
+        {
+            const auto& block = presets[nextPreset++];
+            processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+            continue;
+        }
+        if (auto* parameter = processor.parameterTree.getParameter (change.parameterId))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (change.value));
+    }
+}
+
+namespace
+{
+int outputBitDepth (juce::AudioFormat& format, int wanted)
+{
+    const auto depths = format.getPossibleBitDepths();
+    if (depths.contains (wanted))
+        return wanted;
+    int best = 0;
+    for (const int depth : depths)
+        if (depth <= wanted || best == 0)
+            best = std::max (best, depth);
+    return best;
+}
+} // namespace
+
+std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::File& input, const juce::File& output,
+                                                                  bool analyseForPicture, const Progress& progress)
+{
+    const auto inName = input.getFullPathName();
+    if (! input.existsAsFile())
+        return "cannot read " + inName + ": no such file";
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
+    if (reader == nullptr)
+        return "cannot read " + inName + ": not a WAV, AIFF or FLAC file, or unreadable";
+    const auto numChannels = static_cast<int> (reader->numChannels);
+    if (numChannels < 1 || numChannels > 2)
+        return inName + " has " + juce::String (numChannels) + " channels; velmo-render takes mono or stereo";
+    const auto rate = reader->sampleRate;
+    if (! (rate >= 8000.0 && rate <= 768000.0))
+        return inName + ": sample rate " + juce::String (rate) + " Hz is outside 8000 to 768000 Hz";
+
+    auto* format = formats.findFormatForFileExtension (output.getFileExtension());
+    if (format == nullptr)
+        return "cannot write " + output.getFullPathName() + ": use a .wav, .aif, .aiff or .flac name";
+    if (options.floatOutput && ! format->getPossibleBitDepths().contains (32))
+        return "cannot write " + output.getFullPathName() + ": " + format->getFormatName() + " holds no 32-bit float";
+    const auto bits = outputBitDepth (*format, options.floatOutput ? 32 : static_cast<int> (reader->bitsPerSample));
+
+    output.getParentDirectory().createDirectory();
+    const auto partial = output.getParentDirectory().getNonexistentChildFile ("." + output.getFileNameWithoutExtension() + ".partial",
+                                                                            output.getFileExtension(), false);
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (partial);
+        if (! stream->openedOk())
+            return "cannot write in " + output.getParentDirectory().getFullPathName() + ": " + stream->getStatus().getErrorMessage();
+        writer.reset (format->createWriterFor (stream.get(), rate, static_cast<unsigned int> (numChannels), bits, {}, 0));
+        if (writer == nullptr)
+        {
+            stream.reset();
+            partial.deleteFile();
+            return "cannot write " + output.getFullPathName() + " as " + juce::String (bits) + "-bit " + format->getFormatName();
+        }
+        stream.release(); // the writer owns it now
+    }
+
+    OstrellVelmoProcessor processor;
+    juce::AudioProcessor::BusesLayout layout;
+    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    processor.setBusesLayout (layout);
+    applySettings (processor);
+    const int blockSize = options.blockSize;
+    processor.setNonRealtime (true);
+    processor.setRateAndBufferSizeDetails (rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
+
+    RenderResult result;
+    result.input = input;
+    result.output = output;
+    result.sampleRate = rate;
+    result.numChannels = numChannels;
+    result.lengthInSamples = reader->lengthInSamples;
+    result.seconds = static_cast<double> (reader->lengthInSamples) / rate;
+
+    const juce::int64 length = reader->lengthInSamples;
+    const juce::int64 latency = processor.getLatencySamples();
+    const juce::int64 total = length + latency;
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    juce::MidiBuffer midi;
+    LongTermSpectrum inputSpectrum, outputSpectrum;
+    std::array<float, ReductionHistory::numBands> reductions {};
+    const auto& bands = processor.getEngine().getDisplayBands();
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    bool writeFailed = false;
+    for (juce::int64 position = 0; position < total && ! writeFailed;)
+    {
+        const int n = static_cast<int> (std::min<juce::int64> (blockSize, total - position));
+        const int fromInput = static_cast<int> (juce::jlimit<juce::int64> (0, n, length - position));
+        buffer.setSize (numChannels, n, false, false, true);
+        buffer.clear();
+        if (fromInput > 0)
+            reader->read (&buffer, 0, fromInput, position, true, true);
+        if (analyseForPicture && fromInput > 0)
+            inputSpectrum.push (buffer.getArrayOfReadPointers(), numChannels, 0, fromInput);
+
+        processor.processBlock (buffer, midi);
+
+        if (position < length)
+        {
+            for (size_t j = 0; j < reductions.size(); ++j)
+                reductions[j] = bands.bandReductionDb[j].load (std::memory_order_relaxed);
+            result.reduction.add (static_cast<double> (position + n) / rate, reductions, analyseForPicture);
+        }
+
+        // Output sample i of the host is input sample i - latency: drop the first latency samples.
+        const int skip = static_cast<int> (juce::jlimit<juce::int64> (0, n, latency - position));
+        if (n - skip > 0)
+        {
+            writeFailed = ! writer->writeFromAudioSampleBuffer (buffer, skip, n - skip);
+            if (analyseForPicture)
+                outputSpectrum.push (buffer.getArrayOfReadPointers(), numChannels, skip, n - skip);
+        }
+        position += n;
+
+        if (progress)
+        {
+            const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+            progress (static_cast<double> (position) / static_cast<double> (total),
+                      elapsed > 0.0 ? static_cast<double> (position) / rate / elapsed : 0.0);
+        }
+    }
+
+    writer.reset(); // flushes and closes the partial file
+    if (writeFailed)
+    {
+        partial.deleteFile();
+        return "writing " + output.getFullPathName() + " failed (disk full?); nothing was replaced";
+    }
+    if (! partial.moveFileTo (output))
+    {
+        partial.deleteFile();
+        return "cannot put the result in place at " + output.getFullPathName();
+    }
+
+    const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+    result.speed = elapsed > 0.0 ? result.seconds / elapsed : 0.0;
+    if (analyseForPicture)
+    {
+        result.inputSpectrumDb = inputSpectrum.levelsDb();
+        result.outputSpectrumDb = outputSpectrum.levelsDb();
+    }
+    return result;
+}
+
+juce::String describe (const RenderResult& r)
+{
+    juce::String text;
+    text << r.input.getFileName() << " -> " << r.output.getFullPathName() << "\n"
+         << "  " << juce::String (r.seconds, 2) << " s, " << (r.numChannels == 1 ? "mono" : "stereo") << ", "
+         << juce::String (r.sampleRate / 1000.0, 1) << " kHz; rendered at " << juce::roundToInt (r.speed) << "x real time\n"
+         << "  reduction: largest " << juce::String (r.reduction.largestDb, 1) << " dB, mean "
+         << juce::String (r.reduction.meanStrongestDb(), 1) << " dB (the strongest band, averaged over time)\n";
+
+    const auto top = r.reduction.topBands();
+    text << "  most removed around: ";
+    if (top.empty())
+        text << "nothing was removed";
+    for (size_t i = 0; i < top.size(); ++i)
+    {
+        const auto hz = ReductionHistory::bandCentreHz (top[i], r.sampleRate);
+        text << (i > 0 ? ", " : "") << (hz >= 1000.0f ? juce::String (hz / 1000.0f, 2) + " kHz" : juce::String (juce::roundToInt (hz)) + " Hz");
+    }
+    return text << "\n";
+}

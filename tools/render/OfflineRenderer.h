@@ -1,0 +1,54 @@
+#pragma once
+
+#include "RenderAnalysis.h"
+#include "RenderOptions.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <functional>
+#include <variant>
+
+/** What rendering one file did, for the report and the picture. */
+struct RenderResult
+{
+    juce::File input, output;
+    double sampleRate = 0.0;
+    int numChannels = 0;
+    juce::int64 lengthInSamples = 0;
+    double seconds = 0.0;       // of audio
+    double speed = 0.0;         // times real time
+    ReductionHistory reduction; // rows kept only when a picture was asked for
+    std::vector<float> inputSpectrumDb, outputSpectrumDb;
+};
+
+/**
+    Runs one audio file through a fresh OstrellVelmoProcessor, exactly as a host with latency
+    compensation plays it: blocks of the chosen size, the processor's latency of output dropped
+    at the start and the same number of silent samples fed at the end. The output is written to
+    a hidden file in the target folder and renamed over the target only when complete.
+*/
+class OfflineRenderer
+{
+public:
+    /** fraction done (0 to 1) and speed so far (times real time) */
+    using Progress = std::function<void (double fraction, double speed)>;
+
+    explicit OfflineRenderer (const RenderOptions& options, std::vector<juce::MemoryBlock> presetBlocks);
+
+    /** The result, or a one-line reason why the file could not be rendered. */
+    std::variant<RenderResult, juce::String> render (const juce::File& input, const juce::File& output,
+                                                     bool analyseForPicture, const Progress& progress);
+
+    /** Formats the renderer reads and writes: WAV, AIFF, FLAC. */
+    juce::AudioFormatManager& getFormats() { return formats; }
+
+private:
+    void applySettings (class OstrellVelmoProcessor& processor) const;
+
+    const RenderOptions& options;
+    std::vector<juce::MemoryBlock> presets; // in the order the presets appear among the changes
+    juce::AudioFormatManager formats;
+};
+
+/** One line per file: length, speed, largest and mean reduction, where the most was removed. */
+juce::String describe (const RenderResult& result);

@@ -1,0 +1,39 @@
+#include "ProgressBar.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+ProgressBar::ProgressBar (bool wanted, juce::String name)
+    : enabled (wanted && ::isatty (STDERR_FILENO) != 0), label (std::move (name))
+{
+}
+
+ProgressBar::~ProgressBar()
+{
+    if (enabled && drawnOnce)
+        std::fputs ("\n", stderr);
+}
+
+void ProgressBar::update (double fraction, double speed)
+{
+    if (! enabled)
+        return;
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    if (drawnOnce && now - lastDrawn < 100.0 && fraction < 1.0)
+        return;
+    lastDrawn = now;
+    draw (fraction, speed);
+}
+
+void ProgressBar::draw (double fraction, double speed)
+{
+    constexpr int cells = 30;
+    const int filled = juce::jlimit (0, cells, static_cast<int> (fraction * cells));
+    juce::String line;
+    line << "\r" << label.substring (0, 28).paddedRight (' ', 28) << " [" << juce::String::repeatedString ("#", filled)
+         << juce::String::repeatedString ("-", cells - filled) << "] " << juce::String (juce::roundToInt (fraction * 100.0)).paddedLeft (' ', 3)
+         << "%  " << juce::roundToInt (speed) << "x real time ";
+    std::fputs (line.toRawUTF8(), stderr);
+    std::fflush (stderr);
+    drawnOnce = true;
+}

@@ -1,0 +1,102 @@
+#include "RenderAnalysis.h"
+
+#include <algorithm>
+#include <cmath>
+
+LongTermSpectrum::LongTermSpectrum()
+    : window (fftSize), frame (fftSize), re (fftSize), im (fftSize), powerSum (fftSize / 2 + 1, 0.0)
+{
+    fft.init (fftSize);
+    for (int i = 0; i < fftSize; ++i)
+        window[static_cast<size_t> (i)] = 0.5f - 0.5f * std::cos (6.2831853f * static_cast<float> (i) / fftSize);
+}
+
+void LongTermSpectrum::push (const float* const* channels, int numChannels, int startSample, int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float sum = 0.0f;
+        for (int ch = 0; ch < numChannels; ++ch)
+            sum += channels[ch][startSample + i];
+        frame[static_cast<size_t> (filled++)] = sum / static_cast<float> (numChannels);
+        if (filled == fftSize)
+        {
+            analyseFrame();
+            // Half overlap: the second half becomes the first.
+            std::copy (frame.begin() + fftSize / 2, frame.end(), frame.begin());
+            filled = fftSize / 2;
+        }
+    }
+}
+
+void LongTermSpectrum::analyseFrame()
+{
+    for (size_t i = 0; i < frame.size(); ++i)
+    {
+        re[i] = frame[i] * window[i];
+        im[i] = 0.0f;
+    }
+    fft.transform (re.data(), im.data());
+    for (size_t k = 0; k < powerSum.size(); ++k)
+        powerSum[k] += static_cast<double> (re[k]) * re[k] + static_cast<double> (im[k]) * im[k];
+    ++frames;
+}
+
+std::vector<float> LongTermSpectrum::levelsDb() const
+{
+    // A full-scale sine on a bin reads N/4 through a Hann window.
+    const double reference = static_cast<double> (fftSize) / 4.0;
+    std::vector<float> levels (powerSum.size(), -150.0f);
+    if (frames == 0)
+        return levels;
+    for (size_t k = 0; k < levels.size(); ++k)
+    {
+        const double power = powerSum[k] / frames;
+        levels[k] = static_cast<float> (std::max (-150.0, 10.0 * std::log10 (power / (reference * reference) + 1e-30)));
+    }
+    return levels;
+}
+
+void ReductionHistory::add (double timeSeconds, const std::array<float, numBands>& reductionDb, bool keepRow)
+{
+    float strongest = 0.0f;
+    for (size_t j = 0; j < reductionDb.size(); ++j)
+    {
+        strongest = std::max (strongest, reductionDb[j]);
+        sumDb[j] += reductionDb[j];
+    }
+    largestDb = std::max (largestDb, strongest);
+    strongestSumDb += strongest;
+    ++captures;
+    if (keepRow)
+    {
+        rowTimes.push_back (timeSeconds);
+        rows.push_back (reductionDb);
+    }
+}
+
+float ReductionHistory::bandCentreHz (int band, double sampleRate)
+{
+    const double top = std::min (sampleRate * 0.45, 20000.0) / 20.0;
+    return static_cast<float> (20.0 * std::pow (top, (band + 0.5) / numBands));
+}
+
+std::vector<int> ReductionHistory::topBands() const
+{
+    std::vector<int> order (numBands);
+    for (int j = 0; j < numBands; ++j)
+        order[static_cast<size_t> (j)] = j;
+    std::stable_sort (order.begin(), order.end(), [this] (int a, int b) {
+        return sumDb[static_cast<size_t> (a)] > sumDb[static_cast<size_t> (b)];
+    });
+
+    std::vector<int> chosen;
+    for (const int band : order)
+    {
+        if (chosen.size() == 3 || sumDb[static_cast<size_t> (band)] <= 0.0)
+            break;
+        if (std::none_of (chosen.begin(), chosen.end(), [band] (int c) { return std::abs (c - band) < 3; }))
+            chosen.push_back (band);
+    }
+    return chosen;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Fft.h"
+
+#include <array>
+#include <vector>
+
+/** Average power spectrum of a signal (channels summed), 4096-point Hann frames, half overlap. */
+class LongTermSpectrum
+{
+public:
+    static constexpr int fftSize = 4096;
+
+    LongTermSpectrum();
+
+    void push (const float* const* channels, int numChannels, int startSample, int numSamples);
+
+    /** Level per bin (fftSize / 2 + 1 bins) in dB relative to a full-scale sine; -150 with no frame yet. */
+    std::vector<float> levelsDb() const;
+
+private:
+    void analyseFrame();
+
+    Fft fft;
+    std::vector<float> window, frame, re, im;
+    std::vector<double> powerSum;
+    int filled = 0;
+    int frames = 0;
+};
+
+/** What the engine's display bands showed while a file was rendered. */
+struct ReductionHistory
+{
+    static constexpr int numBands = 128;
+
+    void add (double timeSeconds, const std::array<float, numBands>& reductionDb, bool keepRow);
+
+    /** Centre of display band j at a sample rate, as the engine spaces them (log, from 20 Hz). */
+    static float bandCentreHz (int band, double sampleRate);
+
+    float largestDb = 0.0f;
+    double strongestSumDb = 0.0;
+    int captures = 0;
+    std::array<double, numBands> sumDb {};
+
+    std::vector<double> rowTimes;
+    std::vector<std::array<float, numBands>> rows;
+
+    float meanStrongestDb() const { return captures > 0 ? static_cast<float> (strongestSumDb / captures) : 0.0f; }
+
+    /** Up to three bands with the most reduction over time, at least three bands apart. */
+    std::vector<int> topBands() const;
+};

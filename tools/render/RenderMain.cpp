@@ -1,0 +1,14 @@
+// velmo-render: Velmo's processor, offline, on audio files.
+#include "RenderCommand.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+int main (int argc, char** argv)
+{
+    // Fonts and images for the picture; nothing here opens a window.
+    juce::ScopedJuceInitialiser_GUI framework;
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+    return runRenderCommand (args);
+}

@@ -1,0 +1,194 @@
+#include "RenderOptions.h"
+
+#include "OstrellVelmoProcessor.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+const juce::RangedAudioParameter* findParameter (const OstrellVelmoProcessor& processor, const juce::String& id)
+{
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
+            if (ranged->paramID == id)
+                return ranged;
+    return nullptr;
+}
+
+bool isSwitch (const juce::RangedAudioParameter& parameter)
+{
+    return dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr;
+}
+
+juce::String formatNumber (float value)
+{
+    if (std::abs (value - std::round (value)) < 1.0e-4f)
+        return juce::String (juce::roundToInt (value));
+    return juce::String (value, 2);
+}
+
+std::optional<float> parseNumber (const juce::String& text)
+{
+    const auto raw = text.trim();
+    if (raw.isEmpty())
+        return std::nullopt;
+    char* end = nullptr;
+    const auto value = std::strtod (raw.toRawUTF8(), &end);
+    if (end == nullptr || *end != '\0' || ! std::isfinite (value))
+        return std::nullopt;
+    return static_cast<float> (value);
+}
+
+juce::String rangeText (const juce::RangedAudioParameter& parameter)
+{
+    const auto& range = parameter.getNormalisableRange();
+    return formatNumber (range.start) + " to " + formatNumber (range.end)
+           + (parameter.getLabel().isEmpty() ? juce::String() : " " + parameter.getLabel());
+}
+} // namespace
+
+std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArray& args, const OstrellVelmoProcessor& processor)
+{
+    RenderOptions options;
+    for (int i = 0; i < args.size(); ++i)
+    {
+        auto arg = args[i];
+        juce::String attached;
+        const bool isOption = arg.startsWith ("-") && arg != "-";
+        if (isOption && arg.contains ("="))
+        {
+            attached = arg.fromFirstOccurrenceOf ("=", false, false);
+            arg = arg.upToFirstOccurrenceOf ("=", false, false);
+        }
+        const bool hasAttached = args[i].contains ("=") && isOption;
+
+        const auto takeValue = [&] () -> std::optional<juce::String> {
+            if (hasAttached)
+                return attached;
+            if (i + 1 < args.size())
+                return args[++i];
+            return std::nullopt;
+        };
+        const auto missing = [&arg] { return UsageError { arg + " needs a value" }; };
+
+        if (arg == "-h" || arg == "--help")
+            options.help = true;
+        else if (arg == "--demo")
+            options.demo = true;
+        else if (arg == "--quiet" || arg == "-q")
+            options.quiet = true;
+        else if (arg == "--float")
+            options.floatOutput = true;
+        else if (arg == "-o" || arg == "--output")
+        {
+            const auto value = takeValue();
+            if (! value || value->isEmpty())
+                return missing();
+            options.output = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
+        }
+        else if (arg == "--plot")
+        {
+            const auto value = takeValue();
+            if (! value || value->isEmpty())
+                return missing();
+            options.plot = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
+        }
+        else if (arg == "--block")
+        {
+            const auto value = takeValue();
+            if (! value)
+                return missing();
+            const auto number = parseNumber (*value);
+            if (! number || *number != std::floor (*number) || *number < 1.0f || *number > 65536.0f)
+                return UsageError { "--block: \"" + *value + "\" is not a whole number from 1 to 65536" };
+            options.blockSize = static_cast<int> (*number);
+        }
+        else if (arg == "--preset")
+        {
+            const auto value = takeValue();
+            if (! value || value->isEmpty())
+                return missing();
+            SettingChange change;
+            change.preset = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
+            options.changes.push_back (change);
+        }
+        else if (arg.startsWith ("--"))
+        {
+            const auto* parameter = findParameter (processor, arg.substring (2));
+            if (parameter == nullptr)
+                return UsageError { "unknown option " + arg + " (see --help)" };
+
+            SettingChange change;
+            change.parameterId = parameter->paramID;
+            if (isSwitch (*parameter))
+            {
+                // A bare switch turns it on; --delta=off and --delta=on also work.
+                if (hasAttached && attached != "on" && attached != "off")
+                    return UsageError { arg + ": \"" + attached + "\" is not on or off" };
+                change.value = hasAttached && attached == "off" ? 0.0f : 1.0f;
+            }
+            else
+            {
+                const auto value = takeValue();
+                if (! value)
+                    return missing();
+                const auto number = parseNumber (*value);
+                if (! number)
+                    return UsageError { arg + ": \"" + *value + "\" is not a number; allowed " + rangeText (*parameter) };
+                const auto& range = parameter->getNormalisableRange();
+                if (*number < range.start || *number > range.end)
+                    return UsageError { arg + ": " + *value + " is out of range; allowed " + rangeText (*parameter) };
+                change.value = *number;
+            }
+            options.changes.push_back (change);
+        }
+        else if (isOption)
+            return UsageError { "unknown option " + arg + " (see --help)" };
+        else
+            options.inputs.add (juce::File::getCurrentWorkingDirectory().getChildFile (arg));
+    }
+    return options;
+}
+
+juce::String helpText (const OstrellVelmoProcessor& processor)
+{
+    juce::String text;
+    text << "velmo-render: runs audio files through Velmo, the resonance suppressor, offline.\n\n"
+         << "usage: velmo-render IN [IN...] [-o OUT] [options]\n"
+         << "       velmo-render --demo [-o DIR]      (also: velmo-render with no input)\n\n"
+         << "Reads WAV, AIFF and FLAC, mono or stereo. Writes the same format, sample rate, channel\n"
+         << "count and bit depth, aligned with the input sample for sample (the plug-in's latency is\n"
+         << "compensated). OUT is a file for one input, a folder for several; without -o each output\n"
+         << "goes beside its input as NAME-velmo.EXT. An existing file is only replaced once the new\n"
+         << "one is complete.\n\n"
+         << "Options:\n"
+         << "  -o, --output PATH   output file (one input) or folder (several; created if needed)\n"
+         << "  --preset FILE       load a saved state: the plug-in's state block, its XML, or a\n"
+         << "                      .vstpreset saved by a DAW; options after it override it\n"
+         << "  --block N           host block size, 1 to 65536 (default 512); the sound does not depend on it\n"
+         << "  --float             write 32-bit float (WAV and AIFF)\n"
+         << "  --plot FILE.png     draw the input and output spectra and a time x frequency map of\n"
+         << "                      the reduction (one input only)\n"
+         << "  --demo              render the built-in demo into OUT (default ./velmo-demo)\n"
+         << "  -q, --quiet         no progress bar and no report\n"
+         << "  -h, --help          this text\n\n"
+         << "The plug-in's parameters, in their own units (--name VALUE or --name=VALUE):\n";
+
+    for (auto* p : processor.getParameters())
+    {
+        const auto* parameter = dynamic_cast<const juce::RangedAudioParameter*> (p);
+        if (parameter == nullptr)
+            continue;
+        const auto defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        auto line = "  --" + parameter->paramID;
+        if (isSwitch (*parameter))
+            text << line.paddedRight (' ', 22) << parameter->getName (64) << ": a switch, off unless given (--"
+                 << parameter->paramID << "=off turns it off again)\n";
+        else
+            text << (line + " N").paddedRight (' ', 22) << parameter->getName (64) << ": " << rangeText (*parameter)
+                 << " (default " << formatNumber (defaultValue) << ")\n";
+    }
+    text << "\nExit status: 0 done, 1 a file could not be rendered, 2 the command line is wrong.\n";
+    return text;
+}

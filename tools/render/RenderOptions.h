@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <variant>
+#include <vector>
+
+class OstrellVelmoProcessor;
+
+/** One change to the plug-in's settings, applied in command-line order. */
+struct SettingChange
+{
+    juce::File preset;       // a preset file to load, or
+    juce::String parameterId; // a parameter to set
+    float value = 0.0f;       // in the parameter's own units
+};
+
+/** What one run of velmo-render was asked to do. */
+struct RenderOptions
+{
+    juce::Array<juce::File> inputs;
+    std::optional<juce::File> output;
+    std::vector<SettingChange> changes;
+    int blockSize = 512;
+    bool floatOutput = false;
+    bool quiet = false;
+    bool demo = false;
+    bool help = false;
+    std::optional<juce::File> plot;
+};
+
+/** A command line that cannot be run, with the one-line reason. */
+struct UsageError
+{
+    juce::String message;
+};
+
+/**
+    Reads the command line. Parameter options are checked against the processor's own
+    parameters (their IDs, units and ranges), so the tool and the plug-in never disagree.
+*/
+std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArray& args, const OstrellVelmoProcessor& processor);
+
+/** The --help text, with every option's range and default read from the processor. */
+juce::String helpText (const OstrellVelmoProcessor& processor);
