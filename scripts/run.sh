@@ -14,3 +14,8 @@ cp -r "$artefacts/VST3/Velmo.vst3" "$HOME/.vst3/"
 cp -r "$artefacts/LV2/Velmo.lv2" "$HOME/.lv2/"
 echo "installed $HOME/.vst3/Velmo.vst3 and $HOME/.lv2/Velmo.lv2"
 echo "standalone app: $artefacts/Standalone/Velmo"
+
+# The main job: the offline renderer's demo (a signal with obvious resonances, rendered with
+# the defaults; input, output, what was removed and a picture land in ./velmo-demo).
+echo
+build/velmo-render --demo -o velmo-demo

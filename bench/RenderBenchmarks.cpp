@@ -1,0 +1,84 @@
+// The offline renderer against the engine it wraps, on the same 60 s of stereo.
+#include "BenchSignals.h"
+#include "OfflineRenderer.h"
+#include "RatioReport.h"
+#include "ResonanceSuppressor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+
+namespace
+{
+constexpr int sixtySeconds = 60 * 48000;
+
+/** A 24-bit stereo WAV of the benchmark signal, written once. */
+const juce::File& sixtySecondFile()
+{
+    static const juce::File file = [] {
+        auto target = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("velmo-bench-60s.wav");
+        const auto left = bench_signals::resonant (sixtySeconds, 1), right = bench_signals::resonant (sixtySeconds, 2);
+        juce::AudioBuffer<float> buffer (2, sixtySeconds);
+        buffer.copyFrom (0, 0, left.data(), sixtySeconds);
+        buffer.copyFrom (1, 0, right.data(), sixtySeconds);
+        target.deleteFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (target), 48000.0, 2, 24, {}, 0));
+        writer->writeFromAudioSampleBuffer (buffer, 0, sixtySeconds);
+        return target;
+    }();
+    return file;
+}
+
+/** The engine alone on the same audio, as the renderer's host would run it (512-sample blocks). */
+void engineSixtySeconds (benchmark::State& state)
+{
+    const auto sourceLeft = bench_signals::resonant (sixtySeconds, 1), sourceRight = bench_signals::resonant (sixtySeconds, 2);
+    auto left = sourceLeft, right = sourceRight;
+    ResonanceSuppressor engine;
+    engine.prepare (bench_signals::sampleRate);
+    const SuppressorSettings settings;
+    juce::ScopedNoDenormals noDenormals;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        left = sourceLeft;
+        right = sourceRight;
+        state.ResumeTiming();
+        for (int pos = 0; pos < sixtySeconds; pos += 512)
+        {
+            const int n = std::min (512, sixtySeconds - pos);
+            engine.setParameters (settings);
+            engine.process (left.data() + pos, right.data() + pos, n);
+        }
+        benchmark::DoNotOptimize (left.data());
+    }
+}
+
+/** velmo-render's work for one file: read, process through the plug-in's processor, write. */
+void renderSixtySecondFile (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    const auto& input = sixtySecondFile();
+    const auto output = input.getSiblingFile ("velmo-bench-60s-out.wav");
+    RenderOptions options;
+    options.quiet = true;
+    OfflineRenderer renderer (options, {});
+    for (auto _ : state)
+    {
+        auto result = renderer.render (input, output, false, {});
+        benchmark::DoNotOptimize (result);
+    }
+    output.deleteFile();
+}
+
+BENCHMARK (engineSixtySeconds)->Unit (benchmark::kMillisecond);
+BENCHMARK (renderSixtySecondFile)->Unit (benchmark::kMillisecond);
+
+const bool registered = [] {
+    ratio_report::addRatio ("render 60 s file / engine on the same audio", "renderSixtySecondFile", "engineSixtySeconds", 1.2);
+    return true;
+}();
+} // namespace
