@@ -1,6 +1,7 @@
 # One switch for a whole build tree built and tested under ASan + UBSan.
 if (VELMO_SANITIZE)
-    add_compile_options (-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    # -O1 (after the build type's -O3) keeps the stacks readable and the build quick.
+    add_compile_options (-O1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options (-fsanitize=address,undefined)
 endif()
 
