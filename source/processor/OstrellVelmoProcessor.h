@@ -36,6 +36,9 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
+    /** The XML of a state block as setStateInformation reads it; null for anything it ignores. */
+    static std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes);
+
     /** The twelve current parameter values as one snapshot for the engine. */
     SuppressorSettings readSettings() const noexcept;
 

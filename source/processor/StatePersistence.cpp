@@ -44,9 +44,22 @@ void OstrellVelmoProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
+std::unique_ptr<juce::XmlElement> OstrellVelmoProcessor::readStateXml (const void* data, int sizeInBytes)
+{
+    // The framework's XML reader runs past the end of its buffer on text that is not valid
+    // UTF-8 (a stray 0xff announces bytes that are not there), so such a block is refused here.
+    if (data == nullptr || sizeInBytes <= 8)
+        return {};
+    const auto* bytes = static_cast<const char*> (data);
+    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    if (length > 0 && ! juce::CharPointer_UTF8::isValidString (bytes + 8, juce::jmin (sizeInBytes - 8, length)))
+        return {};
+    return getXmlFromBinary (data, sizeInBytes);
+}
+
 void OstrellVelmoProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = readStateXml (data, sizeInBytes);
     if (xml == nullptr)
         return;
 

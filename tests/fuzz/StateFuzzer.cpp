@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     processor.setStateInformation (data, static_cast<int> (size));
     checkInRange (processor);
 
-    const auto parses = juce::AudioProcessor::getXmlFromBinary (data, static_cast<int> (size)) != nullptr;
+    const auto parses = OstrellVelmoProcessor::readStateXml (data, static_cast<int> (size)) != nullptr;
     const auto after = plainValues (processor);
     if (! parses && after != before)
         fail ("a block that does not parse changed the parameters");

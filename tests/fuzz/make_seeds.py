@@ -14,6 +14,10 @@ def block(xml: str, length=None, magic=b"VC2!") -> bytes:
     return magic + struct.pack("<I", len(text) if length is None else length) + text
 
 
+def block_bytes(xml: bytes) -> bytes:
+    return b"VC2!" + struct.pack("<I", len(xml)) + xml + b"\0"
+
+
 def params(pairs, root="PARAMETERS") -> str:
     children = "".join(f'<PARAM id="{i}" value="{v}"/>' for i, v in pairs)
     return f'<?xml version="1.0" encoding="UTF-8"?> <{root}>{children}</{root}>'
@@ -35,6 +39,8 @@ def main(out: pathlib.Path) -> None:
         "top-bit": block(full, length=0x80000010),
         "eight-bytes": block(full)[:8],
         "raw-xml": full.encode("utf-8"),
+        # Not UTF-8 inside an attribute: JUCE's reader used to run past its buffer on this.
+        "invalid-utf8": block_bytes(b'<PARAMETERS><PARAM id="d' + b"\xff" * 40 + b'epth"/></PARAMETERS>'),
     }
     for name, data in seeds.items():
         (out / name).write_bytes(data)

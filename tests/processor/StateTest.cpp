@@ -1,6 +1,7 @@
 #include "ProcessorFixture.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -19,6 +20,19 @@ juce::MemoryBlock blockWithXml (const juce::String& xml)
     out.writeInt (0x21324356);
     out.writeInt (static_cast<int> (xml.getNumBytesAsUTF8()));
     out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
+/** A block around bytes as they are, valid UTF-8 or not. */
+juce::MemoryBlock rawBlock (const std::string& bytes)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (bytes.size()));
+    out.write (bytes.data(), bytes.size());
     out.writeByte (0);
     out.flush();
     return block;
@@ -118,6 +132,10 @@ TEST_F (State, BrokenBlocksChangeNothing)
         { "length with top bit", withBytes ([] (auto& b) { static_cast<unsigned char*> (b.getData())[7] = 0x80; }) },
         { "truncated xml", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
         { "not xml", blockWithXml ("depth=5") },
+        // Bytes that are not UTF-8 inside an attribute: JUCE's XML reader would read past the
+        // end of its buffer (the fuzzer's find; ASan builds see it).
+        { "invalid UTF-8", rawBlock (std::string ("<PARAMETERS><PARAM id=\"d") + std::string (120, '\xff')
+                                     + "epth\"/><PARAM id=\"trim\" value=\"4\"/></PARAMETE\xffRS>") },
     };
     for (const auto& [name, block] : cases)
     {

@@ -22,19 +22,33 @@ struct RenderCli : ::testing::Test
 
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
-    /** Runs the tool with these arguments from the test's folder. */
-    Run run (const juce::StringArray& args) const
+    /** Runs the tool with these arguments from the test's folder; stderr and stdout are pipes. */
+    Run run (const juce::StringArray& args) const { return start ({ "/bin/sh", "-c", commandLine (args) }); }
+
+    /** The same with a terminal for its output (util-linux's script), as a user at a shell sees it. */
+    Run runOnTerminal (const juce::StringArray& args) const
+    {
+        return start ({ "script", "-qec", commandLine (args), "/dev/null" });
+    }
+
+    juce::String commandLine (const juce::StringArray& args) const
     {
         juce::String command = "cd " + folder.getFullPathName().quoted ('\'') + " && exec " + juce::String (VELMO_RENDER_BINARY).quoted ('\'');
         for (const auto& arg : args)
             command << " " << arg.replace ("'", "'\\''").quoted ('\'');
+        return command;
+    }
+
+    static Run start (const juce::StringArray& command)
+    {
         juce::ChildProcess process;
-        if (! process.start (juce::StringArray { "/bin/sh", "-c", command }))
+        if (! process.start (command))
             return { -1, "could not start" };
         const auto output = process.readAllProcessOutput();
         process.waitForProcessToFinish (120000);
         return { static_cast<int> (process.getExitCode()), output };
     }
+
 
     /** Writes a test signal as WAV (or AIFF by the file's extension). */
     static void write (const juce::File& target, const juce::AudioBuffer<float>& signal, double rate = 48000.0, int bits = 32)

@@ -2,6 +2,8 @@
 
 #include "OstrellVelmoProcessor.h"
 
+#include <string>
+
 namespace
 {
 /** The state block the plug-in hands a host, for these settings in their own units. */
@@ -138,6 +140,8 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
     write (file ("three.wav"), surround);
     file ("text.wav").replaceWithText ("this is not audio");
     file ("broken.bin").replaceWithText ("VC2!\x10garbage");
+    const std::string notUtf8 = std::string ("<PARAMETERS><PARAM id=\"d") + std::string (60, '\xff') + "\"/></PARAMETERS>";
+    file ("not-utf8.xml").replaceWithData (notUtf8.data(), notUtf8.size());
     file ("out.wav").replaceWithText ("an earlier result");
 
     const struct
@@ -156,6 +160,7 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
         { { "in.wav", "--colour", "red", "-o", "out.wav" }, 2, "unknown option --colour" },
         { { "in.wav", "--preset", "broken.bin", "-o", "out.wav" }, 2, "does not parse" },
         { { "in.wav", "--preset", "nothing.bin", "-o", "out.wav" }, 2, "cannot read preset" },
+        { { "in.wav", "--preset", "not-utf8.xml", "-o", "out.wav" }, 2, "does not parse" },
         { { "in.wav", "-o", "in.wav" }, 2, "is the input" },
         { { "in.wav", "--block", "0", "-o", "out.wav" }, 2, "--block" },
         { { "in.wav", "-o", "out.mp3" }, 1, "use a .wav, .aif, .aiff or .flac name" },
@@ -244,4 +249,21 @@ TEST_F (RenderCli, PlotDrawsOnePicture)
     const auto picture = juce::ImageFileFormat::loadFrom (file ("pictures/in.png"));
     EXPECT_TRUE (picture.isValid());
     EXPECT_TRUE (file ("in-velmo.wav").existsAsFile()) << "without -o the output goes beside the input";
+}
+
+TEST_F (RenderCli, ProgressBarOnATerminalOnlyAndQuietSilencesAll)
+{
+    write (file ("in.wav"), testSignal (2, 96000));
+    const auto terminal = runOnTerminal ({ "in.wav", "-o", "a.wav" });
+    ASSERT_EQ (terminal.exitCode, 0) << terminal.output;
+    EXPECT_TRUE (terminal.output.contains ("100%")) << terminal.output;
+    EXPECT_TRUE (terminal.output.contains ("x real time")) << terminal.output;
+
+    const auto piped = run ({ "in.wav", "-o", "b.wav" });
+    EXPECT_FALSE (piped.output.contains ("%")) << "no bar into a pipe: " << piped.output;
+    EXPECT_TRUE (piped.output.contains ("largest")) << "the report still comes";
+
+    const auto quiet = runOnTerminal ({ "in.wav", "-o", "c.wav", "--quiet" });
+    EXPECT_EQ (quiet.exitCode, 0);
+    EXPECT_TRUE (quiet.output.trim().isEmpty()) << quiet.output;
 }

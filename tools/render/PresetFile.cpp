@@ -1,6 +1,6 @@
 #include "PresetFile.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "OstrellVelmoProcessor.h"
 
 namespace
 {
@@ -62,12 +62,16 @@ std::variant<juce::MemoryBlock, juce::String> readPresetFile (const juce::File& 
 
     if (data.getSize() >= 8 && std::memcmp (data.getData(), "VC2!", 4) == 0)
     {
-        if (juce::AudioProcessor::getXmlFromBinary (data.getData(), static_cast<int> (data.getSize())) == nullptr)
+        if (OstrellVelmoProcessor::readStateXml (data.getData(), static_cast<int> (data.getSize())) == nullptr)
             return "preset " + name + " does not parse (a broken state block)";
         return data;
     }
 
-    if (const auto xml = juce::parseXML (data.toString()))
+    // Not UTF-8 is not a preset; the framework's XML reader must not see such bytes either.
+    const auto* text = static_cast<const char*> (data.getData());
+    const auto isText = data.getSize() > 0 && data.getSize() < (1u << 30)
+                        && juce::CharPointer_UTF8::isValidString (text, static_cast<int> (data.getSize()));
+    if (const auto xml = isText ? juce::parseXML (data.toString()) : nullptr)
     {
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary (*xml, block);
