@@ -35,6 +35,25 @@ void dropNonFiniteValues (juce::ValueTree& state)
         if (child.hasProperty (valueKey) && ! std::isfinite (static_cast<float> (child.getProperty (valueKey))))
             child.removeProperty (valueKey, nullptr);
 }
+/**
+    XML in which an element names an attribute twice is not well-formed; the framework's lenient
+    reader keeps both, and the parameter and the saved tree would then disagree on which one
+    holds. Such a block counts as unreadable.
+*/
+bool hasRepeatedAttributes (const juce::XmlElement& element)
+{
+    juce::StringArray names;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        if (names.contains (element.getAttributeName (i)))
+            return true;
+        names.add (element.getAttributeName (i));
+    }
+    for (const auto* child : element.getChildIterator())
+        if (hasRepeatedAttributes (*child))
+            return true;
+    return false;
+}
 } // namespace
 
 void OstrellVelmoProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -54,7 +73,10 @@ std::unique_ptr<juce::XmlElement> OstrellVelmoProcessor::readStateXml (const voi
     const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
     if (length > 0 && ! juce::CharPointer_UTF8::isValidString (bytes + 8, juce::jmin (sizeInBytes - 8, length)))
         return {};
-    return getXmlFromBinary (data, sizeInBytes);
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml != nullptr && hasRepeatedAttributes (*xml))
+        return {};
+    return xml;
 }
 
 void OstrellVelmoProcessor::setStateInformation (const void* data, int sizeInBytes)

@@ -40,6 +40,7 @@ def main(out: pathlib.Path) -> None:
         "eight-bytes": block(full)[:8],
         "raw-xml": full.encode("utf-8"),
         # Not UTF-8 inside an attribute: JUCE's reader used to run past its buffer on this.
+        "repeated-attribute": block('<PARAMETERS><PARAM id="lowFocus" value="2" value="40"/></PARAMETERS>'),
         "invalid-utf8": block_bytes(b'<PARAMETERS><PARAM id="d' + b"\xff" * 40 + b'epth"/></PARAMETERS>'),
     }
     for name, data in seeds.items():
