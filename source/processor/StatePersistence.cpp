@@ -71,8 +71,20 @@ std::unique_ptr<juce::XmlElement> OstrellVelmoProcessor::readStateXml (const voi
         return {};
     const auto* bytes = static_cast<const char*> (data);
     const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
-    if (length > 0 && ! juce::CharPointer_UTF8::isValidString (bytes + 8, juce::jmin (sizeInBytes - 8, length)))
+    const auto textBytes = juce::jmin (sizeInBytes - 8, length);
+    if (length > 0 && ! juce::CharPointer_UTF8::isValidString (bytes + 8, textBytes))
         return {};
+
+    // It also loops for ever on a processing instruction ("<?") inside an element; the only one
+    // a state has is the XML declaration at its start.
+    if (length > 0)
+    {
+        const auto text = juce::String::fromUTF8 (bytes + 8, textBytes).trimStart();
+        const auto afterDeclaration = text.startsWith ("<?") ? 2 : 0;
+        if (text.indexOf (afterDeclaration, "<?") >= 0)
+            return {};
+    }
+
     auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml != nullptr && hasRepeatedAttributes (*xml))
         return {};

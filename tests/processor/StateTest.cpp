@@ -132,6 +132,7 @@ TEST_F (State, BrokenBlocksChangeNothing)
         { "length with top bit", withBytes ([] (auto& b) { static_cast<unsigned char*> (b.getData())[7] = 0x80; }) },
         { "truncated xml", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
         { "not xml", blockWithXml ("depth=5") },
+        { "a processing instruction inside", blockWithXml ("<PARAMETERS><PARAM id=\"depth\" value=\"5\"/><?x y?></PARAMETERS>") },
         { "an attribute given twice", blockWithXml ("<PARAMETERS><PARAM id=\"lowFocus\" value=\"2\" value=\"40\"/></PARAMETERS>") },
         // Bytes that are not UTF-8 inside an attribute: JUCE's XML reader would read past the
         // end of its buffer (the fuzzer's find; ASan builds see it).

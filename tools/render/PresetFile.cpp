@@ -60,22 +60,21 @@ std::variant<juce::MemoryBlock, juce::String> readPresetFile (const juce::File& 
         data = std::get<juce::MemoryBlock> (chunk);
     }
 
+    // A bare XML file is put in a block as the plug-in would write it; either way the plug-in's
+    // own reader decides, with its guards against what the framework's XML reader mishandles.
+    juce::MemoryBlock block;
     if (data.getSize() >= 8 && std::memcmp (data.getData(), "VC2!", 4) == 0)
+        block = data;
+    else if (data.getSize() < (1u << 30))
     {
-        if (OstrellVelmoProcessor::readStateXml (data.getData(), static_cast<int> (data.getSize())) == nullptr)
-            return "preset " + name + " does not parse (a broken state block)";
-        return data;
+        juce::MemoryOutputStream out (block, false);
+        out.write ("VC2!", 4);
+        out.writeInt (static_cast<int> (data.getSize()));
+        out.write (data.getData(), data.getSize());
+        out.writeByte (0);
     }
 
-    // Not UTF-8 is not a preset; the framework's XML reader must not see such bytes either.
-    const auto* text = static_cast<const char*> (data.getData());
-    const auto isText = data.getSize() > 0 && data.getSize() < (1u << 30)
-                        && juce::CharPointer_UTF8::isValidString (text, static_cast<int> (data.getSize()));
-    if (const auto xml = isText ? juce::parseXML (data.toString()) : nullptr)
-    {
-        juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (*xml, block);
-        return block;
-    }
-    return "preset " + name + " does not parse (neither a state block, its XML nor a .vstpreset)";
+    if (OstrellVelmoProcessor::readStateXml (block.getData(), static_cast<int> (block.getSize())) == nullptr)
+        return "preset " + name + " does not parse (neither a state block, its XML nor a .vstpreset)";
+    return block;
 }
