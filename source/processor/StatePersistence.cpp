@@ -63,20 +63,24 @@ void OstrellVelmoProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
-std::unique_ptr<juce::XmlElement> OstrellVelmoProcessor::readStateXml (const void* data, int sizeInBytes)
+namespace
 {
-    // The framework's XML reader runs past the end of its buffer on text that is not valid
-    // UTF-8 (a stray 0xff announces bytes that are not there), so such a block is refused here.
+/** The framework's reading of a state block, refusing what its XML reader mishandles. */
+std::unique_ptr<juce::XmlElement> parseGuarded (const void* data, int sizeInBytes)
+{
     if (data == nullptr || sizeInBytes <= 8)
         return {};
     const auto* bytes = static_cast<const char*> (data);
     const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
     const auto textBytes = juce::jmin (sizeInBytes - 8, length);
+
+    // It runs past the end of its buffer on text that is not valid UTF-8 (a stray 0xff
+    // announces bytes that are not there).
     if (length > 0 && ! juce::CharPointer_UTF8::isValidString (bytes + 8, textBytes))
         return {};
 
-    // It also loops for ever on a processing instruction ("<?") inside an element; the only one
-    // a state has is the XML declaration at its start.
+    // It loops for ever on a processing instruction ("<?") inside an element; the only one a
+    // state has is the XML declaration at its start.
     if (length > 0)
     {
         const auto text = juce::String::fromUTF8 (bytes + 8, textBytes).trimStart();
@@ -85,8 +89,25 @@ std::unique_ptr<juce::XmlElement> OstrellVelmoProcessor::readStateXml (const voi
             return {};
     }
 
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
     if (xml != nullptr && hasRepeatedAttributes (*xml))
+        return {};
+    return xml;
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> OstrellVelmoProcessor::readStateXml (const void* data, int sizeInBytes)
+{
+    auto xml = parseGuarded (data, sizeInBytes);
+    if (xml == nullptr)
+        return {};
+
+    // A state is only taken if it can be saved and read back as the same document; otherwise
+    // the next save would write what no later load can read (names made of odd bytes, say).
+    juce::MemoryBlock saved;
+    copyXmlToBinary (*xml, saved);
+    const auto reread = parseGuarded (saved.getData(), static_cast<int> (saved.getSize()));
+    if (reread == nullptr || ! reread->isEquivalentTo (xml.get(), false))
         return {};
     return xml;
 }
