@@ -102,12 +102,16 @@ std::unique_ptr<juce::XmlElement> OstrellVelmoProcessor::readStateXml (const voi
     if (xml == nullptr)
         return {};
 
-    // A state is only taken if it can be saved and read back as the same document; otherwise
-    // the next save would write what no later load can read (names made of odd bytes, say).
+    // A state is only taken if the tree it becomes can be saved and read back as the same tree;
+    // otherwise the next save would write what no later load can read (names of odd bytes, say).
+    const auto tree = juce::ValueTree::fromXml (*xml);
+    const auto written = tree.createXml();
+    if (written == nullptr)
+        return {};
     juce::MemoryBlock saved;
-    copyXmlToBinary (*xml, saved);
+    copyXmlToBinary (*written, saved);
     const auto reread = parseGuarded (saved.getData(), static_cast<int> (saved.getSize()));
-    if (reread == nullptr || ! reread->isEquivalentTo (xml.get(), false))
+    if (reread == nullptr || ! juce::ValueTree::fromXml (*reread).isEquivalentTo (tree))
         return {};
     return xml;
 }
