@@ -75,10 +75,12 @@ void renderSixtySecondFile (benchmark::State& state)
 }
 
 BENCHMARK (engineSixtySeconds)->Unit (benchmark::kMillisecond);
-BENCHMARK (renderSixtySecondFile)->Unit (benchmark::kMillisecond);
+// The renderer reads and writes on a second thread while the engine works: the ratio is on
+// wall-clock time, and the CPU column is the whole process's (both threads).
+BENCHMARK (renderSixtySecondFile)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 const bool registered = [] {
-    ratio_report::addRatio ("render 60 s file / engine on the same audio", "renderSixtySecondFile", "engineSixtySeconds", 1.2);
+    ratio_report::addRatio ("render 60 s file / engine on the same audio", "renderSixtySecondFile/process_time/real_time", "engineSixtySeconds", 1.2);
     return true;
 }();
 } // namespace

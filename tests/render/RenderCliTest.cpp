@@ -51,14 +51,16 @@ TEST_F (RenderCli, DepthZeroRendersTheInputBackAlignedAndSameFormat)
         int channels, bits;
         double rate;
         float tolerance;
+        int length;
     } cases[] = {
-        { "float-stereo.wav", 2, 32, 48000.0, 1.0e-6f },
-        { "int16-mono.wav", 1, 16, 44100.0, 1.5f / 32768.0f },
-        { "int24-stereo.aif", 2, 24, 96000.0, 2.5f / 8388608.0f }, // float rounding is about one 24-bit step
+        { "float-stereo.wav", 2, 32, 48000.0, 1.0e-6f, 30000 },
+        { "int16-mono.wav", 1, 16, 44100.0, 1.5f / 32768.0f, 30000 },
+        { "int24-stereo.aif", 2, 24, 96000.0, 2.5f / 8388608.0f, 30000 }, // float rounding is about one 24-bit step
+        { "long-float-stereo.wav", 2, 32, 48000.0, 1.0e-6f, 200000 },      // the file goes through in several pieces
     };
     for (const auto& c : cases)
     {
-        const auto signal = testSignal (c.channels, 30000);
+        const auto signal = testSignal (c.channels, c.length);
         write (file (c.name), signal, c.rate, c.bits);
         const auto outName = juce::String ("out-") + c.name;
         const auto result = run ({ c.name, "--depth", "0", "-o", outName, "--quiet" });
@@ -92,10 +94,13 @@ TEST_F (RenderCli, LatencyCompensationLinesUpAClick)
 
 TEST_F (RenderCli, BlockSizeDoesNotChangeTheSound)
 {
-    write (file ("in.wav"), testSignal (2, 50000));
+    write (file ("in.wav"), testSignal (2, 150000));
     ASSERT_EQ (run ({ "in.wav", "--block", "32", "--depth", "90", "-o", "small.wav", "-q" }).exitCode, 0);
+    ASSERT_EQ (run ({ "in.wav", "--block=3000", "--depth=90", "-o", "odd.wav", "-q" }).exitCode, 0);
     ASSERT_EQ (run ({ "in.wav", "--block=4096", "--depth=90", "-o", "large.wav", "-q" }).exitCode, 0);
-    EXPECT_EQ (largestDifference (read (file ("small.wav")).samples, read (file ("large.wav")).samples), 0.0f);
+    const auto small = read (file ("small.wav")).samples;
+    EXPECT_EQ (largestDifference (small, read (file ("odd.wav")).samples), 0.0f);
+    EXPECT_EQ (largestDifference (small, read (file ("large.wav")).samples), 0.0f);
 }
 
 TEST_F (RenderCli, PresetsFromThePluginRenderLikeTheSameOptions)

@@ -1,7 +1,10 @@
 #include "OfflineRenderer.h"
 
+#include "ChunkStream.h"
 #include "OstrellVelmoProcessor.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 OfflineRenderer::OfflineRenderer (const RenderOptions& renderOptions, std::vector<juce::MemoryBlock> presetBlocks)
@@ -30,6 +33,9 @@ void OfflineRenderer::applySettings (OstrellVelmoProcessor& processor) const
 
 namespace
 {
+constexpr int samplesPerChunk = 65536;
+constexpr int outputBufferBytes = 1 << 20;
+
 int outputBitDepth (juce::AudioFormat& format, int wanted)
 {
     const auto depths = format.getPossibleBitDepths();
@@ -72,7 +78,7 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
                                                                             output.getFileExtension(), false);
     std::unique_ptr<juce::AudioFormatWriter> writer;
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (partial);
+        auto stream = std::make_unique<juce::FileOutputStream> (partial, outputBufferBytes);
         if (! stream->openedOk())
             return "cannot write in " + output.getParentDirectory().getFullPathName() + ": " + stream->getStatus().getErrorMessage();
         writer.reset (format->createWriterFor (stream.get(), rate, static_cast<unsigned int> (numChannels), bits, {}, 0));
@@ -107,52 +113,47 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
 
     const juce::int64 length = reader->lengthInSamples;
     const juce::int64 latency = processor.getLatencySamples();
-    const juce::int64 total = length + latency;
-    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+
+    // Whole host blocks per chunk, so the blocks the processor sees do not depend on the chunking.
+    const int chunkSize = blockSize * std::max (1, samplesPerChunk / blockSize);
     juce::MidiBuffer midi;
     LongTermSpectrum inputSpectrum, outputSpectrum;
     std::array<float, ReductionHistory::numBands> reductions {};
     const auto& bands = processor.getEngine().getDisplayBands();
 
+    const auto processChunk = [&] (juce::AudioBuffer<float>& chunk, const ChunkSpan& span) {
+        if (analyseForPicture && span.fromInput > 0)
+            inputSpectrum.push (chunk.getArrayOfReadPointers(), numChannels, 0, span.fromInput);
+
+        for (int offset = 0; offset < span.size; offset += blockSize)
+        {
+            const int n = std::min (blockSize, span.size - offset);
+            juce::AudioBuffer<float> block (chunk.getArrayOfWritePointers(), numChannels, offset, n);
+            processor.processBlock (block, midi);
+
+            if (span.position + offset < length)
+            {
+                for (size_t j = 0; j < reductions.size(); ++j)
+                    reductions[j] = bands.bandReductionDb[j].load (std::memory_order_relaxed);
+                result.reduction.add (static_cast<double> (span.position + offset + n) / rate, reductions, analyseForPicture);
+            }
+        }
+
+        if (analyseForPicture && span.size > span.skipped)
+            outputSpectrum.push (chunk.getArrayOfReadPointers(), numChannels, span.skipped, span.size - span.skipped);
+    };
+
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    bool writeFailed = false;
-    for (juce::int64 position = 0; position < total && ! writeFailed;)
-    {
-        const int n = static_cast<int> (std::min<juce::int64> (blockSize, total - position));
-        const int fromInput = static_cast<int> (juce::jlimit<juce::int64> (0, n, length - position));
-        buffer.setSize (numChannels, n, false, false, true);
-        buffer.clear();
-        if (fromInput > 0)
-            reader->read (&buffer, 0, fromInput, position, true, true);
-        if (analyseForPicture && fromInput > 0)
-            inputSpectrum.push (buffer.getArrayOfReadPointers(), numChannels, 0, fromInput);
+    const auto reportProgress = [&] (juce::int64 done, juce::int64 total) {
+        if (! progress)
+            return;
+        const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+        progress (static_cast<double> (done) / static_cast<double> (total),
+                  elapsed > 0.0 ? static_cast<double> (done) / rate / elapsed : 0.0);
+    };
 
-        processor.processBlock (buffer, midi);
-
-        if (position < length)
-        {
-            for (size_t j = 0; j < reductions.size(); ++j)
-                reductions[j] = bands.bandReductionDb[j].load (std::memory_order_relaxed);
-            result.reduction.add (static_cast<double> (position + n) / rate, reductions, analyseForPicture);
-        }
-
-        // Output sample i of the host is input sample i - latency: drop the first latency samples.
-        const int skip = static_cast<int> (juce::jlimit<juce::int64> (0, n, latency - position));
-        if (n - skip > 0)
-        {
-            writeFailed = ! writer->writeFromAudioSampleBuffer (buffer, skip, n - skip);
-            if (analyseForPicture)
-                outputSpectrum.push (buffer.getArrayOfReadPointers(), numChannels, skip, n - skip);
-        }
-        position += n;
-
-        if (progress)
-        {
-            const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-            progress (static_cast<double> (position) / static_cast<double> (total),
-                      elapsed > 0.0 ? static_cast<double> (position) / rate / elapsed : 0.0);
-        }
-    }
+    ChunkStream stream (*reader, *writer, numChannels, latency, chunkSize);
+    const bool writeFailed = ! stream.run (processChunk, reportProgress);
 
     writer.reset(); // flushes and closes the partial file
     if (writeFailed)

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <functional>
+
+/** One chunk of a render: where it starts in the host's timeline and which parts are real. */
+struct ChunkSpan
+{
+    juce::int64 position = 0; // first sample of the chunk, counted from the start of the input
+    int size = 0;             // samples in the chunk
+    int fromInput = 0;        // the first fromInput samples come from the file, the rest is silence
+    int skipped = 0;          // the first skipped samples are latency and are not written
+};
+
+/**
+    Streams a file through a processing step in chunks of whole host blocks, with latency
+    compensation: the host timeline is the input followed by `latency` samples of silence, and
+    the first `latency` processed samples are dropped. While the step works on one chunk, a
+    second thread writes the chunk before it and reads the chunk after it, so the file work
+    overlaps the processing instead of adding to it. Reader and writer are only ever used by one
+    thread at a time.
+*/
+class ChunkStream
+{
+public:
+    /** Works on `chunk` in place; samples [skipped, size) of it are written afterwards. */
+    using Step = std::function<void (juce::AudioBuffer<float>& chunk, const ChunkSpan& span)>;
+    /** Samples of the timeline done so far, and the total. */
+    using Progress = std::function<void (juce::int64 done, juce::int64 total)>;
+
+    ChunkStream (juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer, int numChannels, juce::int64 latency, int chunkSize);
+
+    /** False when writing failed (the rest is then left undone). */
+    bool run (const Step& step, const Progress& progress);
+
+private:
+    ChunkSpan spanAt (juce::int64 position) const;
+    void read (juce::AudioBuffer<float>& into, const ChunkSpan& span);
+    bool write (const juce::AudioBuffer<float>& from, const ChunkSpan& span);
+
+    juce::AudioFormatReader& reader;
+    juce::AudioFormatWriter& writer;
+    const juce::int64 length, latency, total;
+    const int chunkSize;
+    juce::AudioBuffer<float> buffers[2];
+};
