@@ -1,5 +1,7 @@
 #include "AllocationCounter.h"
+#include "BusLayoutCases.h"
 #include "HostedPlugin.h"
+#include "NoiseBuffer.h"
 
 #include <random>
 
@@ -87,22 +89,7 @@ TEST_F (HostedPlugin, ValuesSnapToTheirSteps)
 
 TEST_F (HostedPlugin, AcceptsMonoAndStereoOnly)
 {
-    using Set = juce::AudioChannelSet;
-    struct Case
-    {
-        const char* name;
-        Set in, out;
-        bool accepted;
-    };
-    const Case cases[] = {
-        { "mono to mono", Set::mono(), Set::mono(), true },
-        { "stereo to stereo", Set::stereo(), Set::stereo(), true },
-        { "mono to stereo", Set::mono(), Set::stereo(), false },
-        { "stereo to mono", Set::stereo(), Set::mono(), false },
-        { "5.1", Set::create5point1(), Set::create5point1(), false },
-        { "quadraphonic", Set::quadraphonic(), Set::quadraphonic(), false },
-    };
-    for (const auto& c : cases)
+    for (const auto& c : busLayoutCases())
     {
         auto plugin = load();
         ASSERT_NE (plugin, nullptr);
@@ -212,10 +199,7 @@ TEST_F (HostedPlugin, ProcessingAllocatesNothingInsideTheBundle)
         plugin->prepareToPlay (48000.0, 8192);
 
         std::mt19937 rng (static_cast<unsigned> (channels));
-        juce::AudioBuffer<float> storage (channels, 8192);
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < 8192; ++i)
-                storage.setSample (ch, i, std::uniform_real_distribution<float> (-1.0f, 1.0f) (rng));
+        auto storage = noiseBuffer (channels, 8192, rng);
         juce::MidiBuffer midi;
 
         // Warm up: the host side sizes its own buffers on the first calls.

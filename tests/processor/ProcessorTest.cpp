@@ -1,3 +1,4 @@
+#include "BusLayoutCases.h"
 #include "ProcessorFixture.h"
 
 #include <cmath>
@@ -73,21 +74,8 @@ TEST_F (ProcessorFixture, SnapshotCarriesRawValuesAndSwitchesOnlyAboveHalf)
 
 TEST_F (ProcessorFixture, BusLayouts)
 {
-    using Set = juce::AudioChannelSet;
-    struct Case
-    {
-        const char* name;
-        Set in, out;
-        bool accepted;
-    };
-    const Case cases[] = {
-        { "mono to mono", Set::mono(), Set::mono(), true },
-        { "stereo to stereo", Set::stereo(), Set::stereo(), true },
-        { "mono to stereo", Set::mono(), Set::stereo(), false },
-        { "stereo to mono", Set::stereo(), Set::mono(), false },
-        { "5.1 to 5.1", Set::create5point1(), Set::create5point1(), false },
-        { "disabled input", Set::disabled(), Set::stereo(), false },
-    };
+    auto cases = busLayoutCases();
+    cases.push_back ({ "disabled input", juce::AudioChannelSet::disabled(), juce::AudioChannelSet::stereo(), false });
     for (const auto& c : cases)
     {
         juce::AudioProcessor::BusesLayout layout;

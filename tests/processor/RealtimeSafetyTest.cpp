@@ -1,4 +1,5 @@
 #include "AllocationCounter.h"
+#include "NoiseBuffer.h"
 #include "ProcessorFixture.h"
 
 #include <random>
@@ -17,10 +18,7 @@ TEST_F (ProcessorFixture, ProcessBlockNeverAllocates)
     {
         prepare (channels == 1 ? 44100.0 : 96000.0, 8192, channels);
         std::mt19937 rng (static_cast<unsigned> (channels));
-        juce::AudioBuffer<float> storage (channels, 8192);
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < 8192; ++i)
-                storage.setSample (ch, i, std::uniform_real_distribution<float> (-1.0f, 1.0f) (rng));
+        auto storage = noiseBuffer (channels, 8192, rng);
         juce::MidiBuffer midi;
 
         std::int64_t allocations = 0;
