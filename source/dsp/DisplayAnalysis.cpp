@@ -5,16 +5,36 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+constexpr float lowestBandHz = 20.0f;
+
+/** Highest over lowest frequency of the display. */
+float displaySpan (float sampleRate) noexcept
+{
+    return std::min (sampleRate * 0.45f, 20000.0f) / lowestBandHz;
+}
+} // namespace
+
+float displayBandFrequencyHz (float bandPosition, float sampleRate) noexcept
+{
+    return lowestBandHz * std::pow (displaySpan (sampleRate), bandPosition / static_cast<float> (DisplayBands::numBands));
+}
+
+float displayBandPosition (float hz, float sampleRate) noexcept
+{
+    return static_cast<float> (DisplayBands::numBands) * std::log (hz / lowestBandHz) / std::log (displaySpan (sampleRate));
+}
+
 void DisplayBandEdges::build (float sampleRate, int fftSize) noexcept
 {
     const int lastBin = fftSize / 2;
     const float size = static_cast<float> (fftSize);
-    const float top = std::min (sampleRate * 0.45f, 20000.0f) / 20.0f;
 
     for (int j = 0; j < DisplayBands::numBands; ++j)
     {
-        const float fLow = 20.0f * std::pow (top, static_cast<float> (j) * 0.0078125f);
-        const float fHigh = 20.0f * std::pow (top, static_cast<float> (j + 1) * 0.0078125f);
+        const float fLow = displayBandFrequencyHz (static_cast<float> (j), sampleRate);
+        const float fHigh = displayBandFrequencyHz (static_cast<float> (j + 1), sampleRate);
 
         int start = static_cast<int> (std::floor (fLow * size / sampleRate));
         start = std::clamp (start, 1, lastBin);

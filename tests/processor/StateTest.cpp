@@ -13,18 +13,6 @@ struct AudioProcessorAccess : juce::AudioProcessor
     }
 };
 
-juce::MemoryBlock blockWithXml (const juce::String& xml)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.writeInt (0x21324356);
-    out.writeInt (static_cast<int> (xml.getNumBytesAsUTF8()));
-    out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
-    out.writeByte (0);
-    out.flush();
-    return block;
-}
-
 /** A block around bytes as they are, valid UTF-8 or not. */
 juce::MemoryBlock rawBlock (const std::string& bytes)
 {
@@ -36,6 +24,11 @@ juce::MemoryBlock rawBlock (const std::string& bytes)
     out.writeByte (0);
     out.flush();
     return block;
+}
+
+juce::MemoryBlock blockWithXml (const juce::String& xml)
+{
+    return rawBlock (xml.toStdString());
 }
 
 struct State : ProcessorFixture

@@ -1,6 +1,7 @@
 #include "OfflineRenderer.h"
 
 #include "ChunkStream.h"
+#include "DisplayAnalysis.h"
 #include "OstrellVelmoProcessor.h"
 
 #include <algorithm>
@@ -108,10 +109,8 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     result.output = output;
     result.sampleRate = rate;
     result.numChannels = numChannels;
-    result.lengthInSamples = reader->lengthInSamples;
-    result.seconds = static_cast<double> (reader->lengthInSamples) / rate;
-
     const juce::int64 length = reader->lengthInSamples;
+    result.seconds = static_cast<double> (length) / rate;
     const juce::int64 latency = processor.getLatencySamples();
 
     // Whole host blocks per chunk, so the blocks the processor sees do not depend on the chunking.
@@ -192,7 +191,7 @@ juce::String describe (const RenderResult& r)
         text << "nothing was removed";
     for (size_t i = 0; i < top.size(); ++i)
     {
-        const auto hz = ReductionHistory::bandCentreHz (top[i], r.sampleRate);
+        const auto hz = displayBandFrequencyHz (static_cast<float> (top[i]) + 0.5f, static_cast<float> (r.sampleRate));
         text << (i > 0 ? ", " : "") << (hz >= 1000.0f ? juce::String (hz / 1000.0f, 2) + " kHz" : juce::String (juce::roundToInt (hz)) + " Hz");
     }
     return text << "\n";

@@ -75,12 +75,6 @@ void ReductionHistory::add (double timeSeconds, const std::array<float, numBands
     }
 }
 
-float ReductionHistory::bandCentreHz (int band, double sampleRate)
-{
-    const double top = std::min (sampleRate * 0.45, 20000.0) / 20.0;
-    return static_cast<float> (20.0 * std::pow (top, (band + 0.5) / numBands));
-}
-
 std::vector<int> ReductionHistory::topBands() const
 {
     std::vector<int> order (numBands);

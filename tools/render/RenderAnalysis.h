@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DisplayBands.h"
 #include "Fft.h"
 
 #include <array>
@@ -31,12 +32,9 @@ private:
 /** What the engine's display bands showed while a file was rendered. */
 struct ReductionHistory
 {
-    static constexpr int numBands = 128;
+    static constexpr int numBands = DisplayBands::numBands;
 
     void add (double timeSeconds, const std::array<float, numBands>& reductionDb, bool keepRow);
-
-    /** Centre of display band j at a sample rate, as the engine spaces them (log, from 20 Hz). */
-    static float bandCentreHz (int band, double sampleRate);
 
     float largestDb = 0.0f;
     double strongestSumDb = 0.0;

@@ -32,7 +32,7 @@ juce::File defaultOutputFor (const juce::File& input)
 
 /** Renders one file with the report and the progress bar; false when it failed. */
 bool renderOne (OfflineRenderer& renderer, const RenderOptions& options, const juce::File& input, const juce::File& output,
-                const std::optional<juce::File>& plot, RenderResult* resultOut = nullptr)
+                const std::optional<juce::File>& plot)
 {
     ProgressBar bar (! options.quiet, input.getFileName());
     auto outcome = renderer.render (input, output, plot.has_value(),
@@ -54,8 +54,6 @@ bool renderOne (OfflineRenderer& renderer, const RenderOptions& options, const j
     }
     if (! options.quiet)
         std::cout << describe (result) << std::flush;
-    if (resultOut != nullptr)
-        *resultOut = result;
     return true;
 }
 

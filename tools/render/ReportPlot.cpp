@@ -1,5 +1,6 @@
 #include "ReportPlot.h"
 
+#include "DisplayAnalysis.h"
 #include "OstrelLookAndFeel.h"
 
 #include <cmath>
@@ -130,13 +131,12 @@ void drawReductionMap (juce::Graphics& g, juce::Rectangle<float> area, const Ren
     }
 
     g.setFont (font);
-    const double top = std::min (r.sampleRate * 0.45, 20000.0) / 20.0;
     for (const float hz : { 50.0f, 100.0f, 200.0f, 500.0f, 1000.0f, 2000.0f, 5000.0f, 10000.0f })
     {
-        const auto position = std::log (hz / 20.0) / std::log (top);
-        if (position > 1.0)
+        const auto position = displayBandPosition (hz, static_cast<float> (r.sampleRate)) / static_cast<float> (bands);
+        if (position > 1.0f)
             continue;
-        const auto y = area.getBottom() - static_cast<float> (position) * area.getHeight();
+        const auto y = area.getBottom() - position * area.getHeight();
         g.setColour (dimColour);
         g.drawText (frequencyLabel (hz), juce::Rectangle<float> (area.getX() - 46.0f, y - 8.0f, 40.0f, 16.0f),
                     juce::Justification::centredRight);
