@@ -25,7 +25,11 @@ void saveLanguage (bool spanish)
     if (file == juce::File())
         return;
     file.getParentDirectory().createDirectory();
-    file.replaceWithText (spanish ? "tooltips=es\n" : "tooltips=en\n", false, false, "\r\n");
+    // Written beside the file and moved into place only when the write worked (the folder may
+    // be read-only), so the old file stays whole either way.
+    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+    if (temp.getFile().appendText (spanish ? "tooltips=es\n" : "tooltips=en\n", false, false, "\r\n"))
+        temp.overwriteTargetFileWithTemporary();
 }
 } // namespace
 

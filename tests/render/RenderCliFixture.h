@@ -44,11 +44,22 @@ struct RenderCli : ::testing::Test
         juce::ChildProcess process;
         if (! process.start (command))
             return { -1, "could not start" };
-        const auto output = process.readAllProcessOutput();
+        auto output = process.readAllProcessOutput();
         process.waitForProcessToFinish (120000);
-        return { static_cast<int> (process.getExitCode()), output };
+        return { static_cast<int> (process.getExitCode()), withoutDebugBanner (output) };
     }
 
+
+    /** A debug build of the framework prints its version as the program starts; a release build does not. */
+    static juce::String withoutDebugBanner (const juce::String& output)
+    {
+       #if JUCE_DEBUG
+        for (const auto* newline : { "\r\n", "\n" })
+            if (const auto banner = juce::SystemStats::getJUCEVersion() + newline; output.startsWith (banner))
+                return output.substring (banner.length());
+       #endif
+        return output;
+    }
 
     /** Writes a test signal as WAV (or AIFF by the file's extension). */
     static void write (const juce::File& target, const juce::AudioBuffer<float>& signal, double rate = 48000.0, int bits = 32)

@@ -2,6 +2,7 @@
 
 #include "ChunkStream.h"
 #include "DisplayAnalysis.h"
+#include "FlacFormat.h"
 #include "OstrellVelmoProcessor.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ OfflineRenderer::OfflineRenderer (const RenderOptions& renderOptions, std::vecto
 {
     formats.registerFormat (new juce::WavAudioFormat(), true);
     formats.registerFormat (new juce::AiffAudioFormat(), false);
-    formats.registerFormat (new juce::FlacAudioFormat(), false);
+    formats.registerFormat (makeFlacAudioFormat().release(), false);
 }
 
 void OfflineRenderer::applySettings (OstrellVelmoProcessor& processor) const

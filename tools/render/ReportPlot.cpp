@@ -75,7 +75,7 @@ void drawSpectra (juce::Graphics& g, juce::Rectangle<float> area, const RenderRe
         bool started = false;
         for (size_t k = 1; k < levels.size(); ++k)
         {
-            const auto hz = static_cast<float> (k * binHz);
+            const auto hz = static_cast<float> (static_cast<double> (k) * binHz);
             if (hz < 20.0f || hz > 20000.0f)
                 continue;
             const juce::Point<float> point (xForFrequency (area, hz), yForDb (levels[k]));
