@@ -5,7 +5,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
 scripts/setup.sh
-scripts/build.sh build
+# Only what is installed and run here; scripts/test.sh builds the tests in the same tree.
+BUILD_TARGET="Velmo_VST3 Velmo_LV2 Velmo_Standalone VelmoRender" scripts/build.sh build
 
 artefacts="build/source/Velmo_artefacts/Release"
 mkdir -p "$HOME/.vst3" "$HOME/.lv2"

@@ -1,24 +1,50 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the release tree, the same suite under AddressSanitizer
-# and UndefinedBehaviorSanitizer, and a bounded run of the saved-state fuzzer.
+# Sets up, builds and runs every test, in three trees:
+#   build/       the release build (what run.sh installs) and the whole suite;
+#   build-asan/  clang, ASan + UBSan, a Debug build at -O1 (every jassert live and fatal), VST3
+#                only: the whole suite, then a bounded run of the saved-state fuzzer;
+#   build-tsan/  clang, ThreadSanitizer, the same kind of build: the tests in which the audio
+#                thread runs beside the window or the renderer's file thread.
+# The fuzzer runs while the TSan tree builds. Each phase prints its time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+jobs="$(nproc)"
+started=$SECONDS
+phase() { echo "== $1 ($((SECONDS - started)) s)"; }
 
 scripts/setup.sh
 
-echo "== release build and tests"
+phase "release build"
 scripts/build.sh build
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+phase "release tests"
+ctest --test-dir build --output-on-failure -j "$jobs"
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
-scripts/build.sh build-asan -DVELMO_SANITIZE=ON
+checking_tree=(-DCMAKE_BUILD_TYPE=Debug -DVELMO_FORMATS=VST3)
+export CC=clang-14 CXX=clang++-14
+
+phase "ASan + UBSan build (with the fuzzer)"
+scripts/build.sh build-asan "${checking_tree[@]}" -DVELMO_SANITIZE=address -DVELMO_BUILD_FUZZ=ON
+phase "ASan + UBSan tests"
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
+    ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-echo "== saved-state fuzzer, ${VELMO_FUZZ_SECONDS:-60} s"
-CC=clang-14 CXX=clang++-14 BUILD_TARGET=velmo_state_fuzzer \
-    scripts/build.sh build-fuzz -DVELMO_SANITIZE=ON -DVELMO_BUILD_FUZZ=ON
-mkdir -p build-fuzz/corpus
-build-fuzz/tests/fuzz/velmo_state_fuzzer -max_total_time="${VELMO_FUZZ_SECONDS:-60}" -timeout=10 \
-    -print_final_stats=1 build-fuzz/corpus tests/fuzz/seeds
+phase "saved-state fuzzer, ${VELMO_FUZZ_SECONDS:-60} s, beside the TSan build"
+mkdir -p build-asan/corpus
+build-asan/tests/fuzz/velmo_state_fuzzer -max_total_time="${VELMO_FUZZ_SECONDS:-60}" -timeout=10 \
+    -print_final_stats=1 build-asan/corpus tests/fuzz/seeds > build-asan/fuzzer.log 2>&1 &
+fuzzer=$!
+tsan_built=0
+BUILD_TARGET="velmo_gui_tests velmo_host_tests velmo_render_tests" \
+    scripts/build.sh build-tsan "${checking_tree[@]}" -DVELMO_SANITIZE=thread || tsan_built=$?
+fuzzed=0
+wait "$fuzzer" || fuzzed=$?
+tail -n 25 build-asan/fuzzer.log
+if [ "$fuzzed" -ne 0 ]; then echo "the fuzzer found a failing input (build-asan/fuzzer.log)"; exit 1; fi
+if [ "$tsan_built" -ne 0 ]; then echo "the TSan build failed"; exit 1; fi
+
+phase "ThreadSanitizer tests"
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+    ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
+        -R '^Refresh\.|^HostedPlugin\.EditorShowsLiveAudioInARealWindow\.Xvfb$|^RenderCli\.'
+phase "all passed"
