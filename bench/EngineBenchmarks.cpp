@@ -18,7 +18,10 @@ namespace
 struct FlushDenormals
 {
 #if defined(__SSE__)
-    FlushDenormals() : saved (_mm_getcsr()) { _mm_setcsr (saved | 0x8040); }
+    FlushDenormals() : saved (_mm_getcsr())
+    {
+        _mm_setcsr (saved | 0x8040);
+    }
     ~FlushDenormals() { _mm_setcsr (saved); }
     unsigned saved;
 #endif

@@ -57,3 +57,4 @@ string (REPLACE "${_installed_modules}" "${_patched_root}/modules" _juce_config 
 file (WRITE "${_patched_root}/cmake/JUCEConfig.cmake" "${_juce_config}")
 
 find_package (JUCE 7.0.5 CONFIG REQUIRED PATHS "${_patched_root}/cmake" NO_DEFAULT_PATH)
+set (VELMO_JUCE_MODULES_DIR "${_patched_root}/modules")

@@ -43,6 +43,17 @@ function (velmo_add_fuzz_coverage target)
     endif()
 endfunction()
 
+# In a sanitizer tree the window's modules build at -O0 (in the current directory's targets):
+# under the sanitizers that is 2.5 times quicker than -O1, and nothing there runs hot in the
+# tests. The checks are the same.
+function (velmo_build_window_modules_quickly)
+    if (VELMO_SANITIZE)
+        foreach (module IN ITEMS juce_gui_basics juce_gui_extra)
+            set_source_files_properties ("${VELMO_JUCE_MODULES_DIR}/${module}/${module}.cpp" PROPERTIES COMPILE_OPTIONS -O0)
+        endforeach()
+    endif()
+endfunction()
+
 # Clang links the sanitizer runtime into executables only: a plug-in module built in such a tree
 # takes it from the program that loads it, so its link must allow those symbols to stay open.
 function (velmo_allow_sanitizer_runtime_from_host target)

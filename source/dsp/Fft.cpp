@@ -78,11 +78,13 @@ void Fft::init (int newSize)
         int remaining = bits - 3;
         for (int h = 8; remaining > 0;)
         {
-            const int radix = remaining == 1 ? 2 : (remaining == 2 || remaining == 4) ? 4 : 8;
+            const int radix = remaining == 1 ? 2 : (remaining == 2 || remaining == 4) ? 4
+                                                                                      : 8;
             steps.push_back ({ radix, h, tableSize });
             tableSize += static_cast<size_t> ((radix == 8 ? 3 : radix - 1) * h);
             h *= radix;
-            remaining -= radix == 8 ? 3 : radix == 4 ? 2 : 1;
+            remaining -= radix == 8 ? 3 : radix == 4 ? 2
+                                                     : 1;
         }
     }
     stepCos.assign (tableSize, 0.0f);
@@ -154,7 +156,7 @@ void Fft::transformScalar (float* re, float* im) noexcept
 
 #if VELMO_FFT_HAS_AVX_PATH
 
-#define VELMO_FFT_VECTOR __attribute__ ((target ("avx2,fma")))
+ #define VELMO_FFT_VECTOR __attribute__ ((target ("avx2,fma")))
 
 namespace
 {
@@ -405,6 +407,9 @@ VELMO_FFT_VECTOR void Fft::transformVector (float* re, float* im) noexcept
 
 #else
 
-void Fft::transformVector (float* re, float* im) noexcept { transformScalar (re, im); }
+void Fft::transformVector (float* re, float* im) noexcept
+{
+    transformScalar (re, im);
+}
 
 #endif

@@ -31,7 +31,7 @@ public:
 
 private:
     int size = 0;
-    std::vector<float> cosTable;    // cos (2 pi i / N)
+    std::vector<float> cosTable; // cos (2 pi i / N)
     std::vector<float> negSinTable; // -sin (2 pi i / N)
     std::vector<int> bitReverse;
 

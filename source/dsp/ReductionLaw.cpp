@@ -138,7 +138,7 @@ VELMO_VECTOR_CLONES void smoothAcrossFrequency (float* __restrict target, float*
 }
 
 VELMO_VECTOR_CLONES void smoothOverTime (const float* __restrict target, float* __restrict envelope, float* __restrict reductionDb,
-                     int numBins, float attackCoef, float releaseCoef) noexcept
+                                         int numBins, float attackCoef, float releaseCoef) noexcept
 {
     for (int k = 0; k < numBins; ++k)
     {

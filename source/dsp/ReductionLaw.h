@@ -37,9 +37,9 @@ public:
 
     int getNumBins() const noexcept { return static_cast<int> (first.size()); }
 
-    std::vector<int> first;      // lowest bin of the window
-    std::vector<int> afterLast;  // highest bin + 1, an index into the running sums
-    std::vector<float> count;    // number of bins in the window
+    std::vector<int> first; // lowest bin of the window
+    std::vector<int> afterLast; // highest bin + 1, an index into the running sums
+    std::vector<float> count; // number of bins in the window
     std::vector<float> inverseCount; // 1 / count: the mean becomes a product
 };
 

@@ -35,8 +35,7 @@ void ResonanceSuppressor::prepare (double newSampleRate)
         window[static_cast<size_t> (i)] = std::sin ((static_cast<float> (i) + 0.5f) * pi / static_cast<float> (fftSize));
 
     const auto w = [this] (int i) { return window[static_cast<size_t> (i)]; };
-    overlapNorm = 1.0f / (w (0) * w (0) + w (hopSize) * w (hopSize) + w (2 * hopSize) * w (2 * hopSize)
-                          + w (3 * hopSize) * w (3 * hopSize));
+    overlapNorm = 1.0f / (w (0) * w (0) + w (hopSize) * w (hopSize) + w (2 * hopSize) * w (2 * hopSize) + w (3 * hopSize) * w (3 * hopSize));
 
     // A full-scale sine centred on a bin has magnitude N / pi through this window: call that 0 dB.
     normDb = 20.0f * std::log10 (static_cast<float> (fftSize) / pi);
@@ -134,7 +133,12 @@ void ResonanceSuppressor::process (float* left, float* right, int numSamples) no
 
 namespace
 {
-enum class OutputMode { mix, delta, silence };
+enum class OutputMode
+{
+    mix,
+    delta,
+    silence
+};
 
 /**
     One channel of a run while the mix is settled: the dry sample is the input ring's entry
@@ -152,7 +156,8 @@ VELMO_VECTOR_CLONES void streamSettled (float* __restrict io, float* __restrict 
         const float w = wet[i];
         ring[i] = x;
         wet[i] = 0.0f;
-        const float out = mode == OutputMode::silence ? 0.0f : mode == OutputMode::delta ? dry - w : dry + (w - dry) * mix;
+        const float out = mode == OutputMode::silence ? 0.0f : mode == OutputMode::delta ? dry - w
+                                                                                         : dry + (w - dry) * mix;
         io[i] = out * gain;
     }
 }

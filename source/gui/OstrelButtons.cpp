@@ -24,7 +24,8 @@ void OstrelPillButton::paintButton (juce::Graphics& g, bool drawnAsHighlighted, 
     const auto on = getToggleState();
     using LF = OstrelLookAndFeel;
 
-    g.setColour (on ? LF::accent.withAlpha (0.16f) : drawnAsHighlighted ? panelColour.brighter (0.15f) : panelColour);
+    g.setColour (on ? LF::accent.withAlpha (0.16f) : drawnAsHighlighted ? panelColour.brighter (0.15f)
+                                                                        : panelColour);
     g.fillRoundedRectangle (pill, 5.0f);
 
     g.setColour (on ? LF::accent : dimColour.withAlpha (drawnAsDown ? 1.0f : 0.55f));
@@ -51,8 +52,7 @@ void OstrelLangSwitch::paintButton (juce::Graphics& g, bool drawnAsHighlighted, 
     g.fillRoundedRectangle (1.0f, 1.0f, w, h, 4.0f);
     g.setFont (buttonFont (*this, g, 13.0f, 12.0f));
 
-    const auto drawHalf = [&] (const juce::String& caption, float left, float halfWidth, bool marked)
-    {
+    const auto drawHalf = [&] (const juce::String& caption, float left, float halfWidth, bool marked) {
         if (marked)
         {
             g.setColour (accent.withAlpha (0.22f));

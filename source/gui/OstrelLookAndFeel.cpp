@@ -65,7 +65,8 @@ void OstrelLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& b
                                               bool drawnAsHighlighted, bool drawnAsDown)
 {
     const auto r = button.getLocalBounds().toFloat();
-    g.setColour (drawnAsDown ? accentDark : drawnAsHighlighted ? panelColour.brighter (0.2f) : panelColour);
+    g.setColour (drawnAsDown ? accentDark : drawnAsHighlighted ? panelColour.brighter (0.2f)
+                                                               : panelColour);
     g.fillRect (r);
     g.setColour (dimColour);
     g.drawRect (r, 1.0f);
@@ -189,7 +190,8 @@ void OstrelLookAndFeel::drawRotarySlider (juce::Graphics& g, int xi, int yi, int
     {
         const auto tickAngle = rotaryStartAngle + (static_cast<float> (i) / 20.0f) * sweep;
         g.drawLine (juce::Line<float> (pointAt (cx, cy, 0.86f * radius, tickAngle),
-                                       pointAt (cx, cy, 0.98f * radius, tickAngle)), 1.0f);
+                                       pointAt (cx, cy, 0.98f * radius, tickAngle)),
+                    1.0f);
     }
 
     juce::Path arc;

@@ -22,7 +22,8 @@ void OstrelLadderMeter::paint (juce::Graphics& g)
     const auto segment = juce::jmax (1, (bounds.getHeight() - 15) / 16);
     for (int i = 0; i < 16; ++i)
     {
-        const auto colour = i <= 10 ? OstrelLookAndFeel::accent : i <= 13 ? juce::Colour (0xffffff00) : alertColour;
+        const auto colour = i <= 10 ? OstrelLookAndFeel::accent : i <= 13 ? juce::Colour (0xffffff00)
+                                                                          : alertColour;
         g.setColour (i < lit ? colour : dimColour.withAlpha (0.15f));
         g.fillRect (bounds.getX(), bounds.getY() + bounds.getHeight() + 1 - (i + 1) * (segment + 1), bounds.getWidth(), segment);
     }
@@ -54,8 +55,7 @@ void OstrelVuArc::paint (juce::Graphics& g)
     const auto radius = juce::jmin (aUsed, b);
     const auto cx = x + 8.0f + b, cy = y + 6.0f + aUsed;
 
-    const auto strokeArc = [&] (float from, float to, juce::Colour colour)
-    {
+    const auto strokeArc = [&] (float from, float to, juce::Colour colour) {
         juce::Path arc;
         arc.addCentredArc (cx, cy, radius, radius, 0.0f, from, to, true);
         g.setColour (colour);

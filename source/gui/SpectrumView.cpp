@@ -9,8 +9,7 @@ SpectrumView::~SpectrumView() = default;
 
 void SpectrumView::setBands (const std::array<float, numBands>& levelsDb, const std::array<float, numBands>& reductionsDb)
 {
-    const auto follow = [] (float& shown, float target)
-    {
+    const auto follow = [] (float& shown, float target) {
         shown = target > shown ? target : shown + (target - shown) * 0.25f;
     };
     for (size_t i = 0; i < numBands; ++i)

@@ -11,9 +11,9 @@ OstrellVelmoProcessor::OstrellVelmoProcessor()
       parameterTree (*this, nullptr, juce::Identifier ("PARAMETERS"), createParameterLayout())
 {
     // Looked up once here so a block costs twelve atomic loads and no searches.
-    const juce::String* ids[] = { &ParamIDs::depth,    &ParamIDs::sharpness, &ParamIDs::sensitivity, &ParamIDs::attack,
-                                  &ParamIDs::release,  &ParamIDs::lowFocus,  &ParamIDs::highFocus,   &ParamIDs::link,
-                                  &ParamIDs::mix,      &ParamIDs::trim,      &ParamIDs::delta,       &ParamIDs::bypass };
+    const juce::String* ids[] = { &ParamIDs::depth, &ParamIDs::sharpness, &ParamIDs::sensitivity, &ParamIDs::attack,
+                                  &ParamIDs::release, &ParamIDs::lowFocus, &ParamIDs::highFocus, &ParamIDs::link,
+                                  &ParamIDs::mix, &ParamIDs::trim, &ParamIDs::delta, &ParamIDs::bypass };
     for (size_t i = 0; i < rawValues.size(); ++i)
     {
         rawValues[i] = parameterTree.getRawParameterValue (*ids[i]);

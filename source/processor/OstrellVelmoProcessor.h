@@ -60,7 +60,19 @@ private:
 
     enum class RawValue
     {
-        depth, sharpness, sensitivity, attack, release, lowFocus, highFocus, link, mix, trim, delta, bypass, count
+        depth,
+        sharpness,
+        sensitivity,
+        attack,
+        release,
+        lowFocus,
+        highFocus,
+        link,
+        mix,
+        trim,
+        delta,
+        bypass,
+        count
     };
     std::array<std::atomic<float>*, static_cast<size_t> (RawValue::count)> rawValues {};
 

@@ -65,6 +65,15 @@ void OstrellVelmoProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 namespace
 {
+/** A state has elements and attributes only. Text between elements has no place in a value
+    tree (JUCE drops it there, and asserts): it is taken out first. */
+void removeTextContent (juce::XmlElement& xml)
+{
+    xml.deleteAllTextElements();
+    for (auto* child : xml.getChildIterator())
+        removeTextContent (*child);
+}
+
 /** The framework's reading of a state block, refusing what its XML reader mishandles. */
 std::unique_ptr<juce::XmlElement> parseGuarded (const void* data, int sizeInBytes)
 {
@@ -92,6 +101,8 @@ std::unique_ptr<juce::XmlElement> parseGuarded (const void* data, int sizeInByte
     auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
     if (xml != nullptr && hasRepeatedAttributes (*xml))
         return {};
+    if (xml != nullptr)
+        removeTextContent (*xml);
     return xml;
 }
 } // namespace

@@ -168,8 +168,7 @@ TEST (ReductionLaw, FocusRampsAreHalfAnOctaveWide)
         float hz, weight;
     };
     // Low focus 80 Hz, high focus 16 kHz: 0.5 at each edge, full a quarter octave inside.
-    const Case cases[] = { { 60.0f, 0.0f }, { 67.27f, 0.0f }, { 80.0f, 0.5f },  { 95.14f, 1.0f },
-                           { 1000.0f, 1.0f }, { 13454.0f, 1.0f }, { 16000.0f, 0.5f }, { 19027.0f, 0.0f } };
+    const Case cases[] = { { 60.0f, 0.0f }, { 67.27f, 0.0f }, { 80.0f, 0.5f }, { 95.14f, 1.0f }, { 1000.0f, 1.0f }, { 13454.0f, 1.0f }, { 16000.0f, 0.5f }, { 19027.0f, 0.0f } };
     for (const auto& c : cases)
     {
         // With one-point frames bin 1 sits exactly at the sample rate given.

@@ -42,8 +42,7 @@ TEST (ResonanceSuppressor, LatencyIsOneFrame)
         double rate;
         int latency;
     };
-    const Case cases[] = { { 44100.0, 2048 }, { 48000.0, 2048 }, { 88000.0, 2048 },
-                           { 88200.0, 4096 }, { 96000.0, 4096 }, { 192000.0, 4096 } };
+    const Case cases[] = { { 44100.0, 2048 }, { 48000.0, 2048 }, { 88000.0, 2048 }, { 88200.0, 4096 }, { 96000.0, 4096 }, { 192000.0, 4096 } };
 
     ResonanceSuppressor engine;
     EXPECT_EQ (engine.getLatencySamples(), 2048) << "before prepare";

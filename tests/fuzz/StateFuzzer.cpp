@@ -45,9 +45,23 @@ void checkInRange (const OstrellVelmoProcessor& processor)
 }
 } // namespace
 
+// libFuzzer's entry points.
+extern "C" int LLVMFuzzerInitialize (int*, char***);
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     juce::MessageManager::getInstance();
+    // The parameter state runs a timer: let a first processor make the framework's timer
+    // thread now, so that the shutdown below (registered after it) takes it down before the
+    // framework counts leaked objects at exit.
+    {
+        OstrellVelmoProcessor warmUp;
+    }
+    std::atexit ([] {
+        juce::DeletedAtShutdown::deleteAll();
+        juce::MessageManager::deleteInstance();
+    });
     return 0;
 }
 

@@ -20,8 +20,7 @@ TEST_F (Drawing, LadderMeterLightsThreeDecibelsPerSegment)
 {
     OstrelLadderMeter meter;
     meter.setSize (16, 494); // opening layout: 29-pixel segments, the top 15 pixels black
-    const std::pair<float, int> cases[] = { { -100.0f, 0 }, { -46.5f, 0 }, { -40.0f, 3 }, { -15.0f, 11 },
-                                            { -6.0f, 14 }, { -3.0f, 15 }, { 0.0f, 16 }, { 6.0f, 16 } };
+    const std::pair<float, int> cases[] = { { -100.0f, 0 }, { -46.5f, 0 }, { -40.0f, 3 }, { -15.0f, 11 }, { -6.0f, 14 }, { -3.0f, 15 }, { 0.0f, 16 }, { 6.0f, 16 } };
     for (const auto& [level, expectedLit] : cases)
     {
         meter.meterLevelDb = level;
@@ -29,7 +28,8 @@ TEST_F (Drawing, LadderMeterLightsThreeDecibelsPerSegment)
         for (int i = 0; i < 16; ++i)
         {
             const auto pixel = image.getPixelAt (8, 494 + 1 - (i + 1) * 30 + 14);
-            const auto expected = i <= 10 ? OstrelLookAndFeel::accent : i <= 13 ? juce::Colour (0xffffff00) : alertColour;
+            const auto expected = i <= 10 ? OstrelLookAndFeel::accent : i <= 13 ? juce::Colour (0xffffff00)
+                                                                                : alertColour;
             if (i < expectedLit)
                 EXPECT_EQ (pixel, expected) << level << " dB, segment " << i;
             else
@@ -43,10 +43,8 @@ TEST_F (Drawing, VuNeedlePointsAtTheLevel)
 {
     OstrelVuArc vu;
     vu.setSize (92, 34); // opening layout: pivot at (46, 24.7), scale radius 18.7
-    const std::pair<float, float> cases[] = { { -100.0f, -90.0f }, { -36.0f, -90.0f }, { -20.0f, -16.2f },
-                                              { -8.7f, 36.0f }, { 0.0f, 76.2f }, { 3.0f, 90.0f }, { 12.0f, 90.0f } };
-    const auto pixelAlong = [] (const juce::Image& image, float degrees)
-    {
+    const std::pair<float, float> cases[] = { { -100.0f, -90.0f }, { -36.0f, -90.0f }, { -20.0f, -16.2f }, { -8.7f, 36.0f }, { 0.0f, 76.2f }, { 3.0f, 90.0f }, { 12.0f, 90.0f } };
+    const auto pixelAlong = [] (const juce::Image& image, float degrees) {
         const auto a = juce::degreesToRadians (degrees);
         return image.getPixelAt (juce::roundToInt (46.0f + 11.0f * std::sin (a) - 0.5f),
                                  juce::roundToInt (24.7f - 11.0f * std::cos (a) - 0.5f));
@@ -88,7 +86,7 @@ TEST_F (Drawing, ReductionBarsHangFromTheTopUpToThirtyPercent)
     view.setSize (920, 318);
     std::array<float, 128> levels {}, reductions {};
     levels.fill (-120.0f);
-    reductions[10] = 0.1f;  // below the 0.2 dB threshold: no bar
+    reductions[10] = 0.1f; // below the 0.2 dB threshold: no bar
     reductions[64] = 24.0f; // full bar: 85.8 pixels
     reductions[100] = 30.0f; // limited to the same height
     view.setBands (levels, reductions);
@@ -170,8 +168,7 @@ TEST_F (Drawing, KnobPointsAtItsValue)
     knob.setSize (84, 84);
     const auto centre = juce::Point<int> (42, 42);
     const auto radius = 39.0f;
-    const auto pixelTowards = [&] (const juce::Image& image, float radians)
-    {
+    const auto pixelTowards = [&] (const juce::Image& image, float radians) {
         return image.getPixelAt (centre.x + juce::roundToInt (0.45f * radius * std::sin (radians)),
                                  centre.y - juce::roundToInt (0.45f * radius * std::cos (radians)));
     };

@@ -41,22 +41,33 @@ struct EditorWidgets
     {
         for (auto* child : editor.getChildren())
         {
-            if (auto* view = dynamic_cast<SpectrumView*> (child)) spectrum = view;
-            else if (auto* pill = dynamic_cast<OstrelPillButton*> (child)) delta = pill;
-            else if (auto* lang = dynamic_cast<OstrelLangSwitch*> (child)) language = lang;
-            else if (auto* toggle = dynamic_cast<juce::ToggleButton*> (child)) bypass = toggle;
-            else if (auto* ladder = dynamic_cast<OstrelLadderMeter*> (child)) ladderMeter = ladder;
-            else if (auto* vu = dynamic_cast<OstrelVuArc*> (child)) vuArc = vu;
+            if (auto* view = dynamic_cast<SpectrumView*> (child))
+                spectrum = view;
+            else if (auto* pill = dynamic_cast<OstrelPillButton*> (child))
+                delta = pill;
+            else if (auto* lang = dynamic_cast<OstrelLangSwitch*> (child))
+                language = lang;
+            else if (auto* toggle = dynamic_cast<juce::ToggleButton*> (child))
+                bypass = toggle;
+            else if (auto* ladder = dynamic_cast<OstrelLadderMeter*> (child))
+                ladderMeter = ladder;
+            else if (auto* vu = dynamic_cast<OstrelVuArc*> (child))
+                vuArc = vu;
             else if (auto* slider = dynamic_cast<juce::Slider*> (child))
             {
-                if (slider->isRotary()) knobs.push_back (slider);
-                else trim = slider;
+                if (slider->isRotary())
+                    knobs.push_back (slider);
+                else
+                    trim = slider;
             }
             else if (auto* label = dynamic_cast<juce::Label*> (child))
             {
-                if (label->getText() == "[ TRIM ]") trimLabel = label;
-                else if (label->getJustificationType() == juce::Justification::centredRight) latency = label;
-                else captions.push_back (label);
+                if (label->getText() == "[ TRIM ]")
+                    trimLabel = label;
+                else if (label->getJustificationType() == juce::Justification::centredRight)
+                    latency = label;
+                else
+                    captions.push_back (label);
             }
         }
     }

@@ -30,8 +30,7 @@ struct Refresh : EditorFixture
                 for (int i = 0; i < 512; ++i)
                 {
                     const auto t = static_cast<double> (b * 512 + i) / rate;
-                    buffer.setSample (ch, i, 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * t))
-                                                 + 0.05f * (random.nextFloat() - 0.5f));
+                    buffer.setSample (ch, i, 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * t)) + 0.05f * (random.nextFloat() - 0.5f));
                 }
             processor.processBlock (buffer, midi);
         }
@@ -48,9 +47,7 @@ TEST_F (Refresh, LatencyReadOutFollowsTheSampleRate)
     EXPECT_EQ (widgets().latency->getText(), "LATENCIA 42.7 ms") << "before the host prepares";
     editor.reset();
 
-    const std::pair<double, const char*> cases[] = { { 44100.0, "LATENCIA 46.4 ms" }, { 48000.0, "LATENCIA 42.7 ms" },
-                                                     { 88200.0, "LATENCIA 46.4 ms" }, { 96000.0, "LATENCIA 42.7 ms" },
-                                                     { 192000.0, "LATENCIA 21.3 ms" } };
+    const std::pair<double, const char*> cases[] = { { 44100.0, "LATENCIA 46.4 ms" }, { 48000.0, "LATENCIA 42.7 ms" }, { 88200.0, "LATENCIA 46.4 ms" }, { 96000.0, "LATENCIA 42.7 ms" }, { 192000.0, "LATENCIA 21.3 ms" } };
     for (const auto& [rate, text] : cases)
     {
         prepare (rate);
@@ -65,8 +62,7 @@ TEST_F (Refresh, LatencyReadOutFollowsTheSampleRate)
 TEST_F (Refresh, OneTickCarriesBandsFocusAndLevelIntoTheViews)
 {
     prepare (44100.0);
-    processor.parameterTree.getParameter ("lowFocus")->setValueNotifyingHost (
-        processor.parameterTree.getParameter ("lowFocus")->convertTo0to1 (150.0f));
+    processor.parameterTree.getParameter ("lowFocus")->setValueNotifyingHost (processor.parameterTree.getParameter ("lowFocus")->convertTo0to1 (150.0f));
     playAudio (44100.0);
     openEditor();
     tick();
@@ -108,8 +104,7 @@ TEST_F (Refresh, OpeningAndClosingWhileAudioRunsIsSafe)
 {
     prepare (48000.0);
     std::atomic<bool> running { true };
-    std::thread audio ([this, &running]
-    {
+    std::thread audio ([this, &running] {
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
         juce::Random random (3);

@@ -50,8 +50,7 @@ TEST_F (HostedPlugin, EditorShowsLiveAudioInARealWindow)
     prepareAndSettle (*plugin, 48000.0, 512);
 
     std::atomic<bool> running { true };
-    std::thread audio ([&plugin, &running]
-    {
+    std::thread audio ([&plugin, &running] {
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;
         juce::Random random (11);

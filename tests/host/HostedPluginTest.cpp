@@ -104,8 +104,7 @@ TEST_F (HostedPlugin, LatencyAndTailFollowTheSampleRate)
         double rate;
         int latency;
     };
-    const Case cases[] = { { 44100.0, 2048 }, { 48000.0, 2048 }, { 88000.0, 2048 },
-                           { 88200.0, 4096 }, { 96000.0, 4096 }, { 192000.0, 4096 } };
+    const Case cases[] = { { 44100.0, 2048 }, { 48000.0, 2048 }, { 88000.0, 2048 }, { 88200.0, 4096 }, { 96000.0, 4096 }, { 192000.0, 4096 } };
     for (const auto& c : cases)
     {
         auto plugin = load (c.rate);

@@ -137,8 +137,7 @@ TEST_F (OutputLevel, PublishesThePeakInDecibels)
     {
         float left, right, db;
     };
-    const Case cases[] = { { 0.0f, 0.0f, -100.0f }, { 1.0f, 0.25f, 0.0f },        { 0.25f, -1.0f, 0.0f },
-                           { 0.5f, 0.0f, -6.0206f }, { 1e-6f, 0.0f, -100.0f },    { 2.0f, 0.0f, 6.0206f } };
+    const Case cases[] = { { 0.0f, 0.0f, -100.0f }, { 1.0f, 0.25f, 0.0f }, { 0.25f, -1.0f, 0.0f }, { 0.5f, 0.0f, -6.0206f }, { 1e-6f, 0.0f, -100.0f }, { 2.0f, 0.0f, 6.0206f } };
     for (const auto& c : cases)
         EXPECT_NEAR (levelForPeak (c.left, c.right), c.db, 1e-3f) << c.left << " / " << c.right;
 }

@@ -11,9 +11,9 @@ TEST_F (ProcessorFixture, ProcessBlockNeverAllocates)
     if (! allocation_counter::isAvailable())
         GTEST_SKIP() << "the sanitizer runtime owns malloc in this build";
 
-    const juce::String ids[] = { ParamIDs::depth,     ParamIDs::sharpness, ParamIDs::sensitivity, ParamIDs::attack,
-                                 ParamIDs::release,   ParamIDs::lowFocus,  ParamIDs::highFocus,   ParamIDs::link,
-                                 ParamIDs::mix,       ParamIDs::trim,      ParamIDs::delta,       ParamIDs::bypass };
+    const juce::String ids[] = { ParamIDs::depth, ParamIDs::sharpness, ParamIDs::sensitivity, ParamIDs::attack,
+                                 ParamIDs::release, ParamIDs::lowFocus, ParamIDs::highFocus, ParamIDs::link,
+                                 ParamIDs::mix, ParamIDs::trim, ParamIDs::delta, ParamIDs::bypass };
     for (const int channels : { 2, 1 })
     {
         prepare (channels == 1 ? 44100.0 : 96000.0, 8192, channels);

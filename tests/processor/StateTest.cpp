@@ -100,8 +100,7 @@ TEST_F (State, AnotherInstanceLoadsTheSameTwelveValues)
     OstrellVelmoProcessor other;
     other.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
     for (size_t i = 0; i < 12; ++i)
-        EXPECT_FLOAT_EQ (dynamic_cast<juce::RangedAudioParameter*> (other.getParameters()[(int) i])->convertFrom0to1 (
-                             other.getParameters()[(int) i]->getValue()),
+        EXPECT_FLOAT_EQ (dynamic_cast<juce::RangedAudioParameter*> (other.getParameters()[(int) i])->convertFrom0to1 (other.getParameters()[(int) i]->getValue()),
                          expected[i])
             << i;
 }
@@ -165,6 +164,17 @@ TEST_F (State, AnyRootNameLoadsAndIsSavedBack)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "Preset");
     EXPECT_NE (xml->getChildByName ("Note"), nullptr) << "unknown children are kept";
+}
+
+TEST_F (State, TextBetweenElementsIsIgnored)
+{
+    load (blockWithXml ("<PARAMETERS>note<PARAM id=\"depth\" value=\"12\">x</PARAM>"
+                        "<PARAM id=\"mix\" value=\"40\"/>tail</PARAMETERS>"));
+    EXPECT_EQ (get (ParamIDs::depth), 12.0f);
+    EXPECT_EQ (get (ParamIDs::mix), 40.0f);
+    const auto xml = AudioProcessorAccess::xmlOf (save());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumChildElements(), 12) << "no text children are saved back";
 }
 
 TEST_F (State, NonFiniteValuesCountAsMissing)

@@ -49,15 +49,14 @@ struct RenderCli : ::testing::Test
         return { static_cast<int> (process.getExitCode()), withoutDebugBanner (output) };
     }
 
-
     /** A debug build of the framework prints its version as the program starts; a release build does not. */
     static juce::String withoutDebugBanner (const juce::String& output)
     {
-       #if JUCE_DEBUG
+#if JUCE_DEBUG
         for (const auto* newline : { "\r\n", "\n" })
             if (const auto banner = juce::SystemStats::getJUCEVersion() + newline; output.startsWith (banner))
                 return output.substring (banner.length());
-       #endif
+#endif
         return output;
     }
 
@@ -71,8 +70,8 @@ struct RenderCli : ::testing::Test
         else
             format = std::make_unique<juce::WavAudioFormat>();
         std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (new juce::FileOutputStream (target), rate,
-                                                                                   static_cast<unsigned int> (signal.getNumChannels()),
-                                                                                   bits, {}, 0));
+                                                                                  static_cast<unsigned int> (signal.getNumChannels()),
+                                                                                  bits, {}, 0));
         ASSERT_NE (writer, nullptr);
         ASSERT_TRUE (writer->writeFromAudioSampleBuffer (signal, 0, signal.getNumSamples()));
     }
@@ -108,8 +107,7 @@ struct RenderCli : ::testing::Test
         juce::Random random (seed);
         for (int ch = 0; ch < channels; ++ch)
             for (int i = 0; i < length; ++i)
-                signal.setSample (ch, i, 0.2f * (random.nextFloat() - 0.5f)
-                                             + 0.3f * std::sin (0.37f * static_cast<float> (i) + static_cast<float> (ch)));
+                signal.setSample (ch, i, 0.2f * (random.nextFloat() - 0.5f) + 0.3f * std::sin (0.37f * static_cast<float> (i) + static_cast<float> (ch)));
         return signal;
     }
 

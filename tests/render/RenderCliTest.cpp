@@ -56,7 +56,7 @@ TEST_F (RenderCli, DepthZeroRendersTheInputBackAlignedAndSameFormat)
         { "float-stereo.wav", 2, 32, 48000.0, 1.0e-6f, 30000 },
         { "int16-mono.wav", 1, 16, 44100.0, 1.5f / 32768.0f, 30000 },
         { "int24-stereo.aif", 2, 24, 96000.0, 2.5f / 8388608.0f, 30000 }, // float rounding is about one 24-bit step
-        { "long-float-stereo.wav", 2, 32, 48000.0, 1.0e-6f, 200000 },      // the file goes through in several pieces
+        { "long-float-stereo.wav", 2, 32, 48000.0, 1.0e-6f, 200000 }, // the file goes through in several pieces
     };
     for (const auto& c : cases)
     {
@@ -107,8 +107,7 @@ TEST_F (RenderCli, PresetsFromThePluginRenderLikeTheSameOptions)
 {
     Job job;
     write (file ("in.wav"), testSignal (2, 40000));
-    const std::vector<std::pair<const char*, float>> settings { { "depth", 80.0f }, { "sharpness", 30.0f },
-                                                                { "attack", 5.0f }, { "trim", -3.0f }, { "delta", 1.0f } };
+    const std::vector<std::pair<const char*, float>> settings { { "depth", 80.0f }, { "sharpness", 30.0f }, { "attack", 5.0f }, { "trim", -3.0f }, { "delta", 1.0f } };
     const auto state = savedState (settings);
     file ("state.bin").replaceWithData (state.getData(), state.getSize());
     const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
@@ -176,8 +175,10 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
     for (const auto& c : cases)
     {
         const auto result = run (c.args);
-        EXPECT_EQ (result.exitCode, c.exitCode) << c.args.joinIntoString (" ") << "\n" << result.output;
-        EXPECT_TRUE (result.output.contains (c.message)) << c.args.joinIntoString (" ") << "\n" << result.output;
+        EXPECT_EQ (result.exitCode, c.exitCode) << c.args.joinIntoString (" ") << "\n"
+                                                << result.output;
+        EXPECT_TRUE (result.output.contains (c.message)) << c.args.joinIntoString (" ") << "\n"
+                                                         << result.output;
         EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "one line: " << result.output;
         EXPECT_EQ (file ("out.wav").loadFileAsString(), "an earlier result") << c.args.joinIntoString (" ");
     }

@@ -8,9 +8,9 @@
 struct ChunkSpan
 {
     juce::int64 position = 0; // first sample of the chunk, counted from the start of the input
-    int size = 0;             // samples in the chunk
-    int fromInput = 0;        // the first fromInput samples come from the file, the rest is silence
-    int skipped = 0;          // the first skipped samples are latency and are not written
+    int size = 0; // samples in the chunk
+    int fromInput = 0; // the first fromInput samples come from the file, the rest is silence
+    int skipped = 0; // the first skipped samples are latency and are not written
 };
 
 /**

@@ -77,7 +77,7 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
 
     output.getParentDirectory().createDirectory();
     const auto partial = output.getParentDirectory().getNonexistentChildFile ("." + output.getFileNameWithoutExtension() + ".partial",
-                                                                            output.getFileExtension(), false);
+                                                                              output.getFileExtension(), false);
     std::unique_ptr<juce::AudioFormatWriter> writer;
     {
         auto stream = std::make_unique<juce::FileOutputStream> (partial, outputBufferBytes);

@@ -14,8 +14,8 @@ struct RenderResult
     juce::File input, output;
     double sampleRate = 0.0;
     int numChannels = 0;
-    double seconds = 0.0;       // of audio
-    double speed = 0.0;         // times real time
+    double seconds = 0.0; // of audio
+    double speed = 0.0; // times real time
     ReductionHistory reduction; // rows kept only when a picture was asked for
     std::vector<float> inputSpectrumDb, outputSpectrumDb;
 };

@@ -142,8 +142,8 @@ int runRenderCommand (const juce::StringArray& args)
     for (const auto& input : options.inputs)
     {
         const auto output = ! options.output ? defaultOutputFor (input)
-                            : toFolder ? options.output->getChildFile (input.getFileName())
-                                       : *options.output;
+                            : toFolder       ? options.output->getChildFile (input.getFileName())
+                                             : *options.output;
         if (samePath (output, input))
             return usageError ("the output " + output.getFullPathName() + " is the input; choose another name");
         for (const auto& earlier : outputs)

@@ -63,7 +63,7 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
         }
         const bool hasAttached = args[i].contains ("=") && isOption;
 
-        const auto takeValue = [&] () -> std::optional<juce::String> {
+        const auto takeValue = [&]() -> std::optional<juce::String> {
             if (hasAttached)
                 return attached;
             if (i + 1 < args.size())

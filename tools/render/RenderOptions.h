@@ -11,9 +11,9 @@ class OstrellVelmoProcessor;
 /** One change to the plug-in's settings, applied in command-line order. */
 struct SettingChange
 {
-    juce::File preset;       // a preset file to load, or
+    juce::File preset; // a preset file to load, or
     juce::String parameterId; // a parameter to set
-    float value = 0.0f;       // in the parameter's own units
+    float value = 0.0f; // in the parameter's own units
 };
 
 /** What one run of velmo-render was asked to do. */
