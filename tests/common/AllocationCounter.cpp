@@ -14,6 +14,8 @@
  #define VELMO_COUNT_ALLOCATIONS 1
 #endif
 
+// glibc's own allocator entry points, which the replacements below forward to.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C"
 {
 void* __libc_malloc (size_t);
@@ -22,6 +24,7 @@ void* __libc_realloc (void*, size_t);
 void* __libc_memalign (size_t, size_t);
 void __libc_free (void*);
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace
 {

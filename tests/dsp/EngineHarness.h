@@ -24,7 +24,7 @@ struct EngineHarness
         return [rng, largest] (int) { return std::uniform_int_distribution<int> (1, largest) (*rng); };
     }
 
-    static SuppressorSettings settingsWith (std::function<void (SuppressorSettings&)> change)
+    static SuppressorSettings settingsWith (const std::function<void (SuppressorSettings&)>& change)
     {
         SuppressorSettings s;
         change (s);

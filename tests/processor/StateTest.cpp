@@ -111,7 +111,7 @@ TEST_F (State, BrokenBlocksChangeNothing)
     const auto good = save();
     const auto before = allValues();
 
-    const auto withBytes = [&] (std::function<void (juce::MemoryBlock&)> change) {
+    const auto withBytes = [&] (const std::function<void (juce::MemoryBlock&)>& change) {
         auto b = blockWithXml ("<PARAMETERS><PARAM id=\"depth\" value=\"5\"/></PARAMETERS>");
         change (b);
         return b;

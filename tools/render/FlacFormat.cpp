@@ -7,7 +7,7 @@
 
 #include "FlacFormat.h"
 
-#include <juce_audio_formats/codecs/juce_FlacAudioFormat.cpp>
+#include <juce_audio_formats/codecs/juce_FlacAudioFormat.cpp> // NOLINT(bugprone-suspicious-include): on purpose, see above
 
 std::unique_ptr<juce::AudioFormat> makeFlacAudioFormat()
 {

@@ -54,7 +54,7 @@ int outputBitDepth (juce::AudioFormat& format, int wanted)
 std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::File& input, const juce::File& output,
                                                                   bool analyseForPicture, const Progress& progress)
 {
-    const auto inName = input.getFullPathName();
+    const auto& inName = input.getFullPathName();
     if (! input.existsAsFile())
         return "cannot read " + inName + ": no such file";
 
@@ -90,7 +90,7 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
             partial.deleteFile();
             return "cannot write " + output.getFullPathName() + " as " + juce::String (bits) + "-bit " + format->getFormatName();
         }
-        stream.release(); // the writer owns it now
+        stream.release(); // NOLINT(bugprone-unused-return-value): the writer owns it now
     }
 
     OstrellVelmoProcessor processor;

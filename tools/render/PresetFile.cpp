@@ -51,7 +51,7 @@ std::variant<juce::MemoryBlock, juce::String> readPresetFile (const juce::File& 
     if (! file.existsAsFile() || ! file.loadFileAsData (data))
         return "cannot read preset " + file.getFullPathName();
 
-    const auto name = file.getFullPathName();
+    const auto& name = file.getFullPathName();
     if (data.getSize() >= 4 && std::memcmp (data.getData(), "VST3", 4) == 0)
     {
         auto chunk = componentChunk (data);

@@ -57,7 +57,7 @@ bool renderOne (OfflineRenderer& renderer, const RenderOptions& options, const j
     return true;
 }
 
-int runDemo (RenderOptions options, std::vector<juce::MemoryBlock> presets)
+int runDemo (const RenderOptions& options, const std::vector<juce::MemoryBlock>& presets)
 {
     const auto folder = options.output.value_or (juce::File::getCurrentWorkingDirectory().getChildFile ("velmo-demo"));
     if (folder.existsAsFile())
