@@ -43,12 +43,13 @@ function (velmo_add_fuzz_coverage target)
     endif()
 endfunction()
 
-# In a sanitizer tree the window's modules build at -O0 (in the current directory's targets):
-# under the sanitizers that is 2.5 times quicker than -O1, and nothing there runs hot in the
-# tests. The checks are the same.
-function (velmo_build_window_modules_quickly)
+# In a sanitizer tree the modules that run nothing hot in the tests build at -O0 (in the current
+# directory's targets): the window's widgets, the audio devices (the standalone app's) and the
+# audio utilities. Under the sanitizers that is 2.5 times quicker than -O1; the checks are the
+# same.
+function (velmo_build_cold_modules_quickly)
     if (VELMO_SANITIZE)
-        foreach (module IN ITEMS juce_gui_basics juce_gui_extra)
+        foreach (module IN ITEMS juce_gui_basics juce_gui_extra juce_audio_devices juce_audio_utils)
             set_source_files_properties ("${VELMO_JUCE_MODULES_DIR}/${module}/${module}.cpp" PROPERTIES COMPILE_OPTIONS -O0)
         endforeach()
     endif()

@@ -5,7 +5,7 @@
 #                only: the whole suite, then a bounded run of the saved-state fuzzer;
 #   build-tsan/  clang, ThreadSanitizer, the same kind of build: the tests in which the audio
 #                thread runs beside the window or the renderer's file thread.
-# The fuzzer runs while the TSan tree builds. Each phase prints its time.
+# The ASan tests, the fuzzer and the TSan build run together. Each phase prints its time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -25,23 +25,25 @@ export CC=clang-14 CXX=clang++-14
 
 phase "ASan + UBSan build (with the fuzzer)"
 scripts/build.sh build-asan "${checking_tree[@]}" -DVELMO_SANITIZE=address -DVELMO_BUILD_FUZZ=ON
-phase "ASan + UBSan tests"
-ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    ctest --test-dir build-asan --output-on-failure -j "$jobs"
-
-phase "saved-state fuzzer, ${VELMO_FUZZ_SECONDS:-60} s, beside the TSan build"
+# The tests, the fuzzer and the TSan build share the machine from here: the tests and the fuzzer
+# leave a core idle much of the time, which the other two (at low priority) take.
+phase "ASan + UBSan tests, the saved-state fuzzer (${VELMO_FUZZ_SECONDS:-60} s) and the TSan build, together"
 mkdir -p build-asan/corpus
-build-asan/tests/fuzz/velmo_state_fuzzer -max_total_time="${VELMO_FUZZ_SECONDS:-60}" -timeout=10 \
+nice -n 19 build-asan/tests/fuzz/velmo_state_fuzzer -max_total_time="${VELMO_FUZZ_SECONDS:-60}" -timeout=10 \
     -print_final_stats=1 build-asan/corpus tests/fuzz/seeds > build-asan/fuzzer.log 2>&1 &
 fuzzer=$!
-tsan_built=0
 BUILD_TARGET="velmo_gui_tests velmo_host_tests velmo_render_tests" \
-    scripts/build.sh build-tsan "${checking_tree[@]}" -DVELMO_SANITIZE=thread || tsan_built=$?
+    nice -n 19 scripts/build.sh build-tsan "${checking_tree[@]}" -DVELMO_SANITIZE=thread > build-tsan.log 2>&1 &
+tsan_build=$!
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" || { kill "$fuzzer" "$tsan_build" 2>/dev/null; exit 1; }
 fuzzed=0
 wait "$fuzzer" || fuzzed=$?
 tail -n 25 build-asan/fuzzer.log
-if [ "$fuzzed" -ne 0 ]; then echo "the fuzzer found a failing input (build-asan/fuzzer.log)"; exit 1; fi
-if [ "$tsan_built" -ne 0 ]; then echo "the TSan build failed"; exit 1; fi
+if [ "$fuzzed" -ne 0 ]; then echo "the fuzzer found a failing input (build-asan/fuzzer.log)"; kill "$tsan_build" 2>/dev/null; exit 1; fi
+tsan_built=0
+wait "$tsan_build" || tsan_built=$?
+if [ "$tsan_built" -ne 0 ]; then tail -n 60 build-tsan.log; echo "the TSan build failed (build-tsan.log)"; exit 1; fi
 
 phase "ThreadSanitizer tests"
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
