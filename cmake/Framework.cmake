@@ -20,8 +20,13 @@ endif()
 
 # Links the shared code into a target. The shared code links the framework privately (so the
 # wrappers do not compile it again); the target still needs the same headers and definitions.
+# An optional second argument gives the scope (PUBLIC for a library whose users need them too).
 function (velmo_use_shared_code target)
-    target_link_libraries (${target} PRIVATE Velmo)
-    target_include_directories (${target} PRIVATE $<TARGET_PROPERTY:Velmo,INCLUDE_DIRECTORIES>)
-    target_compile_definitions (${target} PRIVATE $<TARGET_PROPERTY:Velmo,COMPILE_DEFINITIONS>)
+    set (scope PRIVATE)
+    if (ARGC GREATER 1)
+        set (scope ${ARGV1})
+    endif()
+    target_link_libraries (${target} ${scope} Velmo)
+    target_include_directories (${target} ${scope} $<TARGET_PROPERTY:Velmo,INCLUDE_DIRECTORIES>)
+    target_compile_definitions (${target} ${scope} $<TARGET_PROPERTY:Velmo,COMPILE_DEFINITIONS>)
 endfunction()
