@@ -30,7 +30,7 @@ scripts/build.sh build-asan "${checking_tree[@]}" -DVELMO_SANITIZE=address -DVEL
 phase "ASan + UBSan tests, the saved-state fuzzer (${VELMO_FUZZ_SECONDS:-60} s) and the TSan build, together"
 mkdir -p build-asan/corpus
 nice -n 19 build-asan/tests/fuzz/velmo_state_fuzzer -max_total_time="${VELMO_FUZZ_SECONDS:-60}" -timeout=10 \
-    -print_final_stats=1 build-asan/corpus tests/fuzz/seeds > build-asan/fuzzer.log 2>&1 &
+    -print_final_stats=1 -artifact_prefix=build-asan/ build-asan/corpus tests/fuzz/seeds > build-asan/fuzzer.log 2>&1 &
 fuzzer=$!
 BUILD_TARGET="velmo_gui_tests velmo_host_tests velmo_render_tests" \
     nice -n 19 scripts/build.sh build-tsan "${checking_tree[@]}" -DVELMO_SANITIZE=thread > build-tsan.log 2>&1 &
