@@ -11,6 +11,7 @@ packages=(
     googletest libgtest-dev libbenchmark-dev libfftw3-dev
     clang libclang-rt-14-dev
     xvfb xauth imagemagick lilv-utils librsvg2-bin
+    lv2-dev sordi liblilv-dev
 )
 
 missing=()

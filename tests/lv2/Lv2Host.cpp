@@ -1,0 +1,247 @@
+#include "Lv2Host.h"
+
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/core/lv2.h>
+#include <lv2/parameters/parameters.h>
+#include <lv2/patch/patch.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+UridMap::UridMap()
+{
+    mapFeature.handle = this;
+    mapFeature.map = [] (LV2_URID_Map_Handle handle, const char* uri)
+    { return static_cast<UridMap*> (handle)->map (uri); };
+    unmapFeature.handle = this;
+    unmapFeature.unmap = [] (LV2_URID_Unmap_Handle handle, LV2_URID urid)
+    {
+        const auto& known = static_cast<UridMap*> (handle)->uris;
+        return urid >= 1 && urid <= known.size() ? known[urid - 1].c_str() : nullptr;
+    };
+}
+
+LV2_URID UridMap::map (const std::string& uri)
+{
+    const auto [it, added] = ids.emplace (uri, static_cast<LV2_URID> (uris.size() + 1));
+    if (added)
+        uris.push_back (uri);
+    return it->second;
+}
+
+std::string UridMap::unmap (LV2_URID urid) const
+{
+    return urid >= 1 && urid <= uris.size() ? uris[urid - 1] : std::string();
+}
+
+//==============================================================================
+Lv2World::Lv2World()
+{
+    // The build tree's bundle folder, unless the caller points LV2_PATH elsewhere.
+    setenv ("LV2_PATH", VELMO_LV2_DIR, 0);
+    world = lilv_world_new();
+    lilv_world_load_all (world);
+}
+
+Lv2World::~Lv2World()
+{
+    lilv_world_free (world);
+}
+
+const LilvPlugin* Lv2World::findPlugin (const std::string& uri) const
+{
+    LilvNode* node = lilv_new_uri (world, uri.c_str());
+    const LilvPlugin* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), node);
+    lilv_node_free (node);
+    return plugin;
+}
+
+//==============================================================================
+namespace
+{
+constexpr size_t atomBufferBytes = 64 * 1024;
+
+bool portIs (LilvWorld* world, const LilvPlugin* plugin, const LilvPort* port, const char* classUri)
+{
+    LilvNode* node = lilv_new_uri (world, classUri);
+    const bool is = lilv_port_is_a (plugin, port, node);
+    lilv_node_free (node);
+    return is;
+}
+} // namespace
+
+Lv2Instance::Lv2Instance (Lv2World& w, const LilvPlugin* p, double sampleRate, int maxBlockSize)
+    : world (w), plugin (p), maxBlock (maxBlockSize), maxBlockOption (maxBlockSize),
+      sampleRateOption (static_cast<float> (sampleRate))
+{
+    auto& urids = world.urids;
+    const auto intType = urids.map (LV2_ATOM__Int);
+    options = {
+        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &maxBlockOption },
+        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), intType, &minBlockOption },
+        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_PARAMETERS__sampleRate), sizeof (float), urids.map (LV2_ATOM__Float), &sampleRateOption },
+        { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
+    };
+    mapFeature = { LV2_URID__map, &urids.mapFeature };
+    unmapFeature = { LV2_URID__unmap, &urids.unmapFeature };
+    optionsFeature = { LV2_OPTIONS__options, options.data() };
+    boundedBlockFeature = { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+    features = { &mapFeature, &unmapFeature, &optionsFeature, &boundedBlockFeature, nullptr };
+    lv2_atom_forge_init (&forge, &urids.mapFeature);
+
+    controlIn.assign (atomBufferBytes / sizeof (uint64_t), 0);
+    controlOut.assign (atomBufferBytes / sizeof (uint64_t), 0);
+
+    instance = lilv_plugin_instantiate (plugin, sampleRate, features.data());
+    if (instance == nullptr)
+        return;
+
+    connectPorts();
+    lilv_instance_activate (instance);
+}
+
+Lv2Instance::~Lv2Instance()
+{
+    if (instance != nullptr)
+    {
+        lilv_instance_deactivate (instance);
+        lilv_instance_free (instance);
+    }
+}
+
+void Lv2Instance::connectPorts()
+{
+    auto* w = world.world;
+    for (uint32_t index = 0, end = lilv_plugin_get_num_ports (plugin); index < end; ++index)
+    {
+        const LilvPort* port = lilv_plugin_get_port_by_index (plugin, index);
+        const std::string symbol = lilv_node_as_string (lilv_port_get_symbol (plugin, port));
+        const bool isInput = portIs (w, plugin, port, LV2_CORE__InputPort);
+
+        if (portIs (w, plugin, port, LV2_CORE__AudioPort))
+        {
+            auto& buffers = isInput ? audioIn : audioOut;
+            buffers.emplace_back (static_cast<size_t> (maxBlock), 0.0f);
+            (isInput ? audioInPorts : audioOutPorts).push_back (index);
+            lilv_instance_connect_port (instance, index, buffers.back().data());
+        }
+        else if (portIs (w, plugin, port, LV2_ATOM__AtomPort))
+            lilv_instance_connect_port (instance, index, isInput ? controlIn.data() : controlOut.data());
+        else if (symbol == "latency")
+            lilv_instance_connect_port (instance, index, &latencyPort);
+        else if (symbol == "enabled")
+            lilv_instance_connect_port (instance, index, &enabled);
+        else if (symbol == "freeWheeling")
+            lilv_instance_connect_port (instance, index, &freeWheeling);
+    }
+}
+
+void Lv2Instance::setParameter (const std::string& parameterUri, float value)
+{
+    pending.emplace_back (parameterUri, value);
+}
+
+void Lv2Instance::writeInputSequence()
+{
+    auto& urids = world.urids;
+    lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (controlIn.data()), atomBufferBytes);
+    LV2_Atom_Forge_Frame sequence;
+    lv2_atom_forge_sequence_head (&forge, &sequence, 0);
+    for (const auto& [uri, value] : pending)
+    {
+        lv2_atom_forge_frame_time (&forge, 0);
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_object (&forge, &object, 0, urids.map (LV2_PATCH__Set));
+        lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__property));
+        lv2_atom_forge_urid (&forge, urids.map (uri));
+        lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__value));
+        lv2_atom_forge_float (&forge, value);
+        lv2_atom_forge_pop (&forge, &object);
+    }
+    lv2_atom_forge_pop (&forge, &sequence);
+    pending.clear();
+
+    // An output sequence port is handed over as an empty chunk the size of its buffer.
+    auto* out = reinterpret_cast<LV2_Atom*> (controlOut.data());
+    out->type = urids.map (LV2_ATOM__Chunk);
+    out->size = static_cast<uint32_t> (atomBufferBytes - sizeof (LV2_Atom));
+}
+
+void Lv2Instance::readOutputSequence()
+{
+    auto& urids = world.urids;
+    reported.clear();
+    const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (controlOut.data());
+    if (sequence->atom.type != urids.map (LV2_ATOM__Sequence))
+        return;
+
+    LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
+    {
+        if (event->body.type != urids.map (LV2_ATOM__Object))
+            continue;
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+        if (object->body.otype != urids.map (LV2_PATCH__Set))
+            continue;
+        const LV2_Atom* property = nullptr;
+        const LV2_Atom* value = nullptr;
+        lv2_atom_object_get (object, urids.map (LV2_PATCH__property), &property, urids.map (LV2_PATCH__value), &value, 0);
+        if (property != nullptr && value != nullptr && property->type == urids.map (LV2_ATOM__URID)
+            && value->type == urids.map (LV2_ATOM__Float))
+            reported.emplace_back (urids.unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body),
+                                   reinterpret_cast<const LV2_Atom_Float*> (value)->body);
+    }
+}
+
+void Lv2Instance::run (const float* const* input, float* const* output, int numSamples)
+{
+    writeInputSequence();
+    for (size_t ch = 0; ch < audioIn.size(); ++ch)
+        std::copy (input[ch], input[ch] + numSamples, audioIn[ch].begin());
+    lilv_instance_run (instance, static_cast<uint32_t> (numSamples));
+    for (size_t ch = 0; ch < audioOut.size(); ++ch)
+        std::copy (audioOut[ch].begin(), audioOut[ch].begin() + numSamples, output[ch]);
+    readOutputSequence();
+}
+
+//==============================================================================
+bool Lv2Instance::saveState (SavedState& state)
+{
+    const auto* iface = static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (instance, LV2_STATE__interface));
+    if (iface == nullptr)
+        return false;
+
+    const auto store = [] (LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t type, uint32_t flags)
+    {
+        auto& saved = static_cast<SavedState*> (handle)->values[key];
+        saved.type = type;
+        saved.flags = flags;
+        saved.bytes.assign (static_cast<const char*> (value), static_cast<const char*> (value) + size);
+        return LV2_STATE_SUCCESS;
+    };
+    return iface->save (lilv_instance_get_handle (instance), store, &state,
+                        LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data())
+           == LV2_STATE_SUCCESS;
+}
+
+bool Lv2Instance::restoreState (const SavedState& state)
+{
+    const auto* iface = static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (instance, LV2_STATE__interface));
+    if (iface == nullptr)
+        return false;
+
+    const auto retrieve = [] (LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) -> const void*
+    {
+        const auto& values = static_cast<const SavedState*> (handle)->values;
+        const auto it = values.find (key);
+        if (it == values.end())
+            return nullptr;
+        *size = it->second.bytes.size();
+        *type = it->second.type;
+        *flags = it->second.flags;
+        return it->second.bytes.data();
+    };
+    return iface->restore (lilv_instance_get_handle (instance), retrieve, const_cast<SavedState*> (&state),
+                           LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data())
+           == LV2_STATE_SUCCESS;
+}

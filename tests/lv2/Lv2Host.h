@@ -1,0 +1,111 @@
+#pragma once
+
+// A small LV2 host on lilv, the library Linux hosts use: it loads the built bundle, gives the
+// plug-in the features it asks for, connects its ports and speaks patch:Set on its control port.
+
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
+#include <lv2/options/options.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class UridMap
+{
+public:
+    UridMap();
+    LV2_URID map (const std::string& uri);
+    std::string unmap (LV2_URID urid) const;
+
+    LV2_URID_Map mapFeature;
+    LV2_URID_Unmap unmapFeature;
+
+private:
+    std::map<std::string, LV2_URID> ids;
+    std::vector<std::string> uris;
+};
+
+// What a host keeps of a plug-in's state: the keys and values its store function handed over.
+struct SavedState
+{
+    struct Value
+    {
+        LV2_URID type = 0;
+        uint32_t flags = 0;
+        std::vector<char> bytes;
+    };
+    std::map<LV2_URID, Value> values;
+};
+
+class Lv2World
+{
+public:
+    Lv2World();
+    ~Lv2World();
+    Lv2World (const Lv2World&) = delete;
+    Lv2World& operator= (const Lv2World&) = delete;
+
+    // Null when the bundle was not found on LV2_PATH.
+    const LilvPlugin* findPlugin (const std::string& uri) const;
+
+    LilvWorld* world = nullptr;
+    UridMap urids;
+};
+
+class Lv2Instance
+{
+public:
+    Lv2Instance (Lv2World& world, const LilvPlugin* plugin, double sampleRate, int maxBlockSize);
+    ~Lv2Instance();
+    Lv2Instance (const Lv2Instance&) = delete;
+    Lv2Instance& operator= (const Lv2Instance&) = delete;
+
+    bool isValid() const { return instance != nullptr; }
+
+    // Queues a patch:Set of one parameter (by its URI) for the next run.
+    void setParameter (const std::string& parameterUri, float value);
+
+    // Runs one block of stereo audio; the input and output spans hold numSamples each.
+    void run (const float* const* input, float* const* output, int numSamples);
+
+    float latency() const { return latencyPort; }
+    float enabled = 1.0f;
+
+    // The patch:Set messages the plug-in sent on its control output during the last run.
+    const std::vector<std::pair<std::string, float>>& parametersReported() const { return reported; }
+
+    bool saveState (SavedState& state);
+    bool restoreState (const SavedState& state);
+
+private:
+    void connectPorts();
+    void writeInputSequence();
+    void readOutputSequence();
+
+    Lv2World& world;
+    const LilvPlugin* plugin;
+    LilvInstance* instance = nullptr;
+    int maxBlock;
+
+    int32_t maxBlockOption, minBlockOption = 1;
+    float sampleRateOption;
+    std::vector<LV2_Options_Option> options;
+    LV2_Feature mapFeature, unmapFeature, optionsFeature, boundedBlockFeature;
+    std::vector<const LV2_Feature*> features;
+
+    std::vector<std::vector<float>> audioIn, audioOut;
+    std::vector<uint32_t> audioInPorts, audioOutPorts;
+    std::vector<uint64_t> controlIn, controlOut; // 8-byte aligned atom buffers
+    float latencyPort = -1.0f, freeWheeling = 0.0f;
+
+    std::vector<std::pair<std::string, float>> pending, reported;
+    LV2_Atom_Forge forge;
+};

@@ -1,0 +1,153 @@
+// The built LV2 bundle, loaded the way Linux hosts load it: through lilv, found on LV2_PATH by its
+// URI, with parameters set as patch:Set messages on its control port.
+
+#include "Lv2Host.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace
+{
+const std::string pluginUri = VELMO_LV2_URI;
+std::string parameterUri (const char* id) { return pluginUri + ":" + id; }
+
+class Lv2Plugin : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { world = std::make_unique<Lv2World>(); }
+    static void TearDownTestSuite() { world.reset(); }
+
+    const LilvPlugin* plugin() const
+    {
+        const auto* found = world->findPlugin (pluginUri);
+        EXPECT_NE (found, nullptr) << pluginUri << " is not on LV2_PATH";
+        return found;
+    }
+
+    static std::unique_ptr<Lv2World> world;
+};
+std::unique_ptr<Lv2World> Lv2Plugin::world;
+
+// Feeds the input through in blocks whose sizes cycle through blockSizes.
+std::vector<std::vector<float>> runInBlocks (Lv2Instance& instance, const std::vector<std::vector<float>>& input,
+                                             const std::vector<int>& blockSizes)
+{
+    const auto length = static_cast<int> (input[0].size());
+    std::vector<std::vector<float>> output (input.size(), std::vector<float> (input[0].size()));
+    size_t which = 0;
+    for (int pos = 0; pos < length;)
+    {
+        const int n = std::min (blockSizes[which++ % blockSizes.size()], length - pos);
+        const float* in[] = { input[0].data() + pos, input[1].data() + pos };
+        float* out[] = { output[0].data() + pos, output[1].data() + pos };
+        instance.run (in, out, n);
+        pos += n;
+    }
+    return output;
+}
+
+TEST_F (Lv2Plugin, DescribesItselfToTheHost)
+{
+    const auto* p = plugin();
+    ASSERT_NE (p, nullptr);
+
+    LilvNode* name = lilv_plugin_get_name (p);
+    ASSERT_NE (name, nullptr);
+    EXPECT_STREQ (lilv_node_as_string (name), "OstrelLabs Velmo");
+    lilv_node_free (name);
+
+    LilvNode* author = lilv_plugin_get_author_name (p);
+    ASSERT_NE (author, nullptr);
+    EXPECT_STREQ (lilv_node_as_string (author), "OstrelLabs");
+    lilv_node_free (author);
+
+    // The maker has no address: none is given, rather than one that resolves to a file of the bundle.
+    LilvNode* email = lilv_plugin_get_author_email (p);
+    EXPECT_EQ (email, nullptr) << lilv_node_as_string (email);
+    lilv_node_free (email);
+
+    EXPECT_EQ (lilv_plugin_get_num_ports (p), 9u) << "stereo in and out, control in and out, latency, free-wheeling, enabled";
+}
+
+TEST_F (Lv2Plugin, DepthZeroIsAPureDelayOfTheReportedLatencyAt48And96Khz)
+{
+    const auto* p = plugin();
+    ASSERT_NE (p, nullptr);
+
+    for (const auto& [sampleRate, expectedLatency] : { std::pair { 48000.0, 2048.0f }, std::pair { 96000.0, 4096.0f } })
+    {
+        Lv2Instance instance (*world, p, sampleRate, 4096);
+        ASSERT_TRUE (instance.isValid());
+        instance.setParameter (parameterUri ("depth"), 0.0f);
+
+        const auto length = static_cast<size_t> (sampleRate * 1.5);
+        std::mt19937 rng (11);
+        std::uniform_real_distribution<float> sample (-0.5f, 0.5f);
+        std::vector<std::vector<float>> input (2, std::vector<float> (length));
+        for (auto& channel : input)
+            for (auto& x : channel)
+                x = sample (rng);
+
+        const auto output = runInBlocks (instance, input, { 512, 64, 1000, 1, 333, 4096, 17 });
+        EXPECT_EQ (instance.latency(), expectedLatency) << sampleRate;
+
+        const auto latency = static_cast<size_t> (expectedLatency);
+        float worst = 0.0f;
+        for (size_t ch = 0; ch < 2; ++ch)
+            for (size_t i = latency; i < length; ++i)
+                worst = std::max (worst, std::abs (output[ch][i] - input[ch][i - latency]));
+        EXPECT_LT (worst, 2e-6f) << sampleRate;
+    }
+}
+
+TEST_F (Lv2Plugin, SavedStateRestoresEveryParameterInAFreshInstance)
+{
+    const auto* p = plugin();
+    ASSERT_NE (p, nullptr);
+
+    // Every parameter away from its default, on a value its range can hold exactly.
+    const std::vector<std::pair<const char*, float>> values = {
+        { "depth", 73.0f }, { "sharpness", 10.0f }, { "sensitivity", 90.0f }, { "attack", 42.0f },
+        { "release", 600.0f }, { "lowFocus", 250.0f }, { "highFocus", 8000.0f }, { "link", 30.0f },
+        { "mix", 55.0f }, { "trim", -6.0f }, { "delta", 1.0f }, { "bypass", 1.0f },
+    };
+
+    const std::vector<std::vector<float>> silence (2, std::vector<float> (256, 0.0f));
+    SavedState state;
+    {
+        Lv2Instance first (*world, p, 48000.0, 256);
+        ASSERT_TRUE (first.isValid());
+        for (const auto& [id, value] : values)
+            first.setParameter (parameterUri (id), value);
+        runInBlocks (first, silence, { 256 });
+        ASSERT_TRUE (first.saveState (state));
+    }
+    ASSERT_FALSE (state.values.empty());
+
+    Lv2Instance fresh (*world, p, 48000.0, 256);
+    ASSERT_TRUE (fresh.isValid());
+    runInBlocks (fresh, silence, { 256 });
+    ASSERT_TRUE (fresh.restoreState (state));
+
+    // The plug-in tells the host of every value the state changed, on its control output.
+    std::map<std::string, float> reported;
+    for (int block = 0; block < 4; ++block)
+    {
+        const float* in[] = { silence[0].data(), silence[1].data() };
+        std::vector<float> left (256), right (256);
+        float* out[] = { left.data(), right.data() };
+        fresh.run (in, out, 256);
+        for (const auto& [uri, value] : fresh.parametersReported())
+            reported[uri] = value;
+    }
+
+    for (const auto& [id, value] : values)
+    {
+        const auto it = reported.find (parameterUri (id));
+        ASSERT_NE (it, reported.end()) << id << " was not restored";
+        EXPECT_NEAR (it->second, value, std::abs (value) * 1e-4f + 1e-4f) << id;
+    }
+}
+} // namespace
