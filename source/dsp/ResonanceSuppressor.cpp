@@ -57,7 +57,7 @@ void ResonanceSuppressor::prepare (double newSampleRate)
     for (auto* spectrum : { &leftRe, &leftIm, &rightRe, &rightIm })
         zero (*spectrum, numBins);
 
-    mixSmoothed = 1.0f;
+    glideCoef = 1.0f - std::exp (-1.0f / (static_cast<float> (sampleRate) * 0.02f));
     writePos = 0;
     hopCounter = 0;
     std::fill (focusWeight.begin(), focusWeight.begin() + numBins, 1.0f);
@@ -69,17 +69,34 @@ void ResonanceSuppressor::prepare (double newSampleRate)
     bandEdges.build (static_cast<float> (sampleRate), fftSize);
     resetDisplayBands (displayBands);
 
+    mixGlide.now = 1.0f; // fully wet, gliding to the set mix from the first sample
     prepared = true;
+    playedSincePrepare = false;
     setParameters (settings);
 }
 
 void ResonanceSuppressor::setParameters (const SuppressorSettings& newSettings) noexcept
 {
-    settings = newSettings;
+    settings = sanitised (newSettings, settings);
     const float fs = static_cast<float> (sampleRate);
 
-    mixCoef = 1.0f - std::exp (-1.0f / (fs * 0.02f));
-    trimGain = std::pow (10.0f, settings.trimDb * 0.05f);
+    mixGlide.target = settings.bypass ? 0.0f : settings.mix * 0.01f;
+    deltaGlide.target = settings.delta ? 1.0f : 0.0f;
+    activeGlide.target = settings.bypass ? 0.0f : 1.0f;
+    if (settings.trimDb != trimDbInUse)
+    {
+        trimDbInUse = settings.trimDb;
+        trimGainTarget = std::pow (10.0f, settings.trimDb * 0.05f);
+    }
+
+    // Until audio plays after a prepare there is nothing to glide from: delta and the trim, set
+    // then (a session being loaded, a render being set up), apply from the first sample.
+    if (! playedSincePrepare)
+    {
+        deltaGlide.jumpToTarget();
+        activeGlide.jumpToTarget();
+        trimGain = trimGainTarget;
+    }
 
     attackCoef = reduction::attackCoefficient (settings.attackMs, fs, hopSize);
     releaseCoef = reduction::releaseCoefficient (settings.releaseMs, fs, hopSize);
@@ -116,11 +133,14 @@ void ResonanceSuppressor::process (float* left, float* right, int numSamples) no
     if (numSamples <= 0 || ! prepared)
         return;
 
+    playedSincePrepare = true;
+    const float gainStep = (trimGainTarget - trimGain) / static_cast<float> (numSamples);
+
     // Frames fall every hop samples wherever the block boundaries are.
     for (int done = 0; done < numSamples;)
     {
         const int count = std::min (hopSize - hopCounter, numSamples - done);
-        streamSamples (left + done, right != nullptr ? right + done : nullptr, count);
+        streamSamples (left + done, right != nullptr ? right + done : nullptr, count, gainStep);
         done += count;
 
         if (hopCounter >= hopSize)
@@ -129,6 +149,7 @@ void ResonanceSuppressor::process (float* left, float* right, int numSamples) no
             processFrame();
         }
     }
+    trimGain = trimGainTarget; // exactly, whatever the ramp's rounding
 }
 
 namespace
@@ -161,9 +182,19 @@ VELMO_VECTOR_CLONES void streamSettled (float* __restrict io, float* __restrict 
         io[i] = out * gain;
     }
 }
+
+/** One output sample while any glide moves: the mix, blended by delta towards what is removed. */
+float glidingOutput (float dry, float wet, float mix, float delta, float active) noexcept
+{
+    const float mixed = dry + (wet - dry) * mix;
+    if (delta == 0.0f)
+        return mixed;
+    const float removed = (dry - wet) * active;
+    return delta == 1.0f ? removed : mixed + (removed - mixed) * delta;
+}
 } // namespace
 
-void ResonanceSuppressor::streamSamples (float* left, float* right, int numSamples) noexcept
+void ResonanceSuppressor::streamSamples (float* left, float* right, int numSamples, float gainStep) noexcept
 {
     // A run never crosses a frame, and frames fall on multiples of the hop, so it never
     // wraps the rings either.
@@ -173,28 +204,27 @@ void ResonanceSuppressor::streamSamples (float* left, float* right, int numSampl
     float* wetL = outputAccum[0].data() + start;
     float* wetR = outputAccum[1].data() + start;
 
-    const float mixTarget = settings.bypass ? 0.0f : settings.mix * 0.01f;
-    const bool delta = settings.delta;
-    const bool silenced = settings.delta && settings.bypass;
-    const float gain = trimGain;
-    float mixNow = mixSmoothed;
+    const bool settled = mixGlide.arrived() && deltaGlide.arrived() && activeGlide.arrived() && gainStep == 0.0f;
 
-    if (mixNow == mixTarget && right != nullptr)
+    if (settled && right != nullptr)
     {
-        // The glide has arrived: it would only add zero, so each channel runs on its own.
+        // Nothing moves: each channel runs on its own, in the one formula that applies.
+        const float mixNow = mixGlide.now;
+        const float gain = trimGain;
         const auto run = [&] (auto streamChannel) {
             streamChannel (left, ringL, wetL, numSamples, mixNow, gain);
             streamChannel (right, ringR, wetR, numSamples, mixNow, gain);
         };
-        if (silenced)
+        if (deltaGlide.now == 1.0f && activeGlide.now == 0.0f)
             run (streamSettled<OutputMode::silence>);
-        else if (delta)
+        else if (deltaGlide.now == 1.0f)
             run (streamSettled<OutputMode::delta>);
         else
             run (streamSettled<OutputMode::mix>);
     }
     else
     {
+        float gain = trimGain;
         for (int i = 0; i < numSamples; ++i)
         {
             const float xL = left[i];
@@ -210,29 +240,18 @@ void ResonanceSuppressor::streamSamples (float* left, float* right, int numSampl
             wetL[i] = 0.0f;
             wetR[i] = 0.0f;
 
-            mixNow = mixNow + (mixTarget - mixNow) * mixCoef;
+            const float mix = mixGlide.step (glideCoef);
+            const float delta = deltaGlide.step (glideCoef);
+            const float active = activeGlide.step (glideCoef);
+            gain += gainStep;
 
-            float oL, oR;
-            if (silenced)
-                oL = oR = 0.0f;
-            else if (delta)
-            {
-                oL = dL - wL;
-                oR = dR - wR;
-            }
-            else
-            {
-                oL = dL + (wL - dL) * mixNow;
-                oR = dR + (wR - dR) * mixNow;
-            }
-
-            left[i] = oL * gain;
+            left[i] = glidingOutput (dL, wL, mix, delta, active) * gain;
             if (right != nullptr)
-                right[i] = oR * gain;
+                right[i] = glidingOutput (dR, wR, mix, delta, active) * gain;
         }
+        trimGain = gain;
     }
 
-    mixSmoothed = mixNow;
     hopCounter += numSamples;
     writePos = (start + numSamples) & (fftSize - 1);
 }

@@ -3,6 +3,7 @@
 #include "DisplayAnalysis.h"
 #include "DisplayBands.h"
 #include "Fft.h"
+#include "Glide.h"
 #include "ReductionLaw.h"
 #include "SuppressorSettings.h"
 
@@ -27,7 +28,8 @@ public:
     /** Picks the frame size for the rate (4096 strictly above 88 kHz, else 2048) and clears all state. */
     void prepare (double newSampleRate);
 
-    /** Takes a full snapshot of the settings; called before every block. */
+    /** Takes a full snapshot of the settings, called before every block: values outside their
+        range are clamped, and a NaN or infinity keeps the field's last good value. */
     void setParameters (const SuppressorSettings& newSettings) noexcept;
 
     /** Processes a block in place; a null right channel means mono. */
@@ -43,7 +45,7 @@ public:
 private:
     using ChannelArrays = std::array<std::vector<float>, numChannels>;
 
-    void streamSamples (float* left, float* right, int numSamples) noexcept;
+    void streamSamples (float* left, float* right, int numSamples, float gainStep) noexcept;
     void processFrame() noexcept;
     void analyseFrame() noexcept;
     void separateSpectra() noexcept;
@@ -69,7 +71,6 @@ private:
 
     ChannelArrays inputRing, outputAccum; // the input ring doubles as the dry delay line
     ChannelArrays envelopeDb, smoothedPower;
-    float trimGain = 1.0f;
 
     std::vector<float> fftRe, fftIm;
     std::vector<float> leftRe, leftIm, rightRe, rightIm;
@@ -79,8 +80,14 @@ private:
     int writePos = 0;
     int hopCounter = 0;
     float attackCoef = 0.0f, releaseCoef = 0.0f;
-    float mixSmoothed = 1.0f;
-    float mixCoef = 0.0f;
+
+    // The output stage's glides (20 ms each): the mix (bypass glides it to 0), delta's blend
+    // towards what is removed, and how much of that delta plays (bypass silences it).
+    Glide mixGlide, deltaGlide, activeGlide;
+    float glideCoef = 0.0f;
+
+    // The trim ramps linearly across a block in which it changed.
+    float trimGain = 1.0f, trimGainTarget = 1.0f, trimDbInUse = 0.0f;
 
     // Derived per-bin data, rebuilt only when what it depends on changes.
     reduction::Neighbourhood neighbourhood;
@@ -91,4 +98,6 @@ private:
     DisplayBandEdges bandEdges;
     DisplayBands displayBands;
     bool prepared = false;
+    bool playedSincePrepare = false;
 };
+

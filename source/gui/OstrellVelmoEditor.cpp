@@ -16,6 +16,7 @@ OstrellVelmoEditor::OstrellVelmoEditor (OstrellVelmoProcessor& owner)
     : juce::AudioProcessorEditor (owner), processorRef (owner)
 {
     setLookAndFeel (&lookAndFeel);
+    processorRef.takeOutputPeakDb(); // a peak from before the window opened is not news
 
     wordmarkImage = juce::ImageFileFormat::loadFrom (BinaryData::wordmark_png, static_cast<size_t> (BinaryData::wordmark_pngSize));
     logoImage = juce::ImageFileFormat::loadFrom (BinaryData::dog_png, static_cast<size_t> (BinaryData::dog_pngSize));
@@ -175,7 +176,7 @@ void OstrellVelmoEditor::timerCallback()
     const auto ms = latency * 1000.0 / processorRef.currentSampleRate.load();
     latencyLabel.setText ("LATENCIA " + juce::String (ms, 1) + " ms", juce::dontSendNotification);
 
-    const auto level = processorRef.outputLevelDb.load();
+    const auto level = processorRef.takeOutputPeakDb();
     ladderMeter.meterLevelDb = level;
     ladderMeter.repaint();
     vuArc.meterLevelDb = level;

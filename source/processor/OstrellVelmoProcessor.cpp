@@ -40,6 +40,16 @@ void OstrellVelmoProcessor::releaseResources() {}
 
 void OstrellVelmoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    process (buffer, false);
+}
+
+void OstrellVelmoProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    process (buffer, true);
+}
+
+void OstrellVelmoProcessor::process (juce::AudioBuffer<float>& buffer, bool hostBypassed) noexcept
+{
     juce::ScopedNoDenormals noDenormals;
 
     const int numSamples = buffer.getNumSamples();
@@ -50,13 +60,24 @@ void OstrellVelmoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     float* left = buffer.getWritePointer (0);
     float* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
 
-    engine.setParameters (readSettings());
+    auto settings = readSettings();
+    settings.bypass = settings.bypass || hostBypassed;
+    engine.setParameters (settings);
     engine.process (left, right, numSamples);
 
     float peak = 0.0f;
     for (int channel = 0; channel < numChannels; ++channel)
         peak = std::max (peak, buffer.getMagnitude (channel, 0, numSamples));
-    outputLevelDb.store (juce::Decibels::gainToDecibels (peak, levelFloorDb));
+    const auto peakDb = juce::Decibels::gainToDecibels (peak, levelFloorDb);
+    outputLevelDb.store (peakDb);
+    for (auto highest = peakSinceTakenDb.load(); peakDb > highest;)
+        if (peakSinceTakenDb.compare_exchange_weak (highest, peakDb))
+            break;
+}
+
+float OstrellVelmoProcessor::takeOutputPeakDb() noexcept
+{
+    return std::max (peakSinceTakenDb.exchange (levelFloorDb), outputLevelDb.load());
 }
 
 double OstrellVelmoProcessor::getTailLengthSeconds() const

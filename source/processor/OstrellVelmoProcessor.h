@@ -20,6 +20,11 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+
+    /** The host's own bypass switch: the delayed dry signal, as the Bypass parameter gives, so
+        the track keeps its place in time and the analysis keeps running. */
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -52,10 +57,17 @@ public:
     /** Peak of the last output block in dB, floor -100; written by the audio thread. */
     std::atomic<float> outputLevelDb { levelFloorDb };
 
+    /** For the meters: the highest block peak since the last call, in dB, or the last block's
+        when no block came in between. With small blocks many pass between two window refreshes,
+        and a clipping peak must not fall between them. */
+    float takeOutputPeakDb() noexcept;
+
     /** The rate of the last prepareToPlay. */
     std::atomic<double> currentSampleRate { 48000.0 };
 
 private:
+    void process (juce::AudioBuffer<float>& buffer, bool hostBypassed) noexcept;
+
     ResonanceSuppressor engine;
 
     enum class RawValue
@@ -75,6 +87,10 @@ private:
         count
     };
     std::array<std::atomic<float>*, static_cast<size_t> (RawValue::count)> rawValues {};
+
+    // The highest block peak since the meters last took it: raised by the audio thread, reset by the reader.
+    std::atomic<float> peakSinceTakenDb { levelFloorDb };
+    static_assert (std::atomic<float>::is_always_lock_free);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstrellVelmoProcessor)
 };

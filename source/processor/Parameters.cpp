@@ -9,14 +9,13 @@ namespace
 using ParameterList = std::vector<std::unique_ptr<juce::RangedAudioParameter>>;
 
 /** Appends one float parameter; a centre above 0 skews the range so it sits at half travel. */
-void addFloatParameter (ParameterList& list, const juce::String& id, const juce::String& name, float minimum,
-                        float maximum, float defaultValue, const juce::String& label, float interval, float centre)
+void addFloatParameter (ParameterList& list, const juce::String& id, const juce::String& name, const SettingRange& setting,
+                        const juce::String& label, float interval, float centre)
 {
-    juce::NormalisableRange<float> range (minimum, maximum, interval, 1.0f, false);
+    juce::NormalisableRange<float> range (setting.minimum, setting.maximum, interval, 1.0f, false);
     if (centre > 0.0f)
-        range.skew = std::log (0.5f) / std::log ((centre - minimum) / (maximum - minimum));
-
-    list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, range, defaultValue,
+        range.skew = std::log (0.5f) / std::log ((centre - setting.minimum) / (setting.maximum - setting.minimum));
+    list.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, range, setting.byDefault,
                                                                  juce::AudioParameterFloatAttributes().withLabel (label)));
 }
 } // namespace
@@ -24,16 +23,16 @@ void addFloatParameter (ParameterList& list, const juce::String& id, const juce:
 juce::AudioProcessorValueTreeState::ParameterLayout OstrellVelmoProcessor::createParameterLayout()
 {
     ParameterList list;
-    addFloatParameter (list, ParamIDs::depth, "Depth", 0.0f, 100.0f, 50.0f, "%", 1.0f, 0.0f);
-    addFloatParameter (list, ParamIDs::sharpness, "Sharpness", 0.0f, 100.0f, 50.0f, "%", 1.0f, 0.0f);
-    addFloatParameter (list, ParamIDs::sensitivity, "Sensitivity", 0.0f, 100.0f, 50.0f, "%", 1.0f, 0.0f);
-    addFloatParameter (list, ParamIDs::attack, "Attack", 1.0f, 200.0f, 10.0f, "ms", 0.1f, 20.0f);
-    addFloatParameter (list, ParamIDs::release, "Release", 20.0f, 1500.0f, 150.0f, "ms", 1.0f, 250.0f);
-    addFloatParameter (list, ParamIDs::lowFocus, "Low Focus", 20.0f, 2000.0f, 80.0f, "Hz", 1.0f, 250.0f);
-    addFloatParameter (list, ParamIDs::highFocus, "High Focus", 2000.0f, 20000.0f, 16000.0f, "Hz", 1.0f, 8000.0f);
-    addFloatParameter (list, ParamIDs::link, "Stereo Link", 0.0f, 100.0f, 100.0f, "%", 1.0f, 0.0f);
-    addFloatParameter (list, ParamIDs::mix, "Mix", 0.0f, 100.0f, 100.0f, "%", 1.0f, 0.0f);
-    addFloatParameter (list, ParamIDs::trim, "Trim", -24.0f, 12.0f, 0.0f, "dB", 0.1f, 0.0f);
+    addFloatParameter (list, ParamIDs::depth, "Depth", settingRanges::depth, "%", 1.0f, 0.0f);
+    addFloatParameter (list, ParamIDs::sharpness, "Sharpness", settingRanges::sharpness, "%", 1.0f, 0.0f);
+    addFloatParameter (list, ParamIDs::sensitivity, "Sensitivity", settingRanges::sensitivity, "%", 1.0f, 0.0f);
+    addFloatParameter (list, ParamIDs::attack, "Attack", settingRanges::attackMs, "ms", 0.1f, 20.0f);
+    addFloatParameter (list, ParamIDs::release, "Release", settingRanges::releaseMs, "ms", 1.0f, 250.0f);
+    addFloatParameter (list, ParamIDs::lowFocus, "Low Focus", settingRanges::lowFocusHz, "Hz", 1.0f, 250.0f);
+    addFloatParameter (list, ParamIDs::highFocus, "High Focus", settingRanges::highFocusHz, "Hz", 1.0f, 8000.0f);
+    addFloatParameter (list, ParamIDs::link, "Stereo Link", settingRanges::link, "%", 1.0f, 0.0f);
+    addFloatParameter (list, ParamIDs::mix, "Mix", settingRanges::mix, "%", 1.0f, 0.0f);
+    addFloatParameter (list, ParamIDs::trim, "Trim", settingRanges::trimDb, "dB", 0.1f, 0.0f);
     list.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParamIDs::delta, 1 }, "Delta", false));
     list.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ParamIDs::bypass, 1 }, "Bypass", false));
     return { list.begin(), list.end() };

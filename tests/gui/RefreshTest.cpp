@@ -88,6 +88,42 @@ TEST_F (Refresh, OneTickCarriesBandsFocusAndLevelIntoTheViews)
     EXPECT_EQ (w.vuArc->meterLevelDb, level);
 }
 
+TEST_F (Refresh, APeakBetweenTwoTicksReachesTheMeters)
+{
+    // 64-sample blocks at 48 kHz: about 25 of them pass between two ticks.
+    prepare (48000.0, 64);
+    processor.parameterTree.getParameter ("bypass")->setValueNotifyingHost (1.0f); // the output is the delayed input
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> block (2, 64);
+    const auto play = [&] (int blocks, float level)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 64; ++i)
+                    block.setSample (ch, i, (i % 2 == 0 ? level : -level));
+            processor.processBlock (block, midi);
+        }
+    };
+    play (100, 0.01f);
+    openEditor();
+    const auto w = widgets();
+    tick();
+    EXPECT_NEAR (w.ladderMeter->meterLevelDb, -40.0f, 0.01f);
+
+    // One loud block among quiet ones; it leaves the plug-in 2048 samples (32 blocks) later.
+    play (5, 0.01f);
+    play (1, 0.9f);
+    play (40, 0.01f);
+    tick();
+    EXPECT_NEAR (w.ladderMeter->meterLevelDb, juce::Decibels::gainToDecibels (0.9f), 0.01f);
+    EXPECT_EQ (w.vuArc->meterLevelDb, w.ladderMeter->meterLevelDb);
+
+    play (25, 0.01f);
+    tick();
+    EXPECT_NEAR (w.ladderMeter->meterLevelDb, -40.0f, 0.01f) << "the peak is shown once";
+}
+
 TEST_F (Refresh, FocusFollowsTheControlsWithoutAudio)
 {
     openEditor();

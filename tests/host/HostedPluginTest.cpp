@@ -3,6 +3,7 @@
 #include "HostedPlugin.h"
 #include "NoiseBuffer.h"
 
+#include <functional>
 #include <random>
 
 namespace
@@ -162,6 +163,81 @@ TEST_F (HostedPlugin, DepthZeroIsAPureDelayOfTheReportedLatency)
         EXPECT_LT (worst, 2e-6f) << c.channels << " channel(s)";
         plugin->releaseResources();
     }
+}
+
+/** Runs one signal through both channels in 512-sample blocks (the input's length is a multiple
+    of 512); before each block, at is told its position. Returns the left channel. */
+std::vector<float> runThrough (juce::AudioPluginInstance& plugin, const std::vector<float>& input,
+                               const std::function<void (int)>& at = {})
+{
+    std::vector<float> output (input.size());
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    for (size_t pos = 0; pos + 512 <= input.size(); pos += 512)
+    {
+        if (at)
+            at (static_cast<int> (pos));
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, input.data() + pos, 512);
+        plugin.processBlock (block, midi);
+        std::copy (block.getReadPointer (0), block.getReadPointer (0) + 512, output.begin() + static_cast<long> (pos));
+    }
+    return output;
+}
+
+TEST_F (HostedPlugin, HostBypassDelaysTheInputByTheReportedLatency)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    auto* hostBypass = plugin->getBypassParameter();
+    ASSERT_NE (hostBypass, nullptr) << "the wrapper offers the host a bypass switch of its own";
+    EXPECT_EQ (hostBypass, plugin->getParameters()[12]);
+    prepareAndSettle (*plugin, 48000.0, 512);
+    const int latency = plugin->getLatencySamples();
+    ASSERT_EQ (latency, 2048);
+
+    std::mt19937 rng (21);
+    std::uniform_real_distribution<float> noise (-0.3f, 0.3f);
+    std::vector<float> input (94 * 512);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = 0.5f * std::sin (0.3f * static_cast<float> (i)) + noise (rng);
+
+    hostBypass->setValueNotifyingHost (1.0f);
+    const auto output = runThrough (*plugin, input);
+
+    // After the 20 ms glide into bypass, the output is the input, late by exactly the latency.
+    float worst = 0.0f;
+    for (size_t i = 12000; i < output.size(); ++i)
+        worst = std::max (worst, std::abs (output[i] - input[i - static_cast<size_t> (latency)]));
+    EXPECT_LT (worst, 1e-6f);
+}
+
+TEST_F (HostedPlugin, HostBypassSwitchesWithoutAStep)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    auto* hostBypass = plugin->getBypassParameter();
+    ASSERT_NE (hostBypass, nullptr);
+    prepareAndSettle (*plugin, 48000.0, 512);
+
+    // A 1 kHz tone, which the effect turns down: the processed and the dry signal differ.
+    const float omega = 2.0f * juce::MathConstants<float>::pi * 1000.0f / 48000.0f;
+    std::vector<float> input (375 * 512);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = 0.5f * std::sin (omega * static_cast<float> (i));
+
+    const auto output = runThrough (*plugin, input, [&] (int pos) {
+        if (pos % 24064 == 0 && pos >= 48128)
+            hostBypass->setValueNotifyingHost (hostBypass->getValue() > 0.5f ? 0.0f : 1.0f);
+    });
+
+    // The tone's own largest step, plus what a 20 ms glide between two signals within 1 of each
+    // other adds per sample.
+    const float allowed = 0.5f * 2.0f * std::sin (omega / 2.0f) + 0.002f;
+    float largest = 0.0f;
+    for (size_t i = 4096; i < output.size(); ++i)
+        largest = std::max (largest, std::abs (output[i] - output[i - 1]));
+    EXPECT_LT (largest, allowed);
 }
 
 TEST_F (HostedPlugin, StateMovesBetweenInstances)

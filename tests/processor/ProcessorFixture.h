@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 /** A processor as a host would hold one, with helpers to set parameters in their own units. */
-struct ProcessorFixture : ::testing::Test
+struct HostedProcessor
 {
     juce::ScopedJuceInitialiser_GUI juce;
     OstrellVelmoProcessor processor;
@@ -39,4 +39,8 @@ struct ProcessorFixture : ::testing::Test
         processor.setRateAndBufferSizeDetails (rate, blockSize);
         processor.prepareToPlay (rate, blockSize);
     }
+};
+
+struct ProcessorFixture : ::testing::Test, HostedProcessor
+{
 };
