@@ -102,6 +102,40 @@ TEST_F (Lv2Plugin, DepthZeroIsAPureDelayOfTheReportedLatencyAt48And96Khz)
     }
 }
 
+TEST_F (Lv2Plugin, TheHostsBypassIsTheInputDelayedAndSwitchesWithoutAStep)
+{
+    const auto* p = plugin();
+    ASSERT_NE (p, nullptr);
+    Lv2Instance instance (*world, p, 48000.0, 512);
+    ASSERT_TRUE (instance.isValid());
+
+    // A tone the effect turns down, so the processed and the dry signal differ.
+    const float omega = 2.0f * 3.14159265f * 997.0f / 48000.0f;
+    std::vector<std::vector<float>> input (2, std::vector<float> (48000 * 3));
+    for (auto& channel : input)
+        for (size_t i = 0; i < channel.size(); ++i)
+            channel[i] = 0.5f * std::sin (omega * static_cast<float> (i));
+
+    std::vector<std::vector<float>> output (2, std::vector<float> (input[0].size()));
+    for (size_t pos = 0; pos < input[0].size(); pos += 480)
+    {
+        // The enabled port off from 1 s to 2 s.
+        instance.enabled = pos >= 48000 && pos < 96000 ? 0.0f : 1.0f;
+        const float* in[] = { input[0].data() + pos, input[1].data() + pos };
+        float* out[] = { output[0].data() + pos, output[1].data() + pos };
+        instance.run (in, out, 480);
+    }
+
+    float worst = 0.0f, largestStep = 0.0f;
+    for (size_t i = 60000; i < 96000; ++i)
+        worst = std::max (worst, std::abs (output[0][i] - input[0][i - 2048]));
+    for (size_t i = 2049; i < output[0].size(); ++i)
+        largestStep = std::max (largestStep, std::abs (output[0][i] - output[0][i - 1]));
+    EXPECT_LT (worst, 1e-6f) << "disabled, the output is the input, late by the latency";
+    // The tone's own largest step, plus what a 20 ms glide adds per sample.
+    EXPECT_LT (largestStep, 0.5f * 2.0f * std::sin (omega / 2.0f) + 0.002f);
+}
+
 TEST_F (Lv2Plugin, SavedStateRestoresEveryParameterInAFreshInstance)
 {
     const auto* p = plugin();
