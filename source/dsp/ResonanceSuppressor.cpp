@@ -20,8 +20,16 @@ constexpr float powerFloor = 1e-12f;
 void zero (std::vector<float>& v, int n) { v.assign (static_cast<size_t> (n), 0.0f); }
 } // namespace
 
+double ResonanceSuppressor::usableSampleRate (double hostRate) noexcept
+{
+    if (! std::isfinite (hostRate) || hostRate <= 0.0)
+        return 48000.0;
+    return std::clamp (hostRate, 8000.0, 768000.0);
+}
+
 void ResonanceSuppressor::prepare (double newSampleRate)
 {
+    newSampleRate = usableSampleRate (newSampleRate);
     sampleRate = newSampleRate;
     fftSize = newSampleRate > 88000.0 ? 4096 : 2048;
     hopSize = fftSize / 4;
@@ -415,15 +423,16 @@ void ResonanceSuppressor::resynthesise() noexcept
     // Undo the scale and conjugation while windowing for overlap-add; frame sample i lands
     // where its input sample sat, so it is read back exactly N samples after it arrived.
     const float* w = window.data();
-    const auto addSegment = [&] (int from, int to, int ringOffset) {
-        float* accL = outputAccum[0].data() + ringOffset;
-        float* accR = outputAccum[1].data() + ringOffset;
+    // Frame samples [from, to) go to the ring from ringStart on (pointers stay inside the ring).
+    const auto addSegment = [&] (int from, int to, int ringStart) {
+        float* accL = outputAccum[0].data() + ringStart;
+        float* accR = outputAccum[1].data() + ringStart;
         for (int i = from; i < to; ++i)
         {
-            accL[i] += re[i] * scale * w[i] * overlapNorm;
-            accR[i] += im[i] * scale * w[i] * overlapNorm;
+            accL[i - from] += re[i] * scale * w[i] * overlapNorm;
+            accR[i - from] += im[i] * scale * w[i] * overlapNorm;
         }
     };
     addSegment (0, n - writePos, writePos);
-    addSegment (n - writePos, n, writePos - n);
+    addSegment (n - writePos, n, 0);
 }

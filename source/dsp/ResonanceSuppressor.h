@@ -28,6 +28,10 @@ public:
     /** Picks the frame size for the rate (4096 strictly above 88 kHz, else 2048) and clears all state. */
     void prepare (double newSampleRate);
 
+    /** The rate prepare works at for what a host passed: 8 kHz to 768 kHz, and 48 kHz in place
+        of zero, a negative rate, NaN or infinity, which no arithmetic here could use. */
+    static double usableSampleRate (double hostRate) noexcept;
+
     /** Takes a full snapshot of the settings, called before every block: values outside their
         range are clamped, and a NaN or infinity keeps the field's last good value. */
     void setParameters (const SuppressorSettings& newSettings) noexcept;

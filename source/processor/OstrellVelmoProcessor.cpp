@@ -30,7 +30,7 @@ const juce::String OstrellVelmoProcessor::getName() const
 
 void OstrellVelmoProcessor::prepareToPlay (double sampleRate, int)
 {
-    currentSampleRate.store (sampleRate);
+    currentSampleRate.store (ResonanceSuppressor::usableSampleRate (sampleRate));
     engine.prepare (sampleRate);
     engine.setParameters (readSettings());
     setLatencySamples (engine.getLatencySamples()); // tells the host only when it changed

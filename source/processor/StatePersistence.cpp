@@ -35,22 +35,31 @@ void dropNonFiniteValues (juce::ValueTree& state)
         if (child.hasProperty (valueKey) && ! std::isfinite (static_cast<float> (child.getProperty (valueKey))))
             child.removeProperty (valueKey, nullptr);
 }
+/** A state this plug-in writes has at most two attributes on an element (a parameter's id and
+    value). Far more than that is no state of ours, and bounding it keeps the checks here and the
+    framework's tree building (each linear per attribute) linear in the size of the block. */
+constexpr int maxAttributesPerElement = 64;
+
 /**
     XML in which an element names an attribute twice is not well-formed; the framework's lenient
     reader keeps both, and the parameter and the saved tree would then disagree on which one
-    holds. Such a block counts as unreadable.
+    holds. Such a block counts as unreadable, and so does one with an element of more attributes
+    than any state has.
 */
-bool hasRepeatedAttributes (const juce::XmlElement& element)
+bool hasRepeatedOrTooManyAttributes (const juce::XmlElement& element)
 {
+    const int count = element.getNumAttributes();
+    if (count > maxAttributesPerElement)
+        return true;
     juce::StringArray names;
-    for (int i = 0; i < element.getNumAttributes(); ++i)
+    for (int i = 0; i < count; ++i)
     {
         if (names.contains (element.getAttributeName (i)))
             return true;
         names.add (element.getAttributeName (i));
     }
     for (const auto* child : element.getChildIterator())
-        if (hasRepeatedAttributes (*child))
+        if (hasRepeatedOrTooManyAttributes (*child))
             return true;
     return false;
 }
@@ -99,7 +108,7 @@ std::unique_ptr<juce::XmlElement> parseGuarded (const void* data, int sizeInByte
     }
 
     auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
-    if (xml != nullptr && hasRepeatedAttributes (*xml))
+    if (xml != nullptr && hasRepeatedOrTooManyAttributes (*xml))
         return {};
     if (xml != nullptr)
         removeTextContent (*xml);

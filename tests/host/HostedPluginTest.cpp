@@ -240,6 +240,40 @@ TEST_F (HostedPlugin, HostBypassSwitchesWithoutAStep)
     EXPECT_LT (largest, allowed);
 }
 
+TEST_F (HostedPlugin, PreparedAgainMidStreamAtAnotherRate)
+{
+    // 48 -> 96 -> 44.1 kHz on one instance, with no release in between, as hosts do when the
+    // session's rate changes: the latency follows, and depth 0 stays a pure delay of it.
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    parameterNamed (*plugin, "Depth")->setValueNotifyingHost (0.0f);
+    std::mt19937 rng (8);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+
+    for (const auto& [rate, expected] : { std::pair { 48000.0, 2048 }, std::pair { 96000.0, 4096 }, std::pair { 44100.0, 2048 } })
+    {
+        plugin->prepareToPlay (rate, 512);
+        const auto deadline = juce::Time::getMillisecondCounter() + 3000;
+        while (plugin->getLatencySamples() != expected && juce::Time::getMillisecondCounter() < deadline)
+        {
+            juce::Thread::sleep (2);
+            while (juce::dispatchNextMessageOnSystemQueue (true))
+            {
+            }
+        }
+        ASSERT_EQ (plugin->getLatencySamples(), expected) << rate;
+
+        std::vector<float> input (40 * 512);
+        for (auto& x : input)
+            x = noise (rng);
+        const auto output = runThrough (*plugin, input);
+        float worst = 0.0f;
+        for (size_t i = static_cast<size_t> (expected); i < output.size(); ++i)
+            worst = std::max (worst, std::abs (output[i] - input[i - static_cast<size_t> (expected)]));
+        EXPECT_LT (worst, 2e-6f) << rate;
+    }
+}
+
 TEST_F (HostedPlugin, StateMovesBetweenInstances)
 {
     auto first = load();

@@ -188,3 +188,16 @@ TEST_F (State, NonFiniteValuesCountAsMissing)
     EXPECT_EQ (s.trimDb, 0.0f);
 }
 } // namespace
+
+TEST_F (State, AnElementWithAHundredThousandAttributesIsRefused)
+{
+    // Far more than any state this plug-in writes; the check must not stall the loading thread.
+    setNonDefaults();
+    const auto before = allValues();
+    std::string xml = "<PARAMETERS";
+    for (int i = 0; i < 100000; ++i)
+        xml += " a" + std::to_string (i) + "=\"1\"";
+    xml += "><PARAM id=\"depth\" value=\"5\"/></PARAMETERS>";
+    load (rawBlock (xml));
+    EXPECT_EQ (allValues(), before);
+}

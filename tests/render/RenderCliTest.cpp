@@ -2,6 +2,7 @@
 
 #include "OstrellVelmoProcessor.h"
 
+#include <limits>
 #include <string>
 
 namespace
@@ -147,6 +148,15 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
     const std::string notUtf8 = std::string ("<PARAMETERS><PARAM id=\"d") + std::string (60, '\xff') + "\"/></PARAMETERS>";
     file ("not-utf8.xml").replaceWithData (notUtf8.data(), notUtf8.size());
     file ("out.wav").replaceWithText ("an earlier result");
+    {
+        // A component chunk whose offset and size add up past the largest 64-bit integer.
+        auto hostile = vstPreset (savedState ({}));
+        const auto entry = hostile.getSize() - 16;
+        const juce::int64 offset = std::numeric_limits<juce::int64>::max() - 10, size = 100;
+        hostile.copyFrom (&offset, entry, 8);
+        hostile.copyFrom (&size, entry + 8, 8);
+        file ("overflow.vstpreset").replaceWithData (hostile.getData(), hostile.getSize());
+    }
 
     const struct
     {
@@ -165,6 +175,7 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
         { { "in.wav", "--preset", "broken.bin", "-o", "out.wav" }, 2, "does not parse" },
         { { "in.wav", "--preset", "nothing.bin", "-o", "out.wav" }, 2, "cannot read preset" },
         { { "in.wav", "--preset", "not-utf8.xml", "-o", "out.wav" }, 2, "does not parse" },
+        { { "in.wav", "--preset", "overflow.vstpreset", "-o", "out.wav" }, 2, "component chunk lies outside the file" },
         { { "in.wav", "-o", "in.wav" }, 2, "is the input" },
         { { "in.wav", "--block", "0", "-o", "out.wav" }, 2, "--block" },
         { { "in.wav", "-o", "out.mp3" }, 1, "use a .wav, .aif, .aiff or .flac name" },

@@ -37,7 +37,9 @@ std::variant<juce::MemoryBlock, juce::String> componentChunk (const juce::Memory
         const auto size = readInt64 (data, entry + 12);
         if (std::memcmp (bytes + entry, "Comp", 4) != 0)
             continue;
-        if (offset < 0 || size < 0 || static_cast<juce::uint64> (offset + size) > data.getSize())
+        // Compared without adding: a hostile offset and size could overflow the sum.
+        const auto fileSize = static_cast<std::int64_t> (data.getSize());
+        if (offset < 0 || size < 0 || offset > fileSize || size > fileSize - offset)
             return juce::String ("a .vstpreset whose component chunk lies outside the file");
         return juce::MemoryBlock (bytes + offset, static_cast<size_t> (size));
     }
