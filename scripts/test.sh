@@ -27,10 +27,19 @@ phase "ASan + UBSan build (with the fuzzer)"
 scripts/build.sh build-asan "${checking_tree[@]}" -DVELMO_SANITIZE=address -DVELMO_BUILD_FUZZ=ON
 # The tests, the fuzzer and the TSan build share the machine from here: the tests and the fuzzer
 # leave a core idle much of the time, which the other two (at low priority) take.
-phase "ASan + UBSan tests, the saved-state fuzzer (${VELMO_FUZZ_SECONDS:-60} s) and the TSan build, together"
+fuzz_seconds="${VELMO_FUZZ_SECONDS:-60}"
+phase "ASan + UBSan tests, the saved-state fuzzer (${fuzz_seconds} s) and the TSan build, together"
 mkdir -p build-asan/corpus
-nice -n 19 build-asan/tests/fuzz/velmo_state_fuzzer -max_total_time="${VELMO_FUZZ_SECONDS:-60}" -timeout=10 \
-    -print_final_stats=1 -artifact_prefix=build-asan/ build-asan/corpus tests/fuzz/seeds > build-asan/fuzzer.log 2>&1 &
+# Two bounded runs: the default input sizes for three quarters of the time, then inputs of up
+# to 1 MB (states far larger than any real one) for the rest.
+fuzz() {
+    nice -n 19 build-asan/tests/fuzz/velmo_state_fuzzer -timeout=10 -print_final_stats=1 \
+        -artifact_prefix=build-asan/ "$@" build-asan/corpus tests/fuzz/seeds
+}
+{
+    fuzz -max_total_time=$((fuzz_seconds * 3 / 4)) \
+        && fuzz -max_total_time=$((fuzz_seconds - fuzz_seconds * 3 / 4)) -max_len=1048576
+} > build-asan/fuzzer.log 2>&1 &
 fuzzer=$!
 BUILD_TARGET="velmo_gui_tests velmo_host_tests velmo_render_tests" \
     nice -n 19 scripts/build.sh build-tsan "${checking_tree[@]}" -DVELMO_SANITIZE=thread > build-tsan.log 2>&1 &
@@ -39,7 +48,7 @@ ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1
     ctest --test-dir build-asan --output-on-failure -j "$jobs" || { kill "$fuzzer" "$tsan_build" 2>/dev/null; exit 1; }
 fuzzed=0
 wait "$fuzzer" || fuzzed=$?
-tail -n 25 build-asan/fuzzer.log
+grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)|max_len" build-asan/fuzzer.log || tail -n 25 build-asan/fuzzer.log
 if [ "$fuzzed" -ne 0 ]; then echo "the fuzzer found a failing input (build-asan/fuzzer.log)"; kill "$tsan_build" 2>/dev/null; exit 1; fi
 tsan_built=0
 wait "$tsan_build" || tsan_built=$?
