@@ -36,7 +36,7 @@ OstrellVelmoEditor::OstrellVelmoEditor (OstrellVelmoProcessor& owner)
 
     deltaButton.setClickingTogglesState (true);
     addAndMakeVisible (deltaButton);
-    deltaAttachment = std::make_unique<ButtonAttachment> (processorRef.parameterTree, ParamIDs::delta, deltaButton);
+    deltaAttachment = std::make_unique<PolledButtonAttachment> (processorRef.parameterTree, ParamIDs::delta, deltaButton);
     tooltips.add (deltaButton, utf8 (tooltipTexts::delta.english), utf8 (tooltipTexts::delta.spanish));
 
     trimSlider.setSliderStyle (juce::Slider::LinearVertical);
@@ -58,8 +58,8 @@ OstrellVelmoEditor::OstrellVelmoEditor (OstrellVelmoProcessor& owner)
     addAndMakeVisible (bypassButton);
     addAndMakeVisible (tooltips.langSwitch);
 
-    trimAttachment = std::make_unique<SliderAttachment> (processorRef.parameterTree, ParamIDs::trim, trimSlider);
-    bypassAttachment = std::make_unique<ButtonAttachment> (processorRef.parameterTree, ParamIDs::bypass, bypassButton);
+    trimAttachment = std::make_unique<PolledSliderAttachment> (processorRef.parameterTree, ParamIDs::trim, trimSlider);
+    bypassAttachment = std::make_unique<PolledButtonAttachment> (processorRef.parameterTree, ParamIDs::bypass, bypassButton);
     tooltips.add (trimSlider, utf8 (tooltipTexts::trim.english), utf8 (tooltipTexts::trim.spanish));
     tooltips.add (bypassButton, utf8 (tooltipTexts::bypass.english), utf8 (tooltipTexts::bypass.spanish));
 
@@ -90,7 +90,7 @@ void OstrellVelmoEditor::setupKnob (Knob& knob, const juce::String& parameterId,
     addAndMakeVisible (knob.label);
 
     if (processorRef.parameterTree.getParameter (parameterId) != nullptr)
-        knob.attachment = std::make_unique<SliderAttachment> (processorRef.parameterTree, parameterId, knob.slider);
+        knob.attachment = std::make_unique<PolledSliderAttachment> (processorRef.parameterTree, parameterId, knob.slider);
     tooltips.add (knob.slider, utf8 (tooltip.english), utf8 (tooltip.spanish));
 }
 
@@ -160,6 +160,14 @@ void OstrellVelmoEditor::layoutKnob (Knob& knob, juce::Rectangle<int> cell, int 
 //==============================================================================
 void OstrellVelmoEditor::timerCallback()
 {
+    // The controls follow automation here, on the message thread (see PolledAttachments.h).
+    for (auto& knob : knobs)
+        if (knob.attachment != nullptr)
+            knob.attachment->refresh();
+    for (auto* attachment : { deltaAttachment.get(), bypassAttachment.get() })
+        attachment->refresh();
+    trimAttachment->refresh();
+
     const auto& bands = processorRef.getEngine().getDisplayBands();
     std::array<float, SpectrumView::numBands> levels {}, reductions {};
     for (size_t i = 0; i < levels.size(); ++i)

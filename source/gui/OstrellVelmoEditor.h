@@ -6,6 +6,7 @@
 #include "OstrelLookAndFeel.h"
 #include "OstrelMeters.h"
 #include "OstrelTooltips.h"
+#include "PolledAttachments.h"
 #include "SpectrumView.h"
 #include "TooltipTexts.h"
 
@@ -32,14 +33,11 @@ public:
     void timerCallback() override;
 
 private:
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-
     struct Knob
     {
         juce::Slider slider;
         juce::Label label { {}, {} };
-        std::unique_ptr<SliderAttachment> attachment;
+        std::unique_ptr<PolledSliderAttachment> attachment;
     };
 
     void setupKnob (Knob&, const juce::String& parameterId, const juce::String& caption,
@@ -59,15 +57,15 @@ private:
     SpectrumView spectrumView;
     std::array<Knob, 9> knobs;
     OstrelPillButton deltaButton { "DELTA" };
-    std::unique_ptr<ButtonAttachment> deltaAttachment;
+    std::unique_ptr<PolledButtonAttachment> deltaAttachment;
     juce::Label trimLabel { {}, {} };
     juce::Label latencyLabel { {}, {} };
     juce::Slider trimSlider;
     juce::ToggleButton bypassButton;
     OstrelLadderMeter ladderMeter;
     OstrelVuArc vuArc;
-    std::unique_ptr<SliderAttachment> trimAttachment;
-    std::unique_ptr<ButtonAttachment> bypassAttachment;
+    std::unique_ptr<PolledSliderAttachment> trimAttachment;
+    std::unique_ptr<PolledButtonAttachment> bypassAttachment;
     OstrelTooltips tooltips { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstrellVelmoEditor)

@@ -1,6 +1,7 @@
 #include "AllocationCounter.h"
 
 #include <atomic>
+#include <pthread.h>
 #include <cstddef>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -23,6 +24,9 @@ void* __libc_calloc (size_t, size_t);
 void* __libc_realloc (void*, size_t);
 void* __libc_memalign (size_t, size_t);
 void __libc_free (void*);
+// glibc keeps this alias of pthread_mutex_lock for compatibility only: it is reached by version.
+int velmo_glibc_mutex_lock (pthread_mutex_t*);
+__asm__ (".symver velmo_glibc_mutex_lock, __pthread_mutex_lock@GLIBC_2.2.5");
 }
 // NOLINTEND(bugprone-reserved-identifier)
 
@@ -30,6 +34,7 @@ namespace
 {
 thread_local bool countingOnThisThread = false;
 thread_local std::int64_t threadCount = 0;
+thread_local std::int64_t threadLocks = 0;
 std::atomic<std::int64_t> totalCount { 0 };
 
 inline void noteAllocation() noexcept
@@ -87,6 +92,14 @@ void free (void* pointer)
 {
     __libc_free (pointer);
 }
+
+// Locks taken: every mutex of the framework (CriticalSection) and of the C++ library ends here.
+int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    if (countingOnThisThread)
+        ++threadLocks;
+    return velmo_glibc_mutex_lock (mutex);
+}
 }
 #endif
 
@@ -102,7 +115,7 @@ std::int64_t count() noexcept
     return totalCount.load();
 }
 
-Scope::Scope() noexcept : startCount (threadCount), wasCounting (countingOnThisThread)
+Scope::Scope() noexcept : startCount (threadCount), startLocks (threadLocks), wasCounting (countingOnThisThread)
 {
     countingOnThisThread = true;
 }
@@ -115,5 +128,10 @@ Scope::~Scope()
 std::int64_t Scope::allocations() const noexcept
 {
     return threadCount - startCount;
+}
+
+std::int64_t Scope::locks() const noexcept
+{
+    return threadLocks - startLocks;
 }
 } // namespace allocation_counter

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 /**
-    Counts heap allocations made by the current thread while a Scope is alive. Linking
+    Counts heap allocations (and mutex locks) made by the current thread while a Scope is alive. Linking
     AllocationCounter.cpp into a test program replaces malloc and friends for the whole
     process (shared libraries loaded later included), so operator new, the standard
     containers and anything inside a dlopen'ed plug-in are all seen.
@@ -27,8 +27,11 @@ public:
     /** Allocations made on this thread since the scope began. */
     std::int64_t allocations() const noexcept;
 
+    /** Mutexes locked (pthread_mutex_lock) on this thread since the scope began. */
+    std::int64_t locks() const noexcept;
+
 private:
-    std::int64_t startCount;
+    std::int64_t startCount, startLocks;
     bool wasCounting;
 };
 } // namespace allocation_counter

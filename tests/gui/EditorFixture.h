@@ -120,4 +120,7 @@ struct EditorFixture : ::testing::Test
     }
 
     EditorWidgets widgets() { return EditorWidgets (*editor); }
+
+    /** One refresh of the open window, as its 33 ms timer does it. */
+    void tick() { static_cast<juce::Timer&> (*editor).timerCallback(); }
 };

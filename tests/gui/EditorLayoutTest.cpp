@@ -108,10 +108,12 @@ TEST_F (LayoutEditor, ControlsAreBoundToTheirParameters)
         EXPECT_EQ (w.captions[i]->getText(), captions[i]);
         EXPECT_TRUE (w.captions[i]->getTooltip().isEmpty()) << "captions carry no tooltip";
 
-        // A turn of the knob reaches the parameter, and automation reaches the knob.
+        // A turn of the knob reaches the parameter, and automation reaches the knob at the
+        // next refresh.
         w.knobs[i]->setValue (w.knobs[i]->getMaximum(), juce::sendNotificationSync);
         EXPECT_FLOAT_EQ (parameter->getValue(), 1.0f) << ids[i];
         parameter->setValueNotifyingHost (0.0f);
+        tick();
         EXPECT_EQ (w.knobs[i]->getValue(), w.knobs[i]->getMinimum()) << ids[i];
     }
 
@@ -136,7 +138,7 @@ TEST_F (LayoutEditor, ClickingDeltaAndBypassTogglesTheParametersAndAutomationSho
         EXPECT_EQ (value->load(), 0.0f) << id;
 
         processor.parameterTree.getParameter (id)->setValueNotifyingHost (1.0f);
-        pumpMessages();
+        tick();
         EXPECT_TRUE (button->getToggleState()) << id;
     }
 }

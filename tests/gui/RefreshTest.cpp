@@ -35,8 +35,6 @@ struct Refresh : EditorFixture
             processor.processBlock (buffer, midi);
         }
     }
-
-    void tick() { static_cast<juce::Timer&> (*editor).timerCallback(); }
 };
 } // namespace
 
@@ -122,6 +120,25 @@ TEST_F (Refresh, APeakBetweenTwoTicksReachesTheMeters)
     play (25, 0.01f);
     tick();
     EXPECT_NEAR (w.ladderMeter->meterLevelDb, -40.0f, 0.01f) << "the peak is shown once";
+}
+
+TEST_F (Refresh, AutomationFromTheAudioThreadReachesTheControlsAtTheNextTick)
+{
+    openEditor();
+    const auto w = widgets();
+    tick();
+    // The host automates on its audio thread; nothing is posted to the message thread.
+    std::thread audio ([this] {
+        processor.parameterTree.getParameter ("depth")->setValueNotifyingHost (1.0f);
+        processor.parameterTree.getParameter ("trim")->setValueNotifyingHost (0.0f);
+        processor.parameterTree.getParameter ("delta")->setValueNotifyingHost (1.0f);
+    });
+    audio.join();
+    EXPECT_EQ (w.knobs[0]->getValue(), 50.0) << "not before the tick";
+    tick();
+    EXPECT_EQ (w.knobs[0]->getValue(), 100.0);
+    EXPECT_EQ (w.trim->getValue(), -24.0);
+    EXPECT_TRUE (w.delta->getToggleState());
 }
 
 TEST_F (Refresh, FocusFollowsTheControlsWithoutAudio)

@@ -1,5 +1,6 @@
 // Opens the plug-in's window the way a DAW does: the built bundle's editor in a desktop window,
 // with audio running, on a real X server (Xvfb). Takes a screenshot of the screen and checks it.
+#include "AllocationCounter.h"
 #include "HostedPlugin.h"
 
 #include <atomic>
@@ -106,4 +107,88 @@ TEST_F (HostedPlugin, EditorShowsLiveAudioInARealWindow)
 
     running = false;
     audio.join();
+}
+
+namespace
+{
+struct AudioThreadCost
+{
+    std::int64_t allocations = 0, locks = 0;
+};
+
+/** Plays blocks on an audio thread while the host automates all twelve parameters before each
+    one, and counts what the plug-in's processing does on that thread. The host's message loop
+    keeps turning meanwhile, so an open window repaints. */
+AudioThreadCost automateWhilePlaying (juce::AudioPluginInstance& plugin, int blocks)
+{
+    AudioThreadCost cost;
+    std::atomic<bool> done { false };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        juce::Random random (5);
+        const auto& parameters = plugin.getParameters();
+        constexpr int warmUp = 20;
+        for (int b = 0; b < warmUp + blocks; ++b)
+        {
+            for (int p = 0; p < 12; ++p)
+                parameters[p]->setValueNotifyingHost (random.nextFloat());
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (ch, i, 0.4f * (random.nextFloat() - 0.5f));
+            if (b < warmUp)
+            {
+                plugin.processBlock (buffer, midi);
+                continue;
+            }
+            allocation_counter::Scope counting;
+            plugin.processBlock (buffer, midi);
+            cost.allocations += counting.allocations();
+            cost.locks += counting.locks();
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+        done = true;
+    });
+    while (! done)
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+        juce::Thread::sleep (5);
+    }
+    audio.join();
+    return cost;
+}
+} // namespace
+
+TEST_F (HostedPlugin, AutomationWithTheWindowOpenAddsNothingToTheAudioThread)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display (ctest runs this under xvfb-run)";
+    if (! allocation_counter::isAvailable())
+        GTEST_SKIP() << "the sanitizer runtime owns malloc in this build";
+    installLenientXErrorHandler();
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    prepareAndSettle (*plugin, 48000.0, 512);
+
+    // The same automation with the window closed, then open: the window may add neither an
+    // allocation nor a lock to the audio thread (the framework's own per-call lock is in both).
+    const auto closed = automateWhilePlaying (*plugin, 200);
+    EXPECT_EQ (closed.allocations, 0);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    HostWindow window;
+    window.setContentNonOwned (editor.get(), true);
+    window.setVisible (true);
+    runMessageLoopFor (500);
+
+    const auto open = automateWhilePlaying (*plugin, 200);
+    EXPECT_EQ (open.allocations, 0);
+    EXPECT_EQ (open.locks, closed.locks) << "window closed: " << closed.locks << " locks in 200 blocks";
+
+    window.clearContentComponent();
+    plugin->editorBeingDeleted (editor.get());
 }

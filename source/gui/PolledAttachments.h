@@ -1,0 +1,69 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/**
+    Binds a control to a parameter by ID like the framework's attachments do, with one
+    difference: the control follows the parameter by looking at it on the window's refresh tick
+    (refresh()), not by listening to it. A parameter listener runs on whatever thread changes
+    the value, which during host automation is the audio thread, and the framework's attachment
+    then posts a message from there: a lock, maybe an allocation, a system call. Looked at from
+    the message thread, the parameter's value is one atomic read.
+*/
+class PolledParameterAttachment
+{
+public:
+    /** setControl shows a value (in the parameter's own units) without sending it back. */
+    PolledParameterAttachment (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId,
+                               std::function<void (float)> setControl);
+
+    /** Shows the parameter's value in the control if it changed since the last look. */
+    void refresh();
+
+    void beginGesture();
+    void setValueAsPartOfGesture (float value);
+    void setValueAsCompleteGesture (float value);
+    void endGesture();
+
+    juce::RangedAudioParameter& parameter;
+
+private:
+    std::function<void (float)> setControl;
+    float shownValue = -1.0f; // normalised; -1 until first shown
+};
+
+/** A slider bound to a parameter, with the parameter's range, texts and default. */
+class PolledSliderAttachment final : private juce::Slider::Listener
+{
+public:
+    PolledSliderAttachment (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, juce::Slider& slider);
+    ~PolledSliderAttachment() override;
+
+    void refresh() { attachment.refresh(); }
+
+private:
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override { attachment.beginGesture(); }
+    void sliderDragEnded (juce::Slider*) override { attachment.endGesture(); }
+
+    juce::Slider& slider;
+    bool ignoreCallbacks = false;
+    PolledParameterAttachment attachment;
+};
+
+/** A toggle button bound to an on/off parameter. */
+class PolledButtonAttachment final : private juce::Button::Listener
+{
+public:
+    PolledButtonAttachment (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, juce::Button& button);
+    ~PolledButtonAttachment() override;
+
+    void refresh() { attachment.refresh(); }
+
+private:
+    void buttonClicked (juce::Button*) override;
+
+    juce::Button& button;
+    bool ignoreCallbacks = false;
+    PolledParameterAttachment attachment;
+};
