@@ -42,8 +42,9 @@ float toneStep (float amplitude) { return amplitude * 2.0f * std::sin (omega / 2
 
 TEST (SmoothChanges, TrimStepOf12DbRampsAcrossTheBlock)
 {
-    for (const auto& [from, to] : { std::pair { 0.0f, 12.0f }, std::pair { 12.0f, 0.0f }, std::pair { 0.0f, -24.0f } })
+    for (const auto& [fromDb, toDb] : { std::pair { 0.0f, 12.0f }, std::pair { 12.0f, 0.0f }, std::pair { 0.0f, -24.0f } })
     {
+        const float from = fromDb, to = toDb; // plain copies: a lambda below takes one
         HostedProcessor host;
         host.prepare (rate);
         host.set (ParamIDs::depth, 0.0f); // the output is the tone, delayed
