@@ -2,6 +2,7 @@
 #include "BenchSignals.h"
 #include "OfflineRenderer.h"
 #include "RatioReport.h"
+#include "RenderBatch.h"
 #include "ResonanceSuppressor.h"
 
 #include <benchmark/benchmark.h>
@@ -74,13 +75,40 @@ void renderSixtySecondFile (benchmark::State& state)
     output.deleteFile();
 }
 
+/** A batch of eight 60 s stereo files (copies of the one above), rendered state.range (0) at a time. */
+void renderEightFiles (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    const auto& source = sixtySecondFile();
+    juce::Array<juce::File> inputs, outputs;
+    for (int i = 0; i < 8; ++i)
+    {
+        const auto copy = source.getSiblingFile ("velmo-bench-batch-" + juce::String (i) + ".wav");
+        if (copy.getSize() != source.getSize())
+            source.copyFileTo (copy);
+        inputs.add (copy);
+        outputs.add (copy.getSiblingFile ("velmo-bench-batch-" + juce::String (i) + "-out.wav"));
+    }
+    RenderOptions options;
+    options.quiet = true;
+    for (auto _ : state)
+    {
+        auto outcomes = renderBatch (options, {}, inputs, outputs, static_cast<int> (state.range (0)), [] (const FileOutcome&) {});
+        benchmark::DoNotOptimize (outcomes);
+    }
+    for (const auto& output : outputs)
+        output.deleteFile();
+}
+
 BENCHMARK (engineSixtySeconds)->Unit (benchmark::kMillisecond);
+BENCHMARK (renderEightFiles)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (1);
 // The renderer reads and writes on a second thread while the engine works: the ratio is on
 // wall-clock time, and the CPU column is the whole process's (both threads).
 BENCHMARK (renderSixtySecondFile)->Unit (benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 const bool registered = [] {
     ratio_report::addRatio ("render 60 s file / engine on the same audio", "renderSixtySecondFile/process_time/real_time", "engineSixtySeconds", 1.2);
+    ratio_report::addRatio ("eight 60 s files: -j 2 / -j 1", "renderEightFiles/2/iterations:1/real_time", "renderEightFiles/1/iterations:1/real_time", 0.6);
     return true;
 }();
 } // namespace

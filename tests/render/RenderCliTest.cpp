@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -148,6 +149,10 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
     const std::string notUtf8 = std::string ("<PARAMETERS><PARAM id=\"d") + std::string (60, '\xff') + "\"/></PARAMETERS>";
     file ("not-utf8.xml").replaceWithData (notUtf8.data(), notUtf8.size());
     file ("out.wav").replaceWithText ("an earlier result");
+    // Other names of in.wav, and an input that is another input's default output.
+    ASSERT_TRUE (file ("in.wav").createSymbolicLink (file ("link.wav"), false));
+    ASSERT_EQ (::link (file ("in.wav").getFullPathName().toRawUTF8(), file ("hard.wav").getFullPathName().toRawUTF8()), 0);
+    write (file ("in-velmo.wav"), testSignal (2, 3000));
     {
         // A component chunk whose offset and size add up past the largest 64-bit integer.
         auto hostile = vstPreset (savedState ({}));
@@ -177,12 +182,21 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
         { { "in.wav", "--preset", "not-utf8.xml", "-o", "out.wav" }, 2, "does not parse" },
         { { "in.wav", "--preset", "overflow.vstpreset", "-o", "out.wav" }, 2, "component chunk lies outside the file" },
         { { "in.wav", "-o", "in.wav" }, 2, "is the input" },
+        { { "in.wav", "-o", "link.wav" }, 2, "is the input" },
+        { { "in.wav", "-o", "hard.wav" }, 2, "is the input" },
+        { { "./in.wav", "-o", "../" + folder.getFileName() + "/in.wav" }, 2, "is the input" },
+        { { "in.wav", "in-velmo.wav", "-q" }, 2, "is the input" },
+        { { "in.wav", "in-velmo.wav", "-o", "." }, 2, "is the input" },
+        { { "in.wav", "./in.wav", "-o", "done" }, 2, "two inputs would both be written" },
+        { { "-o", "out.wav" }, 2, "no input file; usage: velmo-render [options] FILE..." },
+        { { "--demo", "-o", "out.wav" }, 1, "the demo needs a folder" },
         { { "in.wav", "--block", "0", "-o", "out.wav" }, 2, "--block" },
         { { "in.wav", "-o", "out.mp3" }, 1, "use a .wav, .aif, .aiff or .flac name" },
         { { "in.wav", "--float", "-o", "out.flac" }, 1, "holds no 32-bit float" },
         { { "in.wav", "in.wav", "--plot", "p.png", "-o", "folder" }, 2, "--plot draws one file" },
     };
     const auto inputBefore = read (file ("in.wav")).samples;
+    const auto otherInputBefore = read (file ("in-velmo.wav")).samples;
     for (const auto& c : cases)
     {
         const auto result = run (c.args);
@@ -194,6 +208,8 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
         EXPECT_EQ (file ("out.wav").loadFileAsString(), "an earlier result") << c.args.joinIntoString (" ");
     }
     EXPECT_EQ (largestDifference (read (file ("in.wav")).samples, inputBefore), 0.0f);
+    EXPECT_EQ (largestDifference (read (file ("in-velmo.wav")).samples, otherInputBefore), 0.0f);
+    EXPECT_FALSE (file ("done").exists()) << "nothing is written before every output is checked";
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "no partial files left behind";
 }
 
@@ -218,7 +234,7 @@ TEST_F (RenderCli, HelpListsEveryOptionWithRangeAndDefault)
 TEST_F (RenderCli, DemoWritesInputOutputDeltaAndPicture)
 {
     Job job;
-    const auto result = run ({}); // no input at all: the demo, into ./velmo-demo
+    const auto result = run ({ "--demo" }); // into ./velmo-demo
     ASSERT_EQ (result.exitCode, 0) << result.output;
     const auto demo = file ("velmo-demo");
     for (const char* name : { "input.wav", "output.wav", "delta.wav", "reduction.png" })
@@ -249,6 +265,9 @@ TEST_F (RenderCli, SeveralInputsGoIntoAFolderAndFlacRoundTrips)
     ASSERT_EQ (run ({ "a.wav", "b.wav", "--depth", "0", "-o", "done", "-q" }).exitCode, 0);
     EXPECT_TRUE (file ("done/a.wav").existsAsFile());
     EXPECT_TRUE (file ("done/b.wav").existsAsFile());
+    // A trailing slash names a folder, for one input too.
+    ASSERT_EQ (run ({ "a.wav", "--depth", "0", "-o", "single/", "-q" }).exitCode, 0);
+    EXPECT_TRUE (file ("single/a.wav").existsAsFile());
 
     // WAV to FLAC and back, both through the tool.
     ASSERT_EQ (run ({ "b.wav", "--depth", "0", "-o", "b.flac", "-q" }).exitCode, 0);
@@ -283,4 +302,86 @@ TEST_F (RenderCli, ProgressBarOnATerminalOnlyAndQuietSilencesAll)
     const auto quiet = runOnTerminal ({ "in.wav", "-o", "c.wav", "--quiet" });
     EXPECT_EQ (quiet.exitCode, 0);
     EXPECT_TRUE (quiet.output.trim().isEmpty()) << quiet.output;
+}
+
+TEST_F (RenderCli, InterruptedRenderLeavesNothingBehind)
+{
+    // A minute of audio at one sample per host block: a render long enough to interrupt.
+    write (file ("long.wav"), testSignal (2, 48000 * 60), 48000.0, 16);
+    file ("out.wav").replaceWithText ("an earlier result");
+    for (const auto& [signal, status] : { std::pair { "INT", 130 }, std::pair { "TERM", 143 } })
+    {
+        // Signalled as soon as its hidden partial file exists, that is, while it renders.
+        const auto script = "cd " + folder.getFullPathName().quoted ('\'') + " && { "
+                            + juce::String (VELMO_RENDER_BINARY).quoted ('\'') + " long.wav -o out.wav --block 1 -q & pid=$!; "
+                            + "while ! ls .out.partial* > /dev/null 2>&1; do sleep 0.01; done; kill -" + signal
+                            + " $pid; wait $pid; echo status=$?; }";
+        const auto result = start ({ "/bin/sh", "-c", script });
+        EXPECT_TRUE (result.output.contains ("status=" + juce::String (status))) << signal << ": " << result.output;
+        EXPECT_TRUE (result.output.contains ("interrupted")) << result.output;
+        EXPECT_EQ (file ("out.wav").loadFileAsString(), "an earlier result") << signal;
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << signal << ": the partial file is removed";
+    }
+}
+
+TEST_F (RenderCli, ParallelJobsReportInInputOrderAndAFailureStopsNoOtherFile)
+{
+    // Files of different lengths, so they finish out of order with two jobs.
+    write (file ("a.wav"), testSignal (2, 200000, 1), 48000.0, 24);
+    file ("bad.wav").replaceWithText ("not audio");
+    write (file ("b.wav"), testSignal (1, 20000, 2), 44100.0, 16);
+    write (file ("c.wav"), testSignal (2, 60000, 3), 48000.0, 24);
+
+    const auto parallel = run ({ "a.wav", "bad.wav", "b.wav", "c.wav", "-j", "2", "-o", "two", "--json", "two.json" });
+    EXPECT_EQ (parallel.exitCode, 1) << parallel.output;
+    EXPECT_TRUE (parallel.output.contains ("1 of 4 files failed: bad.wav")) << parallel.output;
+    const auto a = parallel.output.indexOf ("a.wav ->"), b = parallel.output.indexOf ("b.wav ->"), c = parallel.output.indexOf ("c.wav ->");
+    EXPECT_TRUE (a >= 0 && a < b && b < c) << "reports in input order:\n" << parallel.output;
+
+    // The same files one at a time give the same audio.
+    ASSERT_EQ (run ({ "a.wav", "b.wav", "c.wav", "-j", "1", "-o", "one", "-q" }).exitCode, 0);
+    for (const char* name : { "a.wav", "b.wav", "c.wav" })
+        EXPECT_EQ (largestDifference (read (file ("two").getChildFile (name)).samples, read (file ("one").getChildFile (name)).samples), 0.0f) << name;
+
+    const auto json = juce::JSON::parse (file ("two.json"));
+    const auto* files = json["files"].getArray();
+    ASSERT_NE (files, nullptr);
+    ASSERT_EQ (files->size(), 4);
+    const char* order[] = { "a.wav", "bad.wav", "b.wav", "c.wav" };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE ((*files)[i]["input"].toString().endsWith (order[i])) << i;
+    EXPECT_TRUE ((*files)[1]["error"].toString().contains ("not a WAV, AIFF or FLAC"));
+    EXPECT_EQ (static_cast<int> (json["summary"]["rendered"]), 3);
+    ASSERT_EQ (json["summary"]["failed"].size(), 1);
+    EXPECT_TRUE (json["summary"]["failed"][0]["input"].toString().endsWith ("bad.wav"));
+    EXPECT_FALSE (static_cast<bool> (json["summary"]["interrupted"]));
+
+    const auto& entry = (*files)[2];
+    EXPECT_DOUBLE_EQ (static_cast<double> (entry["seconds"]), 20000.0 / 44100.0);
+    EXPECT_EQ (static_cast<int> (entry["sampleRate"]), 44100);
+    EXPECT_EQ (static_cast<int> (entry["channels"]), 1);
+    EXPECT_GT (static_cast<double> (entry["speed"]), 0.0);
+    EXPECT_GT (static_cast<double> (entry["largestReductionDb"]), 0.0);
+    EXPECT_GE (static_cast<double> (entry["largestReductionDb"]), static_cast<double> (entry["meanStrongestReductionDb"]));
+    ASSERT_GE (entry["mostRemoved"].size(), 1);
+    EXPECT_GT (static_cast<double> (entry["mostRemoved"][0]["hz"]), 20.0);
+    EXPECT_EQ (static_cast<int> (entry["clippedSamples"]), 0);
+}
+
+TEST_F (RenderCli, ClippingInAnIntegerFormatIsCountedAndReported)
+{
+    write (file ("loud.wav"), testSignal (2, 30000), 48000.0, 16);
+    const auto clipped = run ({ "loud.wav", "--depth", "0", "--trim", "12", "-o", "out.wav", "--json", "-" });
+    ASSERT_EQ (clipped.exitCode, 0) << clipped.output;
+    const auto json = juce::JSON::parse (clipped.output);
+    EXPECT_GT (static_cast<int> (json["files"][0]["clippedSamples"]), 1000) << "stdout holds the JSON alone:\n" << clipped.output;
+
+    const auto report = run ({ "loud.wav", "--trim", "12", "-o", "out.wav" });
+    EXPECT_TRUE (report.output.contains ("clipped:")) << report.output;
+    EXPECT_TRUE (report.output.contains ("--float")) << report.output;
+
+    const auto floating = run ({ "loud.wav", "--trim", "12", "--float", "-o", "float.wav", "--json", "-" });
+    ASSERT_EQ (floating.exitCode, 0) << floating.output;
+    const auto floatJson = juce::JSON::parse (floating.output);
+    EXPECT_FALSE (floatJson["files"][0].hasProperty ("clippedSamples")) << "a float output keeps everything";
 }

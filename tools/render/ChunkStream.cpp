@@ -40,7 +40,7 @@ bool ChunkStream::write (const juce::AudioBuffer<float>& from, const ChunkSpan& 
     return count <= 0 || writer.writeFromAudioSampleBuffer (from, span.skipped, count);
 }
 
-bool ChunkStream::run (const Step& step, const Progress& progress)
+ChunkStream::Outcome ChunkStream::run (const Step& step, const Progress& progress, const Stop& stop)
 {
     int current = 0;
     auto span = spanAt (0);
@@ -62,12 +62,14 @@ bool ChunkStream::run (const Step& step, const Progress& progress)
         step (buffers[current], span);
 
         if (! fileWork.get())
-            return false;
+            return Outcome::writeFailed;
+        if (stop && stop())
+            return Outcome::stopped;
         unwritten = span;
         current = 1 - current;
         span = next;
         if (progress)
             progress (unwritten->position + unwritten->size, total);
     }
-    return ! unwritten || write (buffers[1 - current], *unwritten);
+    return ! unwritten || write (buffers[1 - current], *unwritten) ? Outcome::done : Outcome::writeFailed;
 }

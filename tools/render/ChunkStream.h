@@ -31,8 +31,15 @@ public:
 
     ChunkStream (juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer, int numChannels, juce::int64 latency, int chunkSize);
 
-    /** False when writing failed (the rest is then left undone). */
-    bool run (const Step& step, const Progress& progress);
+    enum class Outcome
+    {
+        done,
+        writeFailed, // the rest is left undone
+        stopped // stop() said so between two chunks
+    };
+    using Stop = std::function<bool()>;
+
+    Outcome run (const Step& step, const Progress& progress, const Stop& stop = {});
 
 private:
     ChunkSpan spanAt (juce::int64 position) const;

@@ -3,6 +3,7 @@
 #include "ChunkStream.h"
 #include "DisplayAnalysis.h"
 #include "FlacFormat.h"
+#include "Interruption.h"
 #include "OstrellVelmoProcessor.h"
 
 #include <algorithm>
@@ -110,6 +111,7 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     result.output = output;
     result.sampleRate = rate;
     result.numChannels = numChannels;
+    result.bitDepth = bits;
     const juce::int64 length = reader->lengthInSamples;
     result.seconds = static_cast<double> (length) / rate;
     const juce::int64 latency = processor.getLatencySamples();
@@ -135,12 +137,21 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
             {
                 for (size_t j = 0; j < reductions.size(); ++j)
                     reductions[j] = bands.bandReductionDb[j].load (std::memory_order_relaxed);
-                result.reduction.add (static_cast<double> (span.position + offset + n) / rate, reductions, analyseForPicture);
+                result.reduction.add (reductions, analyseForPicture);
             }
         }
 
         if (analyseForPicture && span.size > span.skipped)
             outputSpectrum.push (chunk.getArrayOfReadPointers(), numChannels, span.skipped, span.size - span.skipped);
+
+        // An integer format cannot hold what lies beyond full scale: the writer clips it.
+        if (bits < 32)
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                const float* samples = chunk.getReadPointer (ch);
+                for (int i = span.skipped; i < span.size; ++i)
+                    result.clippedSamples += std::abs (samples[i]) > 1.0f ? 1 : 0;
+            }
     };
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
@@ -153,10 +164,15 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     };
 
     ChunkStream stream (*reader, *writer, numChannels, latency, chunkSize);
-    const bool writeFailed = ! stream.run (processChunk, reportProgress);
+    const auto outcome = stream.run (processChunk, reportProgress, [] { return interruption::requested(); });
 
     writer.reset(); // flushes and closes the partial file
-    if (writeFailed)
+    if (outcome == ChunkStream::Outcome::stopped)
+    {
+        partial.deleteFile();
+        return "interrupted; " + output.getFullPathName() + " was left as it was";
+    }
+    if (outcome == ChunkStream::Outcome::writeFailed)
     {
         partial.deleteFile();
         return "writing " + output.getFullPathName() + " failed (disk full?); nothing was replaced";
@@ -177,6 +193,16 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     return result;
 }
 
+std::vector<std::pair<float, float>> mostRemoved (const RenderResult& r)
+{
+    std::vector<std::pair<float, float>> found;
+    const auto captures = std::max (1, r.reduction.captures);
+    for (const int band : r.reduction.topBands())
+        found.emplace_back (displayBandFrequencyHz (static_cast<float> (band) + 0.5f, static_cast<float> (r.sampleRate)),
+                            static_cast<float> (r.reduction.sumDb[static_cast<size_t> (band)] / captures));
+    return found;
+}
+
 juce::String describe (const RenderResult& r)
 {
     juce::String text;
@@ -186,14 +212,18 @@ juce::String describe (const RenderResult& r)
          << "  reduction: largest " << juce::String (r.reduction.largestDb, 1) << " dB, mean "
          << juce::String (r.reduction.meanStrongestDb(), 1) << " dB (the strongest band, averaged over time)\n";
 
-    const auto top = r.reduction.topBands();
+    const auto top = mostRemoved (r);
     text << "  most removed around: ";
     if (top.empty())
         text << "nothing was removed";
     for (size_t i = 0; i < top.size(); ++i)
     {
-        const auto hz = displayBandFrequencyHz (static_cast<float> (top[i]) + 0.5f, static_cast<float> (r.sampleRate));
+        const auto hz = top[i].first;
         text << (i > 0 ? ", " : "") << (hz >= 1000.0f ? juce::String (hz / 1000.0f, 2) + " kHz" : juce::String (juce::roundToInt (hz)) + " Hz");
     }
-    return text << "\n";
+    text << "\n";
+    if (r.clippedSamples > 0)
+        text << "  clipped: " << juce::String (r.clippedSamples) << " samples went beyond full scale in this " << r.bitDepth
+             << "-bit output; lower --trim or use --float\n";
+    return text;
 }

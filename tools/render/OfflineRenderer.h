@@ -16,6 +16,8 @@ struct RenderResult
     int numChannels = 0;
     double seconds = 0.0; // of audio
     double speed = 0.0; // times real time
+    int bitDepth = 0; // of the output; below 32 it is an integer format, which clips at full scale
+    juce::int64 clippedSamples = 0; // output samples beyond full scale, in an integer format
     ReductionHistory reduction; // rows kept only when a picture was asked for
     std::vector<float> inputSpectrumDb, outputSpectrumDb;
 };
@@ -49,5 +51,9 @@ private:
     juce::AudioFormatManager formats;
 };
 
-/** One line per file: length, speed, largest and mean reduction, where the most was removed. */
+/** One line per file: length, speed, largest and mean reduction, where the most was removed,
+    and any clipping. */
 juce::String describe (const RenderResult& result);
+
+/** The up to three frequencies where the most was removed, with their mean reduction in dB. */
+std::vector<std::pair<float, float>> mostRemoved (const RenderResult& result);

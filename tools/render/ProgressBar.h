@@ -19,3 +19,20 @@ private:
     double lastDrawn = 0.0;
     bool drawnOnce = false;
 };
+
+/** The progress of a batch on one line of stderr: files done of the total and an overall bar;
+    silent when not a terminal. clear() takes the line away before a report is printed. */
+class BatchProgressBar
+{
+public:
+    BatchProgressBar (bool enabled, int files);
+    ~BatchProgressBar();
+
+    void update (int filesDone, double overallFraction);
+    void clear();
+
+private:
+    bool enabled;
+    int files;
+    bool drawn = false;
+};

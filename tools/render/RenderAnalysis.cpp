@@ -57,7 +57,7 @@ std::vector<float> LongTermSpectrum::levelsDb() const
     return levels;
 }
 
-void ReductionHistory::add (double timeSeconds, const std::array<float, numBands>& reductionDb, bool keepRow)
+void ReductionHistory::add (const Row& reductionDb, bool keepRow)
 {
     float strongest = 0.0f;
     for (size_t j = 0; j < reductionDb.size(); ++j)
@@ -68,11 +68,28 @@ void ReductionHistory::add (double timeSeconds, const std::array<float, numBands
     largestDb = std::max (largestDb, strongest);
     strongestSumDb += strongest;
     ++captures;
-    if (keepRow)
+    if (! keepRow)
+        return;
+
+    if (! rows.empty() && capturesInLastRow < rowSpan)
     {
-        rowTimes.push_back (timeSeconds);
-        rows.push_back (reductionDb);
+        auto& last = rows.back();
+        for (size_t j = 0; j < last.size(); ++j)
+            last[j] = std::max (last[j], reductionDb[j]);
+        ++capturesInLastRow;
+        return;
     }
+    if (rows.size() == maxRows)
+    {
+        // Halve the rows: each new one the maximum of two neighbours, spanning twice the time.
+        for (size_t i = 0; i < maxRows / 2; ++i)
+            for (size_t j = 0; j < rows[i].size(); ++j)
+                rows[i][j] = std::max (rows[2 * i][j], rows[2 * i + 1][j]);
+        rows.resize (maxRows / 2);
+        rowSpan *= 2;
+    }
+    rows.push_back (reductionDb);
+    capturesInLastRow = 1;
 }
 
 std::vector<int> ReductionHistory::topBands() const

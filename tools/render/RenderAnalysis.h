@@ -34,18 +34,27 @@ struct ReductionHistory
 {
     static constexpr int numBands = DisplayBands::numBands;
 
-    void add (double timeSeconds, const std::array<float, numBands>& reductionDb, bool keepRow);
+    using Row = std::array<float, numBands>;
+
+    void add (const Row& reductionDb, bool keepRow);
 
     float largestDb = 0.0f;
     double strongestSumDb = 0.0;
     int captures = 0;
     std::array<double, numBands> sumDb {};
 
-    std::vector<double> rowTimes;
-    std::vector<std::array<float, numBands>> rows;
+    /** The reduction over time for the picture: each row the maximum over rowSpan captures in a
+        row. Whenever the rows reach maxRows, neighbours are merged pairwise and the span doubles,
+        so memory does not grow with the file's length and a short reduction still shows. */
+    static constexpr size_t maxRows = 2048;
+    std::vector<Row> rows;
+    int rowSpan = 1;
 
     float meanStrongestDb() const { return captures > 0 ? static_cast<float> (strongestSumDb / captures) : 0.0f; }
 
     /** Up to three bands with the most reduction over time, at least three bands apart. */
     std::vector<int> topBands() const;
+
+private:
+    int capturesInLastRow = 0;
 };

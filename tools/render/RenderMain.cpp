@@ -1,4 +1,5 @@
 // velmo-render: Velmo's processor, offline, on audio files.
+#include "Interruption.h"
 #include "RenderCommand.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,6 +8,7 @@ int main (int argc, char** argv)
 {
     // Fonts and images for the picture; nothing here opens a window.
     juce::ScopedJuceInitialiser_GUI framework;
+    interruption::installHandlers();
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));

@@ -86,6 +86,7 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
             if (! value || value->isEmpty())
                 return missing();
             options.output = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
+            options.outputIsFolder = value->endsWithChar ('/');
         }
         else if (arg == "--plot")
         {
@@ -103,6 +104,23 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
             if (! number || *number != std::floor (*number) || *number < 1.0f || *number > 65536.0f)
                 return UsageError { "--block: \"" + *value + "\" is not a whole number from 1 to 65536" };
             options.blockSize = static_cast<int> (*number);
+        }
+        else if (arg == "-j" || arg == "--jobs")
+        {
+            const auto value = takeValue();
+            if (! value)
+                return missing();
+            const auto number = parseNumber (*value);
+            if (! number || *number != std::floor (*number) || *number < 1.0f || *number > 64.0f)
+                return UsageError { arg + ": \"" + *value + "\" is not a whole number from 1 to 64" };
+            options.jobs = static_cast<int> (*number);
+        }
+        else if (arg == "--json")
+        {
+            const auto value = takeValue();
+            if (! value || value->isEmpty())
+                return missing();
+            options.json = *value;
         }
         else if (arg == "--preset")
         {
@@ -156,20 +174,23 @@ juce::String helpText (const OstrellVelmoProcessor& processor)
     juce::String text;
     text << "velmo-render: runs audio files through Velmo, the resonance suppressor, offline.\n\n"
          << "usage: velmo-render IN [IN...] [-o OUT] [options]\n"
-         << "       velmo-render --demo [-o DIR]      (also: velmo-render with no input)\n\n"
+         << "       velmo-render --demo [-o DIR]\n\n"
          << "Reads WAV, AIFF and FLAC, mono or stereo. Writes the same format, sample rate, channel\n"
          << "count and bit depth, aligned with the input sample for sample (the plug-in's latency is\n"
-         << "compensated). OUT is a file for one input, a folder for several; without -o each output\n"
-         << "goes beside its input as NAME-velmo.EXT. An existing file is only replaced once the new\n"
-         << "one is complete.\n\n"
+         << "compensated). OUT is a file for one input, a folder for several (or when it ends in /\n"
+         << "or is an existing folder); without -o each output goes beside its input as\n"
+         << "NAME-velmo.EXT. No output may be an input, by any name or link. An existing file is only\n"
+         << "replaced once the new one is complete.\n\n"
          << "Options:\n"
-         << "  -o, --output PATH   output file (one input) or folder (several; created if needed)\n"
+         << "  -o, --output PATH   output file (one input) or folder (several, or PATH/; created if needed)\n"
          << "  --preset FILE       load a saved state: the plug-in's state block, its XML, or a\n"
          << "                      .vstpreset saved by a DAW; options after it override it\n"
          << "  --block N           host block size, 1 to 65536 (default 512); the sound does not depend on it\n"
          << "  --float             write 32-bit float (WAV and AIFF)\n"
          << "  --plot FILE.png     draw the input and output spectra and a time x frequency map of\n"
          << "                      the reduction (one input only)\n"
+         << "  -j, --jobs N        render N files at once, 1 to 64 (default: one per core)\n"
+         << "  --json FILE         also write a report for scripts as JSON (- for standard output)\n"
          << "  --demo              render the built-in demo into OUT (default ./velmo-demo)\n"
          << "  -q, --quiet         no progress bar and no report\n"
          << "  -h, --help          this text\n\n"

@@ -21,6 +21,7 @@ struct RenderOptions
 {
     juce::Array<juce::File> inputs;
     std::optional<juce::File> output;
+    bool outputIsFolder = false; // -o named with a trailing slash
     std::vector<SettingChange> changes;
     int blockSize = 512;
     bool floatOutput = false;
@@ -28,6 +29,8 @@ struct RenderOptions
     bool demo = false;
     bool help = false;
     std::optional<juce::File> plot;
+    int jobs = 0; // files rendered at once; 0: one per core
+    std::optional<juce::String> json; // a file name, or "-" for standard output
 };
 
 /** A command line that cannot be run, with the one-line reason. */
