@@ -104,4 +104,3 @@ private:
     bool prepared = false;
     bool playedSincePrepare = false;
 };
-

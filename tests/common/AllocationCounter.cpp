@@ -26,7 +26,7 @@ void* __libc_memalign (size_t, size_t);
 void __libc_free (void*);
 // glibc keeps this alias of pthread_mutex_lock for compatibility only: it is reached by version.
 int velmo_glibc_mutex_lock (pthread_mutex_t*);
-__asm__ (".symver velmo_glibc_mutex_lock, __pthread_mutex_lock@GLIBC_2.2.5");
+__asm__(".symver velmo_glibc_mutex_lock, __pthread_mutex_lock@GLIBC_2.2.5");
 }
 // NOLINTEND(bugprone-reserved-identifier)
 

@@ -93,8 +93,7 @@ TEST_F (Refresh, APeakBetweenTwoTicksReachesTheMeters)
     processor.parameterTree.getParameter ("bypass")->setValueNotifyingHost (1.0f); // the output is the delayed input
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> block (2, 64);
-    const auto play = [&] (int blocks, float level)
-    {
+    const auto play = [&] (int blocks, float level) {
         for (int b = 0; b < blocks; ++b)
         {
             for (int ch = 0; ch < 2; ++ch)

@@ -12,11 +12,9 @@
 UridMap::UridMap()
 {
     mapFeature.handle = this;
-    mapFeature.map = [] (LV2_URID_Map_Handle handle, const char* uri)
-    { return static_cast<UridMap*> (handle)->map (uri); };
+    mapFeature.map = [] (LV2_URID_Map_Handle handle, const char* uri) { return static_cast<UridMap*> (handle)->map (uri); };
     unmapFeature.handle = this;
-    unmapFeature.unmap = [] (LV2_URID_Unmap_Handle handle, LV2_URID urid)
-    {
+    unmapFeature.unmap = [] (LV2_URID_Unmap_Handle handle, LV2_URID urid) {
         const auto& known = static_cast<UridMap*> (handle)->uris;
         return urid >= 1 && urid <= known.size() ? known[urid - 1].c_str() : nullptr;
     };
@@ -211,8 +209,7 @@ bool Lv2Instance::saveState (SavedState& state)
     if (iface == nullptr)
         return false;
 
-    const auto store = [] (LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t type, uint32_t flags)
-    {
+    const auto store = [] (LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t type, uint32_t flags) {
         auto& saved = static_cast<SavedState*> (handle)->values[key];
         saved.type = type;
         saved.flags = flags;
@@ -230,8 +227,7 @@ bool Lv2Instance::restoreState (const SavedState& state)
     if (iface == nullptr)
         return false;
 
-    const auto retrieve = [] (LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) -> const void*
-    {
+    const auto retrieve = [] (LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) -> const void* {
         const auto& values = static_cast<const SavedState*> (handle)->values;
         const auto it = values.find (key);
         if (it == values.end())

@@ -143,9 +143,18 @@ TEST_F (Lv2Plugin, SavedStateRestoresEveryParameterInAFreshInstance)
 
     // Every parameter away from its default, on a value its range can hold exactly.
     const std::vector<std::pair<const char*, float>> values = {
-        { "depth", 73.0f }, { "sharpness", 10.0f }, { "sensitivity", 90.0f }, { "attack", 42.0f },
-        { "release", 600.0f }, { "lowFocus", 250.0f }, { "highFocus", 8000.0f }, { "link", 30.0f },
-        { "mix", 55.0f }, { "trim", -6.0f }, { "delta", 1.0f }, { "bypass", 1.0f },
+        { "depth", 73.0f },
+        { "sharpness", 10.0f },
+        { "sensitivity", 90.0f },
+        { "attack", 42.0f },
+        { "release", 600.0f },
+        { "lowFocus", 250.0f },
+        { "highFocus", 8000.0f },
+        { "link", 30.0f },
+        { "mix", 55.0f },
+        { "trim", -6.0f },
+        { "delta", 1.0f },
+        { "bypass", 1.0f },
     };
 
     const std::vector<std::vector<float>> silence (2, std::vector<float> (256, 0.0f));

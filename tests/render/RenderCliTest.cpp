@@ -155,6 +155,7 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
     write (file ("in-velmo.wav"), testSignal (2, 3000));
     {
         // A component chunk whose offset and size add up past the largest 64-bit integer.
+        Job job;
         auto hostile = vstPreset (savedState ({}));
         const auto entry = hostile.getSize() - 16;
         const juce::int64 offset = std::numeric_limits<juce::int64>::max() - 10, size = 100;
@@ -336,7 +337,8 @@ TEST_F (RenderCli, ParallelJobsReportInInputOrderAndAFailureStopsNoOtherFile)
     EXPECT_EQ (parallel.exitCode, 1) << parallel.output;
     EXPECT_TRUE (parallel.output.contains ("1 of 4 files failed: bad.wav")) << parallel.output;
     const auto a = parallel.output.indexOf ("a.wav ->"), b = parallel.output.indexOf ("b.wav ->"), c = parallel.output.indexOf ("c.wav ->");
-    EXPECT_TRUE (a >= 0 && a < b && b < c) << "reports in input order:\n" << parallel.output;
+    EXPECT_TRUE (a >= 0 && a < b && b < c) << "reports in input order:\n"
+                                           << parallel.output;
 
     // The same files one at a time give the same audio.
     ASSERT_EQ (run ({ "a.wav", "b.wav", "c.wav", "-j", "1", "-o", "one", "-q" }).exitCode, 0);
@@ -374,7 +376,8 @@ TEST_F (RenderCli, ClippingInAnIntegerFormatIsCountedAndReported)
     const auto clipped = run ({ "loud.wav", "--depth", "0", "--trim", "12", "-o", "out.wav", "--json", "-" });
     ASSERT_EQ (clipped.exitCode, 0) << clipped.output;
     const auto json = juce::JSON::parse (clipped.output);
-    EXPECT_GT (static_cast<int> (json["files"][0]["clippedSamples"]), 1000) << "stdout holds the JSON alone:\n" << clipped.output;
+    EXPECT_GT (static_cast<int> (json["files"][0]["clippedSamples"]), 1000) << "stdout holds the JSON alone:\n"
+                                                                            << clipped.output;
 
     const auto report = run ({ "loud.wav", "--trim", "12", "-o", "out.wav" });
     EXPECT_TRUE (report.output.contains ("clipped:")) << report.output;

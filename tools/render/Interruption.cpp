@@ -18,7 +18,7 @@ namespace interruption
 {
 void installHandlers()
 {
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = noteSignal;
     sigemptyset (&action.sa_mask);
     sigaction (SIGINT, &action, nullptr);

@@ -39,7 +39,8 @@ std::string resolvedPath (const juce::File& file)
     catches hard links too), else the same resolved path. */
 bool sameFile (const juce::File& a, const juce::File& b)
 {
-    struct stat infoA {}, infoB {};
+    struct stat infoA = {};
+    struct stat infoB = {};
     if (stat (a.getFullPathName().toRawUTF8(), &infoA) == 0 && stat (b.getFullPathName().toRawUTF8(), &infoB) == 0)
         return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
     return resolvedPath (a) == resolvedPath (b);
