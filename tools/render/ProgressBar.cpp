@@ -3,8 +3,29 @@
 #include <cstdio>
 #include <unistd.h>
 
+namespace
+{
+bool stderrIsTerminal()
+{
+    return ::isatty (STDERR_FILENO) != 0;
+}
+
+/** Rewrites the current line of stderr: a label, a 30-cell bar and the percentage, then extra. */
+void drawLine (const juce::String& label, double fraction, const juce::String& extra)
+{
+    constexpr int cells = 30;
+    const int filled = juce::jlimit (0, cells, static_cast<int> (fraction * cells));
+    juce::String line;
+    line << "\r" << label.substring (0, 28).paddedRight (' ', 28) << " [" << juce::String::repeatedString ("#", filled)
+         << juce::String::repeatedString ("-", cells - filled) << "] " << juce::String (juce::roundToInt (fraction * 100.0)).paddedLeft (' ', 3)
+         << "%  " << extra;
+    std::fputs (line.toRawUTF8(), stderr);
+    std::fflush (stderr);
+}
+} // namespace
+
 ProgressBar::ProgressBar (bool wanted, juce::String name)
-    : enabled (wanted && ::isatty (STDERR_FILENO) != 0), label (std::move (name))
+    : enabled (wanted && stderrIsTerminal()), label (std::move (name))
 {
 }
 
@@ -27,19 +48,12 @@ void ProgressBar::update (double fraction, double speed)
 
 void ProgressBar::draw (double fraction, double speed)
 {
-    constexpr int cells = 30;
-    const int filled = juce::jlimit (0, cells, static_cast<int> (fraction * cells));
-    juce::String line;
-    line << "\r" << label.substring (0, 28).paddedRight (' ', 28) << " [" << juce::String::repeatedString ("#", filled)
-         << juce::String::repeatedString ("-", cells - filled) << "] " << juce::String (juce::roundToInt (fraction * 100.0)).paddedLeft (' ', 3)
-         << "%  " << juce::roundToInt (speed) << "x real time ";
-    std::fputs (line.toRawUTF8(), stderr);
-    std::fflush (stderr);
+    drawLine (label, fraction, juce::String (juce::roundToInt (speed)) + "x real time ");
     drawnOnce = true;
 }
 
 BatchProgressBar::BatchProgressBar (bool wanted, int fileCount)
-    : enabled (wanted && ::isatty (STDERR_FILENO) != 0), files (fileCount)
+    : enabled (wanted && stderrIsTerminal()), files (fileCount)
 {
 }
 
@@ -53,14 +67,7 @@ void BatchProgressBar::update (int filesDone, double overallFraction)
 {
     if (! enabled)
         return;
-    constexpr int cells = 30;
-    const int filled = juce::jlimit (0, cells, static_cast<int> (overallFraction * cells));
-    juce::String line;
-    line << "\r" << (juce::String (filesDone) + " of " + juce::String (files) + " files").paddedRight (' ', 28) << " ["
-         << juce::String::repeatedString ("#", filled) << juce::String::repeatedString ("-", cells - filled) << "] "
-         << juce::String (juce::roundToInt (overallFraction * 100.0)).paddedLeft (' ', 3) << "%  ";
-    std::fputs (line.toRawUTF8(), stderr);
-    std::fflush (stderr);
+    drawLine (juce::String (filesDone) + " of " + juce::String (files) + " files", overallFraction, {});
     drawn = true;
 }
 
