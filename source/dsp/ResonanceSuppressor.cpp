@@ -85,17 +85,15 @@ void ResonanceSuppressor::prepare (double newSampleRate)
 
 void ResonanceSuppressor::setParameters (const SuppressorSettings& newSettings) noexcept
 {
+    const float previousTrimDb = settings.trimDb;
     settings = sanitised (newSettings, settings);
     const float fs = static_cast<float> (sampleRate);
 
     mixGlide.target = settings.bypass ? 0.0f : settings.mix * 0.01f;
     deltaGlide.target = settings.delta ? 1.0f : 0.0f;
     activeGlide.target = settings.bypass ? 0.0f : 1.0f;
-    if (settings.trimDb != trimDbInUse)
-    {
-        trimDbInUse = settings.trimDb;
+    if (settings.trimDb != previousTrimDb)
         trimGainTarget = std::pow (10.0f, settings.trimDb * 0.05f);
-    }
 
     // Until audio plays after a prepare there is nothing to glide from: delta and the trim, set
     // then (a session being loaded, a render being set up), apply from the first sample.

@@ -91,7 +91,7 @@ private:
     float glideCoef = 0.0f;
 
     // The trim ramps linearly across a block in which it changed.
-    float trimGain = 1.0f, trimGainTarget = 1.0f, trimDbInUse = 0.0f;
+    float trimGain = 1.0f, trimGainTarget = 1.0f; // the target follows settings.trimDb
 
     // Derived per-bin data, rebuilt only when what it depends on changes.
     reduction::Neighbourhood neighbourhood;

@@ -6,6 +6,18 @@
 #include <atomic>
 #include <thread>
 
+FileOutcome renderFile (OfflineRenderer& renderer, const juce::File& input, const juce::File& output, bool analyseForPicture,
+                        const OfflineRenderer::Progress& progress)
+{
+    FileOutcome outcome { input, output, std::nullopt, {} };
+    auto rendered = renderer.render (input, output, analyseForPicture, progress);
+    if (auto* reason = std::get_if<juce::String> (&rendered))
+        outcome.error = *reason;
+    else
+        outcome.result = std::move (std::get<RenderResult> (rendered));
+    return outcome;
+}
+
 std::vector<FileOutcome> renderBatch (const RenderOptions& options, const std::vector<juce::MemoryBlock>& presets,
                                       const juce::Array<juce::File>& inputs, const juce::Array<juce::File>& outputs,
                                       int jobs, const std::function<void (const FileOutcome&)>& finished)
@@ -21,15 +33,8 @@ std::vector<FileOutcome> renderBatch (const RenderOptions& options, const std::v
         OfflineRenderer renderer (options, presets);
         for (size_t i = next++; i < count && ! interruption::requested(); i = next++)
         {
-            auto& outcome = outcomes[i];
-            outcome.input = inputs[static_cast<int> (i)];
-            outcome.output = outputs[static_cast<int> (i)];
-            auto rendered = renderer.render (outcome.input, outcome.output, false,
-                                             [&fraction = fractions[i]] (double f, double) { fraction.store (f); });
-            if (auto* reason = std::get_if<juce::String> (&rendered))
-                outcome.error = *reason;
-            else
-                outcome.result = std::move (std::get<RenderResult> (rendered));
+            outcomes[i] = renderFile (renderer, inputs[static_cast<int> (i)], outputs[static_cast<int> (i)], false,
+                                      [&fraction = fractions[i]] (double f, double) { fraction.store (f); });
             fractions[i].store (1.0);
             done[i].store (true, std::memory_order_release);
         }

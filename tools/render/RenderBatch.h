@@ -14,6 +14,10 @@ struct FileOutcome
     juce::String error; // why it was not rendered, when it was not
 };
 
+/** Renders one file into an outcome: its result, or the reason it failed. */
+FileOutcome renderFile (OfflineRenderer& renderer, const juce::File& input, const juce::File& output, bool analyseForPicture,
+                        const OfflineRenderer::Progress& progress);
+
 /**
     Renders several files `jobs` at a time, each on its own processor instance, with one progress
     line for the whole batch. finished is called on the calling thread for each file in input

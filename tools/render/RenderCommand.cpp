@@ -69,16 +69,11 @@ void printOutcome (const FileOutcome& outcome, const RenderOptions& options)
 FileOutcome renderOne (OfflineRenderer& renderer, const RenderOptions& options, const juce::File& input, const juce::File& output,
                        const std::optional<juce::File>& plot)
 {
-    FileOutcome outcome { input, output, std::nullopt, {} };
-    {
+    auto outcome = [&] {
         ProgressBar bar (! options.quiet, input.getFileName());
-        auto rendered = renderer.render (input, output, plot.has_value(),
-                                         [&bar] (double fraction, double speed) { bar.update (fraction, speed); });
-        if (auto* reason = std::get_if<juce::String> (&rendered))
-            outcome.error = *reason;
-        else
-            outcome.result = std::move (std::get<RenderResult> (rendered));
-    }
+        return renderFile (renderer, input, output, plot.has_value(),
+                           [&bar] (double fraction, double speed) { bar.update (fraction, speed); });
+    }();
     if (outcome.result && plot)
     {
         const auto problem = drawReportPlot (*outcome.result, *plot);
