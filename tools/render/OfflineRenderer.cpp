@@ -37,6 +37,7 @@ void OfflineRenderer::applySettings (OstrellVelmoProcessor& processor) const
 namespace
 {
 constexpr int samplesPerChunk = 65536;
+constexpr int inputBufferBytes = 1 << 16;
 constexpr int outputBufferBytes = 1 << 20;
 
 int outputBitDepth (juce::AudioFormat& format, int wanted)
@@ -59,7 +60,11 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     if (! input.existsAsFile())
         return "cannot read " + inName + ": no such file";
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
+    // The readers fetch a few kilobytes per call; a large buffer in front of the file saves
+    // thousands of system calls per file.
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (auto stream = input.createInputStream())
+        reader.reset (formats.createReaderFor (std::make_unique<juce::BufferedInputStream> (stream.release(), inputBufferBytes, true)));
     if (reader == nullptr)
         return "cannot read " + inName + ": not a WAV, AIFF or FLAC file, or unreadable";
     const auto numChannels = static_cast<int> (reader->numChannels);
