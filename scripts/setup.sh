@@ -12,6 +12,7 @@ packages=(
     clang libclang-rt-14-dev
     xvfb xauth imagemagick lilv-utils librsvg2-bin
     lv2-dev sordi liblilv-dev
+    dpkg-dev lintian help2man desktop-file-utils
 )
 
 missing=()

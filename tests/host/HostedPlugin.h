@@ -17,11 +17,17 @@ struct HostedPlugin : ::testing::Test
     juce::VST3PluginFormat format;
     juce::PluginDescription description;
 
+    /** The bundle this tree built, or another copy of it (the package test's installed one). */
+    static juce::String bundlePath()
+    {
+        return juce::SystemStats::getEnvironmentVariable ("VELMO_VST3_BUNDLE", VELMO_VST3_BUNDLE);
+    }
+
     void SetUp() override
     {
         juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, VELMO_VST3_BUNDLE);
-        ASSERT_EQ (types.size(), 1) << "no plug-in found in " << VELMO_VST3_BUNDLE;
+        format.findAllTypesForFile (types, bundlePath());
+        ASSERT_EQ (types.size(), 1) << "no plug-in found in " << bundlePath();
         description = *types[0];
     }
 

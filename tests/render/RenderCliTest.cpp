@@ -228,7 +228,7 @@ TEST_F (RenderCli, HelpListsEveryOptionWithRangeAndDefault)
                               "--link N            Stereo Link: 0 to 100 % (default 100)",
                               "--mix N             Mix: 0 to 100 % (default 100)",
                               "--trim N            Trim: -24 to 12 dB (default 0)",
-                              "--delta", "--bypass", "--preset FILE", "--block N", "--float", "--plot FILE.png", "--quiet" })
+                              "--delta", "--bypass", "--preset FILE", "--block N", "--float", "--plot FILE.png", "--quiet", "--version" })
         EXPECT_TRUE (result.output.contains (line)) << line;
 }
 

@@ -147,6 +147,11 @@ int runRenderCommand (const juce::StringArray& args)
         return usageError (error->message);
     auto options = std::get<RenderOptions> (parsed);
 
+    if (options.version)
+    {
+        std::cout << "velmo-render " << JucePlugin_VersionString << "\n";
+        return exitOk;
+    }
     if (options.help)
     {
         std::cout << helpText (probe);

@@ -74,6 +74,8 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
 
         if (arg == "-h" || arg == "--help")
             options.help = true;
+        else if (arg == "--version")
+            options.version = true;
         else if (arg == "--demo")
             options.demo = true;
         else if (arg == "--quiet" || arg == "-q")
@@ -193,7 +195,8 @@ juce::String helpText (const OstrellVelmoProcessor& processor)
          << "  --json FILE         also write a report for scripts as JSON (- for standard output)\n"
          << "  --demo              render the built-in demo into OUT (default ./velmo-demo)\n"
          << "  -q, --quiet         no progress bar and no report\n"
-         << "  -h, --help          this text\n\n"
+         << "  -h, --help          this text\n"
+         << "  --version           the program's version\n\n"
          << "The plug-in's parameters, in their own units (--name VALUE or --name=VALUE):\n";
 
     for (auto* p : processor.getParameters())

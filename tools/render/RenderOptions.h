@@ -28,6 +28,7 @@ struct RenderOptions
     bool quiet = false;
     bool demo = false;
     bool help = false;
+    bool version = false;
     std::optional<juce::File> plot;
     int jobs = 0; // files rendered at once; 0: one per core
     std::optional<juce::String> json; // a file name, or "-" for standard output

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Unpacks the package into a throw-away root, as dpkg would install it, and uses what it
+# installed: the file list and metadata, the installed renderer from the command line, and the
+# installed VST3 and LV2 bundles through the host test programs pointed at them.
+# Usage: installed-package-test.sh PACKAGE.deb VERSION VST3_HOST_TESTS LV2_HOST_TESTS
+set -euo pipefail
+deb="$1" version="$2" vst3_host_tests="$3" lv2_host_tests="$4"
+root="$(mktemp -d)"
+trap 'rm -rf "$root"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+dpkg-deb -x "$deb" "$root"
+
+# What it installs, and where hosts, the shell, the desktop and man look for it.
+listed="$(dpkg-deb -c "$deb" | awk '{ print $2, $6 }')"
+for path in \
+    usr/bin/velmo usr/bin/velmo-render \
+    usr/lib/vst3/Velmo.vst3/Contents/x86_64-linux/Velmo.so \
+    usr/lib/lv2/Velmo.lv2/manifest.ttl usr/lib/lv2/Velmo.lv2/dsp.ttl usr/lib/lv2/Velmo.lv2/ui.ttl \
+    usr/lib/lv2/Velmo.lv2/libVelmo.so \
+    usr/share/applications/velmo.desktop \
+    usr/share/icons/hicolor/48x48/apps/velmo.png usr/share/icons/hicolor/256x256/apps/velmo.png \
+    usr/share/man/man1/velmo-render.1.gz usr/share/man/man1/velmo.1.gz \
+    usr/share/doc/velmo/copyright usr/share/doc/velmo/changelog.gz; do
+    grep -qx "root/root ./$path" <<< "$listed" || fail "$path is not in the package (or not owned by root)"
+done
+outside="$(awk '{ print $2 }' <<< "$listed" | grep -v -e '^\./$' -e '^\./usr/' || true)"
+[ -z "$outside" ] || fail "files outside /usr: $outside"
+[ -x "$root/usr/bin/velmo" ] && [ -x "$root/usr/bin/velmo-render" ] || fail "the programs are not executable"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = velmo ] && [ "$(field Version)" = "$version" ] && [ "$(field Section)" = sound ] \
+    || fail "package, version or section: $(field Package) $(field Version) $(field Section)"
+[[ "$(field Maintainer)" == OstrelLabs* ]] || fail "maintainer: $(field Maintainer)"
+# Worked out from the binaries: the C library, the C++ runtime and what the framework links.
+for library in libc6 libstdc++6 libasound2 libfreetype6 libflac12; do
+    [[ "$(field Depends)" == *"$library "* ]] || fail "Depends lacks $library: $(field Depends)"
+done
+
+grep -q "SIL OPEN FONT LICENSE Version 1.1" "$root/usr/share/doc/velmo/copyright" || fail "the fonts' licence text is missing"
+if command -v desktop-file-validate > /dev/null; then
+    desktop-file-validate "$root/usr/share/applications/velmo.desktop" || fail "the desktop entry does not validate"
+fi
+manual="$(gzip -dc "$root/usr/share/man/man1/velmo-render.1.gz" | sed 's/\\-/-/g')" # roff writes - as \-
+for option in --jobs --json --preset --depth; do
+    grep -q -e "$option" <<< "$manual" || fail "man velmo-render does not describe $option"
+done
+if command -v man > /dev/null; then
+    MANPATH="$root/usr/share/man" MANPAGER=cat man velmo-render 2> /dev/null | grep -q "velmo-render" \
+        || fail "man velmo-render shows nothing"
+fi
+
+# The installed renderer, from the command line.
+renderer="$root/usr/bin/velmo-render"
+[ "$("$renderer" --version)" = "velmo-render $version" ] || fail "velmo-render --version: $("$renderer" --version)"
+"$renderer" --help | grep -q -- "--jobs N" || fail "velmo-render --help"
+work="$root/work"
+mkdir -p "$work"
+"$renderer" --demo -o "$work/demo" -q || fail "the installed renderer's demo failed"
+"$renderer" "$work/demo/input.wav" -o "$work/out.wav" --depth 0 -q || fail "a render with the installed renderer failed"
+[ "$(stat -c %s "$work/out.wav")" = "$(stat -c %s "$work/demo/input.wav")" ] \
+    || fail "the render is not the input's length and format"
+
+# The installed plug-ins, loaded by hosts.
+VELMO_VST3_BUNDLE="$root/usr/lib/vst3/Velmo.vst3" "$vst3_host_tests" \
+    --gtest_filter='HostedPlugin.IdentifiesItself:HostedPlugin.DepthZeroIsAPureDelayOfTheReportedLatency:HostedPlugin.StateMovesBetweenInstances' \
+    || fail "the installed VST3 bundle"
+LV2_PATH="$root/usr/lib/lv2" "$lv2_host_tests" \
+    --gtest_filter='Lv2Plugin.DescribesItselfToTheHost:Lv2Plugin.SavedStateRestoresEveryParameterInAFreshInstance' \
+    || fail "the installed LV2 bundle"
+echo "the installed package works"
