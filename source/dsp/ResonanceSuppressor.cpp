@@ -212,12 +212,20 @@ void ResonanceSuppressor::streamSamples (float* left, float* right, int numSampl
 
     const bool settled = mixGlide.arrived() && deltaGlide.arrived() && activeGlide.arrived() && gainStep == 0.0f;
 
-    if (settled && right != nullptr)
+    if (settled)
     {
-        // Nothing moves: each channel runs on its own, in the one formula that applies.
+        // Nothing moves: each channel runs on its own, in the one formula that applies. Mono
+        // feeds its input to both analysis channels and has one output.
         const float mixNow = mixGlide.now;
         const float gain = trimGain;
         const auto run = [&] (auto streamChannel) {
+            if (right == nullptr)
+            {
+                std::copy (left, left + numSamples, ringR);
+                std::fill (wetR, wetR + numSamples, 0.0f);
+                streamChannel (left, ringL, wetL, numSamples, mixNow, gain);
+                return;
+            }
             streamChannel (left, ringL, wetL, numSamples, mixNow, gain);
             streamChannel (right, ringR, wetR, numSamples, mixNow, gain);
         };
