@@ -1,9 +1,9 @@
 #include "BenchSignals.h"
+#include "FftFloor.h"
 #include "RatioReport.h"
 #include "ResonanceSuppressor.h"
 
 #include <benchmark/benchmark.h>
-#include <fftw3.h>
 
 #include <algorithm>
 #include <vector>
@@ -61,34 +61,14 @@ void engineTenSeconds (benchmark::State& state)
 /** The least any STFT engine of this shape must spend: two N-point transforms per hop. */
 void fftFloorTenSeconds (benchmark::State& state)
 {
-    constexpr int n = 2048, hop = 512;
-    auto* data = fftwf_alloc_complex (n);
-    const auto forward = fftwf_plan_dft_1d (n, data, data, FFTW_FORWARD, FFTW_MEASURE);
-    const auto inverse = fftwf_plan_dft_1d (n, data, data, FFTW_BACKWARD, FFTW_MEASURE);
-    for (int i = 0; i < n; ++i)
-        data[i][0] = data[i][1] = 0.001f * static_cast<float> (i % 17);
-
-    const int frames = bench_signals::tenSeconds / hop;
-    for (auto _ : state)
-    {
-        for (int f = 0; f < frames; ++f)
-        {
-            fftwf_execute (forward);
-            fftwf_execute (inverse);
-            data[0][0] *= 1.0f / n; // keep the values bounded
-        }
-        benchmark::DoNotOptimize (data);
-    }
-    fftwf_destroy_plan (forward);
-    fftwf_destroy_plan (inverse);
-    fftwf_free (data);
+    bench_fft_floor::run (state, bench_signals::tenSeconds);
 }
 
 BENCHMARK (engineTenSeconds)->Arg (512)->Arg (32)->Unit (benchmark::kMillisecond);
 BENCHMARK (fftFloorTenSeconds)->Unit (benchmark::kMillisecond);
 
 const bool registered = [] {
-    ratio_report::addRatio ("engine (512-sample blocks) / FFT floor", "engineTenSeconds/512", "fftFloorTenSeconds", 4.0);
+    ratio_report::addRatio ("engine (512-sample blocks) / FFT floor", "engineTenSeconds/512", "fftFloorTenSeconds", 2.0);
     ratio_report::addRatio ("engine 32-sample / 512-sample blocks", "engineTenSeconds/32", "engineTenSeconds/512", 1.15);
     return true;
 }();

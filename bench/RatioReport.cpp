@@ -29,11 +29,28 @@ public:
     {
         ConsoleReporter::ReportRuns (runs);
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && ! run.error_occurred)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime() * multiplier (run.time_unit);
+        {
+            if (run.error_occurred)
+                continue;
+            const double time = run.GetAdjustedRealTime() * multiplier (run.time_unit);
+            if (run.run_type == Run::RT_Iteration)
+                seconds[run.benchmark_name()] = time;
+            else if (run.aggregate_name == "median")
+                medians[run.run_name.str()] = time;
+        }
     }
 
-    std::map<std::string, double> seconds;
+    /** With --benchmark_repetitions, the median of the repetitions; else the one run. */
+    const double* find (const std::string& name) const
+    {
+        for (const auto* times : { &medians, &seconds })
+            if (const auto found = times->find (name); found != times->end())
+                return &found->second;
+        return nullptr;
+    }
+
+private:
+    std::map<std::string, double> seconds, medians;
 
 private:
     static double multiplier (benchmark::TimeUnit unit)
@@ -73,11 +90,11 @@ int runAndReport (int argc, char** argv)
     bool allMet = true;
     for (const auto& r : ratios())
     {
-        const auto num = reporter.seconds.find (r.numerator);
-        const auto den = reporter.seconds.find (r.denominator);
-        if (num == reporter.seconds.end() || den == reporter.seconds.end())
+        const auto* num = reporter.find (r.numerator);
+        const auto* den = reporter.find (r.denominator);
+        if (num == nullptr || den == nullptr)
             continue;
-        const double value = num->second / den->second;
+        const double value = *num / *den;
         const bool met = value <= r.target;
         allMet = allMet && met;
         std::printf ("  %-48s %6.3f  (<= %.2f) %s\n", r.label.c_str(), value, r.target, met ? "ok" : "MISSED");

@@ -120,21 +120,25 @@ void computeTargets (const float* levelDb, float* prefixSum, const Neighbourhood
                                                 focusWeight, threshold, scale, maxReductionDb, targetDb, numBins);
 }
 
-VELMO_VECTOR_CLONES void smoothAcrossFrequency (float* __restrict target, float* __restrict smoothed, int numBins) noexcept
+namespace
+{
+/** One blur-and-hold pass, read from one array and written to the other: one trip through
+    memory where a blur pass then a hold pass took two. */
+VELMO_VECTOR_CLONES void blurAndHold (const float* __restrict from, float* __restrict to, int numBins) noexcept
+{
+    to[0] = std::max (from[0] * 0.8f, from[0]);
+    for (int k = 1; k < numBins - 1; ++k)
+        to[k] = std::max (from[k] * 0.8f, from[k - 1] * 0.25f + from[k] * 0.5f + from[k + 1] * 0.25f);
+    to[numBins - 1] = std::max (from[numBins - 1] * 0.8f, from[numBins - 1]);
+}
+} // namespace
+
+void smoothAcrossFrequency (float* targetDb, float* scratch, int numBins) noexcept
 {
     if (numBins < 2)
         return;
-
-    for (int pass = 0; pass < 2; ++pass)
-    {
-        smoothed[0] = target[0];
-        for (int k = 1; k < numBins - 1; ++k)
-            smoothed[k] = target[k - 1] * 0.25f + target[k] * 0.5f + target[k + 1] * 0.25f;
-        smoothed[numBins - 1] = target[numBins - 1];
-
-        for (int k = 0; k < numBins; ++k)
-            target[k] = std::max (target[k] * 0.8f, smoothed[k]);
-    }
+    blurAndHold (targetDb, scratch, numBins);
+    blurAndHold (scratch, targetDb, numBins);
 }
 
 VELMO_VECTOR_CLONES void smoothOverTime (const float* __restrict target, float* __restrict envelope, float* __restrict reductionDb,

@@ -80,11 +80,17 @@ void ResonanceSuppressor::prepare (double newSampleRate)
     mixGlide.now = 1.0f; // fully wet, gliding to the set mix from the first sample
     prepared = true;
     playedSincePrepare = false;
+    lastRequestedApplies = false;
     setParameters (settings);
 }
 
 void ResonanceSuppressor::setParameters (const SuppressorSettings& newSettings) noexcept
 {
+    if (lastRequestedApplies && sameValues (newSettings, lastRequested))
+        return;
+    lastRequested = newSettings;
+    lastRequestedApplies = prepared; // before prepare, prepare itself derives what depends on the rate
+
     const float previousTrimDb = settings.trimDb;
     settings = sanitised (newSettings, settings);
     const float fs = static_cast<float> (sampleRate);

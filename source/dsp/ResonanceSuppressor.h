@@ -63,6 +63,10 @@ private:
 
     double sampleRate = 48000.0;
     SuppressorSettings settings;
+    // The snapshot last given, as given: hosts send the same one block after block, and an
+    // identical one changes nothing (cleared by prepare, which derives everything afresh).
+    SuppressorSettings lastRequested;
+    bool lastRequestedApplies = false;
     int fftSize = 2048;
     int hopSize = 512;
     int numBins = 1025;

@@ -46,3 +46,11 @@ struct SuppressorSettings
     and automation can send anything; one NaN in the engine's state would silence it for good.
 */
 SuppressorSettings sanitised (const SuppressorSettings& proposed, const SuppressorSettings& lastGood) noexcept;
+
+/** Every field equal (a NaN equals nothing, so a snapshot holding one never counts as seen). */
+inline bool sameValues (const SuppressorSettings& a, const SuppressorSettings& b) noexcept
+{
+    return a.depth == b.depth && a.sharpness == b.sharpness && a.sensitivity == b.sensitivity && a.attackMs == b.attackMs
+           && a.releaseMs == b.releaseMs && a.lowFocusHz == b.lowFocusHz && a.highFocusHz == b.highFocusHz
+           && a.link == b.link && a.mix == b.mix && a.trimDb == b.trimDb && a.delta == b.delta && a.bypass == b.bypass;
+}

@@ -4,6 +4,10 @@
 
 #include "ParamIDs.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 OstrellVelmoProcessor::OstrellVelmoProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -48,6 +52,28 @@ void OstrellVelmoProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
     process (buffer, true);
 }
 
+namespace
+{
+/** The largest magnitude in the block, in eight independent lanes the compiler turns into one
+    vector: with small host blocks, a library call per channel cost more than the scan. */
+float blockPeak (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    constexpr int lanes = 8;
+    std::array<float, lanes> peaks {};
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const float* samples = buffer.getReadPointer (channel);
+        int i = 0;
+        for (; i + lanes <= numSamples; i += lanes)
+            for (int lane = 0; lane < lanes; ++lane)
+                peaks[static_cast<size_t> (lane)] = std::max (peaks[static_cast<size_t> (lane)], std::abs (samples[i + lane]));
+        for (; i < numSamples; ++i)
+            peaks[0] = std::max (peaks[0], std::abs (samples[i]));
+    }
+    return *std::max_element (peaks.begin(), peaks.end());
+}
+} // namespace
+
 void OstrellVelmoProcessor::process (juce::AudioBuffer<float>& buffer, bool hostBypassed) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
@@ -65,9 +91,7 @@ void OstrellVelmoProcessor::process (juce::AudioBuffer<float>& buffer, bool host
     engine.setParameters (settings);
     engine.process (left, right, numSamples);
 
-    float peak = 0.0f;
-    for (int channel = 0; channel < numChannels; ++channel)
-        peak = std::max (peak, buffer.getMagnitude (channel, 0, numSamples));
+    const auto peak = blockPeak (buffer, numChannels, numSamples);
     const auto peakDb = juce::Decibels::gainToDecibels (peak, levelFloorDb);
     outputLevelDb.store (peakDb);
     for (auto highest = peakSinceTakenDb.load(); peakDb > highest;)

@@ -1,0 +1,90 @@
+// What a user pays: the built VST3 bundle loaded through the framework's VST3 hosting and
+// driven as a DAW drives it, block by block, against the FFT floor measured in the same run.
+#include "BenchSignals.h"
+#include "FftFloor.h"
+#include "RatioReport.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace
+{
+/** The bundle this tree built, or another build of it (to compare two builds in one run). */
+juce::String bundlePath()
+{
+    return juce::SystemStats::getEnvironmentVariable ("VELMO_VST3_BUNDLE", VELMO_VST3_BUNDLE);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadBundle (juce::AudioPluginFormat& format, int blockSize)
+{
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundlePath());
+    if (types.isEmpty())
+        return {};
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*types[0], bench_signals::sampleRate, blockSize, error);
+    if (instance == nullptr)
+        return {};
+    for (auto* parameter : instance->getParameters())
+        if (parameter->getName (64) == "Depth")
+            parameter->setValueNotifyingHost (1.0f); // depth 100 %, the rest at their defaults
+    instance->prepareToPlay (bench_signals::sampleRate, blockSize);
+    return instance;
+}
+
+/** Ten seconds of stereo at 48 kHz in host blocks; only the process calls are timed. */
+void hostedTenSeconds (benchmark::State& state)
+{
+    const int blockSize = static_cast<int> (state.range (0));
+    juce::ScopedJuceInitialiser_GUI framework;
+    juce::VST3PluginFormat format;
+    auto plugin = loadBundle (format, blockSize);
+    if (plugin == nullptr)
+    {
+        state.SkipWithError (("the VST3 bundle did not load: " + bundlePath()).toRawUTF8());
+        return;
+    }
+
+    const auto sourceLeft = bench_signals::resonant (bench_signals::tenSeconds, 1);
+    const auto sourceRight = bench_signals::resonant (bench_signals::tenSeconds, 2);
+    auto left = sourceLeft, right = sourceRight;
+    juce::MidiBuffer midi;
+    juce::ScopedNoDenormals noDenormals; // as a host's audio thread runs
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::copy (sourceLeft.begin(), sourceLeft.end(), left.begin());
+        std::copy (sourceRight.begin(), sourceRight.end(), right.begin());
+        state.ResumeTiming();
+
+        for (int pos = 0; pos < bench_signals::tenSeconds; pos += blockSize)
+        {
+            float* channels[] = { left.data() + pos, right.data() + pos };
+            juce::AudioBuffer<float> block (channels, 2, std::min (blockSize, bench_signals::tenSeconds - pos));
+            plugin->processBlock (block, midi);
+        }
+        benchmark::DoNotOptimize (left.data());
+    }
+    plugin->releaseResources();
+}
+
+void fftFloorTenSeconds (benchmark::State& state)
+{
+    bench_fft_floor::run (state, bench_signals::tenSeconds);
+}
+
+BENCHMARK (hostedTenSeconds)->Arg (512)->Arg (32)->Unit (benchmark::kMillisecond);
+BENCHMARK (fftFloorTenSeconds)->Unit (benchmark::kMillisecond);
+
+const bool registered = [] {
+    ratio_report::addRatio ("hosted VST3 (512-sample blocks) / FFT floor", "hostedTenSeconds/512", "fftFloorTenSeconds", 2.5);
+    ratio_report::addRatio ("hosted VST3 32-sample / 512-sample blocks", "hostedTenSeconds/32", "hostedTenSeconds/512", 1.1);
+    return true;
+}();
+} // namespace
