@@ -1,5 +1,8 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -22,5 +25,27 @@ inline std::vector<float> resonant (int numSamples, unsigned seed)
                                        + 0.2f * static_cast<float> (std::sin (6.283185307 * 3150.0 * t));
     }
     return out;
+}
+
+/**
+    The timed loop of the ten-second benchmarks: each iteration restores the two resonant
+    channels (untimed) and hands them to process (left, right, numSamples) in host blocks.
+*/
+template <typename Process>
+void processTenSecondsInBlocks (benchmark::State& state, int blockSize, Process&& process)
+{
+    const auto sourceLeft = resonant (tenSeconds, 1), sourceRight = resonant (tenSeconds, 2);
+    auto left = sourceLeft, right = sourceRight;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::copy (sourceLeft.begin(), sourceLeft.end(), left.begin());
+        std::copy (sourceRight.begin(), sourceRight.end(), right.begin());
+        state.ResumeTiming();
+
+        for (int pos = 0; pos < tenSeconds; pos += blockSize)
+            process (left.data() + pos, right.data() + pos, std::min (blockSize, tenSeconds - pos));
+        benchmark::DoNotOptimize (left.data());
+    }
 }
 } // namespace bench_signals

@@ -31,31 +31,16 @@ struct FlushDenormals
 void engineTenSeconds (benchmark::State& state)
 {
     const int blockSize = static_cast<int> (state.range (0));
-    const auto sourceLeft = bench_signals::resonant (bench_signals::tenSeconds, 1);
-    const auto sourceRight = bench_signals::resonant (bench_signals::tenSeconds, 2);
-    auto left = sourceLeft, right = sourceRight;
-
     SuppressorSettings settings;
     settings.depth = 100.0f;
     ResonanceSuppressor engine;
     engine.prepare (bench_signals::sampleRate);
 
     FlushDenormals noDenormals;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        std::copy (sourceLeft.begin(), sourceLeft.end(), left.begin());
-        std::copy (sourceRight.begin(), sourceRight.end(), right.begin());
-        state.ResumeTiming();
-
-        for (int pos = 0; pos < bench_signals::tenSeconds; pos += blockSize)
-        {
-            const int n = std::min (blockSize, bench_signals::tenSeconds - pos);
-            engine.setParameters (settings);
-            engine.process (left.data() + pos, right.data() + pos, n);
-        }
-        benchmark::DoNotOptimize (left.data());
-    }
+    bench_signals::processTenSecondsInBlocks (state, blockSize, [&] (float* left, float* right, int numSamples) {
+        engine.setParameters (settings);
+        engine.process (left, right, numSamples);
+    });
 }
 
 /** The least any STFT engine of this shape must spend: two N-point transforms per hop. */

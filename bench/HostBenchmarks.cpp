@@ -50,27 +50,13 @@ void hostedTenSeconds (benchmark::State& state)
         return;
     }
 
-    const auto sourceLeft = bench_signals::resonant (bench_signals::tenSeconds, 1);
-    const auto sourceRight = bench_signals::resonant (bench_signals::tenSeconds, 2);
-    auto left = sourceLeft, right = sourceRight;
     juce::MidiBuffer midi;
     juce::ScopedNoDenormals noDenormals; // as a host's audio thread runs
-
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        std::copy (sourceLeft.begin(), sourceLeft.end(), left.begin());
-        std::copy (sourceRight.begin(), sourceRight.end(), right.begin());
-        state.ResumeTiming();
-
-        for (int pos = 0; pos < bench_signals::tenSeconds; pos += blockSize)
-        {
-            float* channels[] = { left.data() + pos, right.data() + pos };
-            juce::AudioBuffer<float> block (channels, 2, std::min (blockSize, bench_signals::tenSeconds - pos));
-            plugin->processBlock (block, midi);
-        }
-        benchmark::DoNotOptimize (left.data());
-    }
+    bench_signals::processTenSecondsInBlocks (state, blockSize, [&] (float* left, float* right, int numSamples) {
+        float* channels[] = { left, right };
+        juce::AudioBuffer<float> block (channels, 2, numSamples);
+        plugin->processBlock (block, midi);
+    });
     plugin->releaseResources();
 }
 
