@@ -44,6 +44,9 @@ void ResonanceSuppressor::prepare (double newSampleRate)
 
     const auto w = [this] (int i) { return window[static_cast<size_t> (i)]; };
     overlapNorm = 1.0f / (w (0) * w (0) + w (hopSize) * w (hopSize) + w (2 * hopSize) * w (2 * hopSize) + w (3 * hopSize) * w (3 * hopSize));
+    synthesisWindow.resize (static_cast<size_t> (fftSize));
+    for (int i = 0; i < fftSize; ++i)
+        synthesisWindow[static_cast<size_t> (i)] = w (i) * overlapNorm / static_cast<float> (fftSize);
 
     // A full-scale sine centred on a bin has magnitude N / pi through this window: call that 0 dB.
     normDb = 20.0f * std::log10 (static_cast<float> (fftSize) / pi);
@@ -195,6 +198,20 @@ VELMO_VECTOR_CLONES void streamSettled (float* __restrict io, float* __restrict 
     }
 }
 
+/** out = a * b, eight at a time where the CPU can. */
+VELMO_VECTOR_CLONES void multiply (const float* __restrict a, const float* __restrict b, float* __restrict out, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = a[i] * b[i];
+}
+
+/** sum += a * b, eight at a time where the CPU can. */
+VELMO_VECTOR_CLONES void multiplyAdd (const float* __restrict a, const float* __restrict b, float* __restrict sum, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        sum[i] += a[i] * b[i];
+}
+
 /** One output sample while any glide moves: the mix, blended by delta towards what is removed. */
 float glidingOutput (float dry, float wet, float mix, float delta, float active) noexcept
 {
@@ -297,10 +314,8 @@ void ResonanceSuppressor::analyseFrame() noexcept
     {
         const float* ring = inputRing[ch].data();
         float* out = ch == 0 ? fftRe.data() : fftIm.data();
-        for (int i = 0; i < firstPart; ++i)
-            out[i] = ring[writePos + i] * w[i];
-        for (int i = firstPart; i < n; ++i)
-            out[i] = ring[i - firstPart] * w[i];
+        multiply (ring + writePos, w, out, firstPart);
+        multiply (ring, w + firstPart, out + firstPart, n - firstPart);
     }
 
     fft.transform (fftRe.data(), fftIm.data());
@@ -430,20 +445,14 @@ void ResonanceSuppressor::resynthesise() noexcept
     // Inverse transform by swapping the real and imaginary parts on the way in and out:
     // swap (FFT (swap Z)) / N, the same as conj (FFT (conj Z)) / N without the negations.
     fft.transform (im, re);
-    const float scale = 1.0f / static_cast<float> (n);
 
     // Undo the scale and conjugation while windowing for overlap-add; frame sample i lands
     // where its input sample sat, so it is read back exactly N samples after it arrived.
-    const float* w = window.data();
+    const float* w = synthesisWindow.data();
     // Frame samples [from, to) go to the ring from ringStart on (pointers stay inside the ring).
     const auto addSegment = [&] (int from, int to, int ringStart) {
-        float* accL = outputAccum[0].data() + ringStart;
-        float* accR = outputAccum[1].data() + ringStart;
-        for (int i = from; i < to; ++i)
-        {
-            accL[i - from] += re[i] * scale * w[i] * overlapNorm;
-            accR[i - from] += im[i] * scale * w[i] * overlapNorm;
-        }
+        multiplyAdd (re + from, w + from, outputAccum[0].data() + ringStart, to - from);
+        multiplyAdd (im + from, w + from, outputAccum[1].data() + ringStart, to - from);
     };
     addSegment (0, n - writePos, writePos);
     addSegment (n - writePos, n, 0);

@@ -74,6 +74,7 @@ private:
 
     Fft fft;
     std::vector<float> window;
+    std::vector<float> synthesisWindow; // the window with the inverse transform's 1/N and the overlap norm
     float overlapNorm = 0.5f;
     float normDb = 0.0f;
 
