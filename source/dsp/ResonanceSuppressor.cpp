@@ -212,6 +212,45 @@ VELMO_VECTOR_CLONES void multiplyAdd (const float* __restrict a, const float* __
         sum[i] += a[i] * b[i];
 }
 
+/**
+    The two real spectra packed in one transform as Z = L + iR, apart:
+    L[k] = (Z[k] + conj Z[N-k]) / 2 and R[k] = (Z[k] - conj Z[N-k]) / 2i. DC and Nyquist are real.
+*/
+VELMO_VECTOR_CLONES void unpackSpectra (const float* __restrict zr, const float* __restrict zi, float* __restrict lr,
+                                        float* __restrict li, float* __restrict rr, float* __restrict ri, int n,
+                                        int numBins) noexcept
+{
+    lr[0] = (zr[0] + zr[0]) * 0.5f; // bin 0 pairs with itself
+    rr[0] = (zi[0] + zi[0]) * 0.5f;
+    for (int k = 1; k < numBins; ++k)
+    {
+        const float ar = zr[k], ai = zi[k], br = zr[n - k], bi = zi[n - k];
+        lr[k] = (ar + br) * 0.5f;
+        li[k] = (ai - bi) * 0.5f;
+        rr[k] = (ai + bi) * 0.5f;
+        ri[k] = (ar - br) * -0.5f;
+    }
+    li[0] = ri[0] = 0.0f;
+    li[numBins - 1] = ri[numBins - 1] = 0.0f;
+}
+
+/** Z = L + iR again, with Z[N-k] = conj L[k] + i conj R[k] for the mirrored bins. */
+VELMO_VECTOR_CLONES void packSpectra (const float* __restrict lr, const float* __restrict li, const float* __restrict rr,
+                                      const float* __restrict ri, float* __restrict zr, float* __restrict zi, int n,
+                                      int numBins) noexcept
+{
+    for (int k = 0; k < numBins; ++k)
+    {
+        zr[k] = lr[k] - ri[k];
+        zi[k] = li[k] + rr[k];
+    }
+    for (int k = 1; k < numBins - 1; ++k)
+    {
+        zr[n - k] = lr[k] + ri[k];
+        zi[n - k] = rr[k] - li[k];
+    }
+}
+
 /** One output sample while any glide moves: the mix, blended by delta towards what is removed. */
 float glidingOutput (float dry, float wet, float mix, float delta, float active) noexcept
 {
@@ -326,47 +365,8 @@ void ResonanceSuppressor::analyseFrame() noexcept
 
 void ResonanceSuppressor::separateSpectra() noexcept
 {
-    // Z = L + iR: L[k] = (Z[k] + conj Z[N-k]) / 2, R[k] = (Z[k] - conj Z[N-k]) / 2i.
-    const int n = fftSize;
-    const float* zr = fftRe.data();
-    const float* zi = fftIm.data();
-    float* lr = leftRe.data();
-    float* li = leftIm.data();
-    float* rr = rightRe.data();
-    float* ri = rightIm.data();
-
-    const auto separateBin = [&] (int k, int j) {
-        lr[k] = (zr[k] + zr[j]) * 0.5f;
-        li[k] = (zi[k] - zi[j]) * 0.5f;
-        rr[k] = (zi[k] + zi[j]) * 0.5f;
-        ri[k] = (zr[k] - zr[j]) * -0.5f;
-    };
-    separateBin (0, 0);
-
-    int k = 1;
-#if VELMO_VECTOR_MATH_SSE2
-    // Bins k ... k+3 pair with N-k ... N-k-3: one reversed load.
-    const __m128 half = _mm_set1_ps (0.5f), minusHalf = _mm_set1_ps (-0.5f);
-    const auto reversed = [] (const float* p) {
-        const __m128 v = _mm_loadu_ps (p);
-        return _mm_shuffle_ps (v, v, _MM_SHUFFLE (0, 1, 2, 3));
-    };
-    for (; k + 4 <= numBins; k += 4)
-    {
-        const __m128 ar = _mm_loadu_ps (zr + k), ai = _mm_loadu_ps (zi + k);
-        const __m128 br = reversed (zr + n - k - 3), bi = reversed (zi + n - k - 3);
-        _mm_storeu_ps (lr + k, _mm_mul_ps (_mm_add_ps (ar, br), half));
-        _mm_storeu_ps (li + k, _mm_mul_ps (_mm_sub_ps (ai, bi), half));
-        _mm_storeu_ps (rr + k, _mm_mul_ps (_mm_add_ps (ai, bi), half));
-        _mm_storeu_ps (ri + k, _mm_mul_ps (_mm_sub_ps (ar, br), minusHalf));
-    }
-#endif
-    for (; k < numBins; ++k)
-        separateBin (k, n - k);
-
-    // DC and Nyquist are real.
-    li[0] = ri[0] = 0.0f;
-    li[numBins - 1] = ri[numBins - 1] = 0.0f;
+    unpackSpectra (fftRe.data(), fftIm.data(), leftRe.data(), leftIm.data(), rightRe.data(), rightIm.data(),
+                   fftSize, numBins);
 }
 
 void ResonanceSuppressor::measureLevels (int channel, const float* re, const float* im) noexcept
@@ -401,39 +401,8 @@ void ResonanceSuppressor::updateDisplay() noexcept
 
 void ResonanceSuppressor::recombineSpectra() noexcept
 {
-    // Z = L + iR again, with Z[N-k] = conj L[k] + i conj R[k] for the mirrored bins.
-    const int n = fftSize;
-    float* __restrict zr = fftRe.data();
-    float* __restrict zi = fftIm.data();
-    const float* lr = leftRe.data();
-    const float* li = leftIm.data();
-    const float* rr = rightRe.data();
-    const float* ri = rightIm.data();
-
-    for (int k = 0; k < numBins; ++k)
-    {
-        zr[k] = lr[k] - ri[k];
-        zi[k] = li[k] + rr[k];
-    }
-
-    int k = 1;
-#if VELMO_VECTOR_MATH_SSE2
-    const auto storeReversed = [] (float* p, __m128 v) {
-        _mm_storeu_ps (p, _mm_shuffle_ps (v, v, _MM_SHUFFLE (0, 1, 2, 3)));
-    };
-    for (; k + 4 <= numBins - 1; k += 4)
-    {
-        const __m128 ar = _mm_loadu_ps (lr + k), ai = _mm_loadu_ps (li + k);
-        const __m128 br = _mm_loadu_ps (rr + k), bi = _mm_loadu_ps (ri + k);
-        storeReversed (zr + n - k - 3, _mm_add_ps (ar, bi));
-        storeReversed (zi + n - k - 3, _mm_sub_ps (br, ai));
-    }
-#endif
-    for (; k < numBins - 1; ++k)
-    {
-        zr[n - k] = lr[k] + ri[k];
-        zi[n - k] = rr[k] - li[k];
-    }
+    packSpectra (leftRe.data(), leftIm.data(), rightRe.data(), rightIm.data(), fftRe.data(), fftIm.data(), fftSize,
+                 numBins);
 }
 
 void ResonanceSuppressor::resynthesise() noexcept
