@@ -4,6 +4,7 @@
 #include "VectorMath.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace reduction
@@ -86,38 +87,54 @@ void Neighbourhood::update (float ratio) noexcept
 
 namespace
 {
-/** prefixSum[k] = levelDb[0] + ... + levelDb[k - 1]. */
-void runningSum (const float* levelDb, float* prefixSum, int numBins) noexcept
+/** prefix[c][k] = level[c][0] + ... + level[c][k - 1], for each of the chains side by side. */
+template <size_t chains>
+void scan (const std::array<const float*, chains>& level, const std::array<float*, chains>& prefix, int numBins) noexcept
 {
-    prefixSum[0] = 0.0f;
+    for (auto* p : prefix)
+        p[0] = 0.0f;
     int k = 0;
 #if VELMO_VECTOR_MATH_SSE2
     // Four sums at a time: a scan inside the vector, then the total carried so far.
-    __m128 carry = _mm_setzero_ps();
+    __m128 carry[chains];
+    for (auto& c : carry)
+        c = _mm_setzero_ps();
     for (; k + 4 <= numBins; k += 4)
-    {
-        __m128 x = _mm_loadu_ps (levelDb + k);
-        x = _mm_add_ps (x, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (x), 4)));
-        x = _mm_add_ps (x, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (x), 8)));
-        x = _mm_add_ps (x, carry);
-        _mm_storeu_ps (prefixSum + k + 1, x);
-        carry = _mm_shuffle_ps (x, x, _MM_SHUFFLE (3, 3, 3, 3));
-    }
+        for (size_t c = 0; c < chains; ++c)
+        {
+            __m128 x = _mm_loadu_ps (level[c] + k);
+            x = _mm_add_ps (x, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (x), 4)));
+            x = _mm_add_ps (x, _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (x), 8)));
+            x = _mm_add_ps (x, carry[c]);
+            _mm_storeu_ps (prefix[c] + k + 1, x);
+            carry[c] = _mm_shuffle_ps (x, x, _MM_SHUFFLE (3, 3, 3, 3));
+        }
 #endif
     for (; k < numBins; ++k)
-        prefixSum[k + 1] = prefixSum[k] + levelDb[k];
+        for (size_t c = 0; c < chains; ++c)
+            prefix[c][k + 1] = prefix[c][k] + level[c][k];
 }
 } // namespace
+
+void runningSums (const float* levelA, float* prefixA, const float* levelB, float* prefixB, int numBins) noexcept
+{
+    scan<2> ({ levelA, levelB }, { prefixA, prefixB }, numBins);
+}
+
+void targetsFromRunningSum (const float* levelDb, const float* prefixSum, const Neighbourhood& neighbourhood,
+                            const float* focusWeight, float threshold, float scale, float* targetDb) noexcept
+{
+    kernels::selected().targetsFromRunningSums (levelDb, prefixSum, neighbourhood.first.data(),
+                                                neighbourhood.afterLast.data(), neighbourhood.inverseCount.data(),
+                                                focusWeight, threshold, scale, maxReductionDb, targetDb,
+                                                neighbourhood.getNumBins());
+}
 
 void computeTargets (const float* levelDb, float* prefixSum, const Neighbourhood& neighbourhood,
                      const float* focusWeight, float threshold, float scale, float* targetDb) noexcept
 {
-    const int numBins = neighbourhood.getNumBins();
-    runningSum (levelDb, prefixSum, numBins);
-
-    kernels::selected().targetsFromRunningSums (levelDb, prefixSum, neighbourhood.first.data(),
-                                                neighbourhood.afterLast.data(), neighbourhood.inverseCount.data(),
-                                                focusWeight, threshold, scale, maxReductionDb, targetDb, numBins);
+    scan<1> ({ levelDb }, { prefixSum }, neighbourhood.getNumBins());
+    targetsFromRunningSum (levelDb, prefixSum, neighbourhood, focusWeight, threshold, scale, targetDb);
 }
 
 namespace

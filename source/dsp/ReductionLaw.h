@@ -47,6 +47,14 @@ public:
 void computeTargets (const float* levelDb, float* prefixSum, const Neighbourhood& neighbourhood,
                      const float* focusWeight, float thresholdDb, float depthScale, float* targetDb) noexcept;
 
+/** computeTargets in two steps, for two channels at once: first both channels' running sums,
+    prefix[k] = level[0] + ... + level[k - 1] (numBins + 1 entries each), built side by side so
+    that neither sum waits on its own carry alone; then each channel's targets from its sums.
+    The results are exactly computeTargets'. */
+void runningSums (const float* levelA, float* prefixA, const float* levelB, float* prefixB, int numBins) noexcept;
+void targetsFromRunningSum (const float* levelDb, const float* prefixSum, const Neighbourhood& neighbourhood,
+                            const float* focusWeight, float thresholdDb, float depthScale, float* targetDb) noexcept;
+
 /** Two passes of a 1/4-1/2-1/4 blur, each followed by a peak hold at 80 %. scratch needs numBins entries. */
 void smoothAcrossFrequency (float* targetDb, float* scratch, int numBins) noexcept;
 

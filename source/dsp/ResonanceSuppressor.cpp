@@ -59,12 +59,12 @@ void ResonanceSuppressor::prepare (double newSampleRate)
         zero (smoothedPower[ch], numBins);
         zero (levelDb[ch], numBins + 2);
         zero (reductionDb[ch], numBins + 2);
+        zero (prefixSum[ch], numBins + 2);
     }
     zero (fftRe, fftSize);
     zero (fftIm, fftSize);
     zero (targetDb, numBins + 2);
     zero (focusWeight, numBins + 2);
-    zero (prefixSum, numBins + 2);
     for (auto* spectrum : { &leftRe, &leftIm, &rightRe, &rightIm })
         zero (*spectrum, numBins);
 
@@ -335,8 +335,9 @@ void ResonanceSuppressor::streamSamples (float* left, float* right, int numSampl
 void ResonanceSuppressor::processFrame() noexcept
 {
     analyseFrame();
-    computeReduction (levelDb[0].data(), reductionDb[0].data(), envelopeDb[0].data());
-    computeReduction (levelDb[1].data(), reductionDb[1].data(), envelopeDb[1].data());
+    reduction::runningSums (levelDb[0].data(), prefixSum[0].data(), levelDb[1].data(), prefixSum[1].data(), numBins);
+    computeReduction (0);
+    computeReduction (1);
     linkAndApplyGains();
     updateDisplay();
     recombineSpectra();
@@ -377,13 +378,15 @@ void ResonanceSuppressor::measureLevels (int channel, const float* re, const flo
                                        powerSmoothing, powerFloor, normDb);
 }
 
-void ResonanceSuppressor::computeReduction (const float* level, float* reductionOut, float* envelope) noexcept
+void ResonanceSuppressor::computeReduction (int channel) noexcept
 {
+    const auto ch = static_cast<size_t> (channel);
     float* target = targetDb.data();
-    reduction::computeTargets (level, prefixSum.data(), neighbourhood, focusWeight.data(), threshold, depthScale,
-                               target);
+    float* reductionOut = reductionDb[ch].data();
+    reduction::targetsFromRunningSum (levelDb[ch].data(), prefixSum[ch].data(), neighbourhood, focusWeight.data(),
+                                      threshold, depthScale, target);
     reduction::smoothAcrossFrequency (target, reductionOut, numBins);
-    reduction::smoothOverTime (target, envelope, reductionOut, numBins, attackCoef, releaseCoef);
+    reduction::smoothOverTime (target, envelopeDb[ch].data(), reductionOut, numBins, attackCoef, releaseCoef);
 }
 
 void ResonanceSuppressor::linkAndApplyGains() noexcept

@@ -54,7 +54,7 @@ private:
     void analyseFrame() noexcept;
     void separateSpectra() noexcept;
     void measureLevels (int channel, const float* re, const float* im) noexcept;
-    void computeReduction (const float* levelDb, float* reductionDb, float* envelopeDb) noexcept;
+    void computeReduction (int channel) noexcept;
     void linkAndApplyGains() noexcept;
     void updateDisplay() noexcept;
     void recombineSpectra() noexcept;
@@ -84,7 +84,8 @@ private:
     std::vector<float> fftRe, fftIm;
     std::vector<float> leftRe, leftIm, rightRe, rightIm;
     ChannelArrays levelDb, reductionDb;
-    std::vector<float> targetDb, focusWeight, prefixSum;
+    ChannelArrays prefixSum; // each channel's running sum of its levels
+    std::vector<float> targetDb, focusWeight;
 
     int writePos = 0;
     int hopCounter = 0;

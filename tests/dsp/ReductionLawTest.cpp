@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace
@@ -129,6 +130,38 @@ TEST_F (DetectorFixture, FirstAndLastBinsAreNeverSmoothed)
     const auto result = smoothed (target);
     EXPECT_EQ (result[0], 10.0f);
     EXPECT_EQ (result[binsAt2048 - 1], 10.0f);
+}
+
+TEST_F (DetectorFixture, BothChannelsAtOnceGiveExactlyTheOneChannelTargets)
+{
+    // The engine builds both channels' running sums side by side; any mix-up between the two
+    // chains, or in the tail after the vector part, shows here as an inexact bin.
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<float> levels (-90.0f, 0.0f);
+    for (const float sharpness : { 0.0f, 50.0f, 100.0f })
+    {
+        neighbourhood.update (reduction::windowRatio (sharpness));
+        std::vector<float> left (binsAt2048 + 2), right (binsAt2048 + 2);
+        for (size_t k = 0; k < binsAt2048; ++k)
+        {
+            left[k] = levels (rng);
+            right[k] = levels (rng) + (k % 97 == 0 ? 40.0f : 0.0f);
+        }
+        std::vector<float> prefixLeft (prefix.size()), prefixRight (prefix.size());
+        reduction::runningSums (left.data(), prefixLeft.data(), right.data(), prefixRight.data(), binsAt2048);
+
+        for (const auto* channel : { &left, &right })
+        {
+            const auto& channelPrefix = channel == &left ? prefixLeft : prefixRight;
+            std::vector<float> together (binsAt2048 + 2), alone (binsAt2048 + 2);
+            reduction::targetsFromRunningSum (channel->data(), channelPrefix.data(), neighbourhood, focus.data(), 7.0f,
+                                              1.25f, together.data());
+            reduction::computeTargets (channel->data(), prefix.data(), neighbourhood, focus.data(), 7.0f, 1.25f,
+                                       alone.data());
+            for (size_t k = 0; k < binsAt2048; ++k)
+                ASSERT_EQ (together[k], alone[k]) << "sharpness " << sharpness << ", bin " << k;
+        }
+    }
 }
 
 TEST (ReductionLaw, TimeConstantsAt48kHz)
