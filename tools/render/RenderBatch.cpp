@@ -6,6 +6,11 @@
 #include <atomic>
 #include <thread>
 
+FileOutcome notStarted (const juce::File& input, const juce::File& output)
+{
+    return { input, output, std::nullopt, "not rendered: interrupted" };
+}
+
 FileOutcome renderFile (OfflineRenderer& renderer, const juce::File& input, const juce::File& output, bool analyseForPicture,
                         const OfflineRenderer::Progress& progress)
 {
@@ -78,13 +83,9 @@ std::vector<FileOutcome> renderBatch (const RenderOptions& options, const std::v
     for (size_t i = reported; i < count; ++i)
     {
         if (done[i].load())
-        {
             finished (outcomes[i]);
-            continue;
-        }
-        outcomes[i].input = inputs[static_cast<int> (i)];
-        outcomes[i].output = outputs[static_cast<int> (i)];
-        outcomes[i].error = "not rendered: interrupted";
+        else
+            outcomes[i] = notStarted (inputs[static_cast<int> (i)], outputs[static_cast<int> (i)]);
     }
     return outcomes;
 }

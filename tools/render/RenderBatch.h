@@ -14,6 +14,9 @@ struct FileOutcome
     juce::String error; // why it was not rendered, when it was not
 };
 
+/** The outcome of a file that an interruption kept from starting. */
+FileOutcome notStarted (const juce::File& input, const juce::File& output);
+
 /** Renders one file into an outcome: its result, or the reason it failed. */
 FileOutcome renderFile (OfflineRenderer& renderer, const juce::File& input, const juce::File& output, bool analyseForPicture,
                         const OfflineRenderer::Progress& progress);

@@ -210,7 +210,7 @@ int runRenderCommand (const juce::StringArray& args)
     {
         OfflineRenderer renderer (options, presets);
         for (int i = 0; i < options.inputs.size(); ++i)
-            outcomes.push_back (interruption::requested() ? FileOutcome { options.inputs[i], outputs[i], std::nullopt, "not rendered: interrupted" }
+            outcomes.push_back (interruption::requested() ? notStarted (options.inputs[i], outputs[i])
                                                           : renderOne (renderer, options, options.inputs[i], outputs[i], options.plot));
     }
     else
