@@ -5,8 +5,11 @@
 #include "ParamIDs.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <immintrin.h>
+#endif
 
 OstrellVelmoProcessor::OstrellVelmoProcessor()
     : AudioProcessor (BusesProperties()
@@ -54,23 +57,38 @@ void OstrellVelmoProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
 
 namespace
 {
-/** The largest magnitude in the block, in eight independent lanes the compiler turns into one
-    vector: with small host blocks, a library call per channel cost more than the scan. */
+/** The largest magnitude in the block. With small host blocks this runs once per call, so it is
+    written out four lanes at a time twice over: the compiler kept the plain loop scalar. A NaN
+    sample never raises the peak, as std::max (peak, |x|) would not. */
 float blockPeak (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
-    constexpr int lanes = 8;
-    std::array<float, lanes> peaks {};
+    float peak = 0.0f;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128 magnitudeMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 peakA = _mm_setzero_ps(), peakB = _mm_setzero_ps();
+#endif
     for (int channel = 0; channel < numChannels; ++channel)
     {
         const float* samples = buffer.getReadPointer (channel);
         int i = 0;
-        for (; i + lanes <= numSamples; i += lanes)
-            for (int lane = 0; lane < lanes; ++lane)
-                peaks[static_cast<size_t> (lane)] = std::max (peaks[static_cast<size_t> (lane)], std::abs (samples[i + lane]));
+#if defined(__SSE2__) || defined(_M_X64)
+        // maxps returns its second operand when either is NaN: the magnitude goes first.
+        for (; i + 8 <= numSamples; i += 8)
+        {
+            peakA = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (samples + i), magnitudeMask), peakA);
+            peakB = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (samples + i + 4), magnitudeMask), peakB);
+        }
+#endif
         for (; i < numSamples; ++i)
-            peaks[0] = std::max (peaks[0], std::abs (samples[i]));
+            peak = std::max (peak, std::abs (samples[i]));
     }
-    return *std::max_element (peaks.begin(), peaks.end());
+#if defined(__SSE2__) || defined(_M_X64)
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, _mm_max_ps (peakA, peakB));
+    for (const float lane : lanes)
+        peak = std::max (peak, lane);
+#endif
+    return peak;
 }
 } // namespace
 

@@ -110,20 +110,24 @@ TEST_F (ProcessorFixture, LatencyIsAnnouncedOnlyWhenItChanges)
 /** Output at a known peak: depth 0 and bypass make the output the delayed input, exactly. */
 struct OutputLevel : ProcessorFixture
 {
-    float levelForPeak (float leftPeak, float rightPeak, int channels = 2)
+    /** Every block carries the same two impulses, so every output block holds the delayed ones
+        wherever the latency puts them. */
+    float levelForPeak (float leftPeak, float rightPeak, int channels = 2, int blockSize = 512, int leftAt = 100,
+                        int rightAt = 300)
     {
         set (ParamIDs::depth, 0.0f);
         set (ParamIDs::bypass, 1.0f);
-        prepare (48000.0, 512, channels);
-        juce::AudioBuffer<float> buffer (channels, 512);
+        prepare (48000.0, blockSize, channels);
+        juce::AudioBuffer<float> buffer (channels, blockSize);
         juce::MidiBuffer midi;
-        for (int block = 0; block < 200; ++block)
+        const int blocks = 2 * 2048 / blockSize + 2;
+        for (int block = 0; block < blocks; ++block)
         {
-            for (int i = 0; i < 512; ++i)
+            for (int i = 0; i < blockSize; ++i)
             {
-                buffer.setSample (0, i, i == 100 ? leftPeak : 0.0f);
+                buffer.setSample (0, i, i == leftAt ? leftPeak : 0.0f);
                 if (channels > 1)
-                    buffer.setSample (1, i, i == 300 ? rightPeak : 0.0f);
+                    buffer.setSample (1, i, i == rightAt ? rightPeak : 0.0f);
             }
             processor.processBlock (buffer, midi);
         }
@@ -140,6 +144,20 @@ TEST_F (OutputLevel, PublishesThePeakInDecibels)
     const Case cases[] = { { 0.0f, 0.0f, -100.0f }, { 1.0f, 0.25f, 0.0f }, { 0.25f, -1.0f, 0.0f }, { 0.5f, 0.0f, -6.0206f }, { 1e-6f, 0.0f, -100.0f }, { 2.0f, 0.0f, 6.0206f } };
     for (const auto& c : cases)
         EXPECT_NEAR (levelForPeak (c.left, c.right), c.db, 1e-3f) << c.left << " / " << c.right;
+}
+
+TEST_F (OutputLevel, FindsThePeakAtEveryPlaceInBlocksOfOddAndSmallSizes)
+{
+    // Host blocks of any length: the peak may sit in the lanes of the scan or in its tail.
+    for (const int blockSize : { 1, 3, 8, 13, 32 })
+        for (int at = 0; at < blockSize; ++at)
+        {
+            const int other = (at + 1) % blockSize;
+            EXPECT_NEAR (levelForPeak (0.5f, -0.25f, 2, blockSize, at, other), -6.0206f, 1e-3f)
+                << "block " << blockSize << ", left peak at input sample " << at;
+            EXPECT_NEAR (levelForPeak (0.125f, -0.5f, 2, blockSize, other, at), -6.0206f, 1e-3f)
+                << "block " << blockSize << ", right peak at input sample " << at;
+        }
 }
 
 TEST_F (OutputLevel, MonoMeasuresItsOneChannel)
