@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace ratio_report
@@ -31,7 +32,10 @@ public:
         for (const auto& run : runs)
         {
             if (run.error_occurred)
+            {
+                failed.insert (run.run_name.str());
                 continue;
+            }
             const double time = run.GetAdjustedRealTime() * multiplier (run.time_unit);
             if (run.run_type == Run::RT_Iteration)
                 seconds[run.benchmark_name()] = time;
@@ -49,8 +53,11 @@ public:
         return nullptr;
     }
 
+    bool hasFailed (const std::string& name) const { return failed.count (name) != 0; }
+
 private:
     std::map<std::string, double> seconds, medians;
+    std::set<std::string> failed;
 
 private:
     static double multiplier (benchmark::TimeUnit unit)
@@ -87,9 +94,16 @@ int runAndReport (int argc, char** argv)
     benchmark::Shutdown();
 
     std::printf ("\nRatios (measured in this run; target in brackets)\n");
-    bool allMet = true;
+    bool allMet = true, anyMeasured = false, anyFailed = false;
     for (const auto& r : ratios())
     {
+        // A benchmark that failed must not leave its ratio out silently, as a filtered one does.
+        if (reporter.hasFailed (r.numerator) || reporter.hasFailed (r.denominator))
+        {
+            anyFailed = true;
+            std::printf ("  %-48s not measured: a benchmark failed\n", r.label.c_str());
+            continue;
+        }
         const auto* num = reporter.find (r.numerator);
         const auto* den = reporter.find (r.denominator);
         if (num == nullptr || den == nullptr)
@@ -97,9 +111,16 @@ int runAndReport (int argc, char** argv)
         const double value = *num / *den;
         const bool met = value <= r.target;
         allMet = allMet && met;
+        anyMeasured = true;
         std::printf ("  %-48s %6.3f  (<= %.2f) %s\n", r.label.c_str(), value, r.target, met ? "ok" : "MISSED");
     }
-    std::printf ("%s\n", allMet ? "all targets met" : "some targets missed");
+    if (anyFailed)
+        std::printf ("some ratios were not measured\n");
+    else if (! anyMeasured)
+        std::printf ("no ratio measured (a filter left out one side of each)\n");
+    else
+        std::printf ("%s\n", allMet ? "all targets met" : "some targets missed");
+    return anyFailed ? 1 : 0;
     return 0;
 }
 } // namespace ratio_report
