@@ -2,7 +2,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <map>
 #include <set>
 #include <vector>
@@ -85,6 +87,18 @@ void addRatio (std::string label, std::string numerator, std::string denominator
 
 int runAndReport (int argc, char** argv)
 {
+    // The repetitions of the benchmarks run in a shuffled order unless asked otherwise: on a
+    // shared machine a slow minute then falls on both sides of a ratio, not on one.
+    std::vector<char*> args (argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    const bool chosen = std::any_of (args.begin(), args.end(), [] (const char* arg)
+                                     { return std::string (arg).rfind ("--benchmark_enable_random_interleaving", 0) == 0; });
+    if (! chosen)
+        args.push_back (interleave.data());
+    argc = static_cast<int> (args.size());
+    args.push_back (nullptr);
+    argv = args.data();
+
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
