@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -62,32 +63,51 @@ TEST (Kernels, EveryImplementationMeasuresLevelsLikeTheScalarOne)
 
 TEST (Kernels, EveryImplementationComputesTargetsLikeTheScalarOne)
 {
+    // The windows as the engine builds them (k / ratio to k * ratio, at the widest and the
+    // narrowest sharpness), and windows whose edges jump about, which no fast path may assume away.
+    struct Windows
+    {
+        const char* name;
+        int (*first) (int k, int n);
+        int (*afterLast) (int k, int n);
+    };
+    const Windows windows[] = {
+        { "fixed", [] (int k, int) { return std::max (0, k - 3); }, [] (int k, int n) { return std::min (n, k + 5); } },
+        { "ratio 1.24", [] (int k, int) { return std::max (std::min (static_cast<int> (std::floor (static_cast<float> (k) / 1.24f)), k - 1), 0); },
+          [] (int k, int n) { return std::min (std::max (static_cast<int> (std::ceil (static_cast<float> (k) * 1.24f)), k + 1), n - 1) + 1; } },
+        { "ratio 1.057", [] (int k, int) { return std::max (std::min (static_cast<int> (std::floor (static_cast<float> (k) / 1.057f)), k - 1), 0); },
+          [] (int k, int n) { return std::min (std::max (static_cast<int> (std::ceil (static_cast<float> (k) * 1.057f)), k + 1), n - 1) + 1; } },
+        { "wide", [] (int k, int) { return k / 3; }, [] (int k, int n) { return std::min (n, 3 * k + 1); } },
+        { "jumping", [] (int k, int) { return (k * 7919) % (k + 1); }, [] (int k, int n) { return std::min (n, k + 1 + (k * 104729) % 37); } },
+    };
     for (const auto& impl : implementations())
     {
         if (impl.table == nullptr)
             continue;
-        for (const int n : lengths)
-        {
-            const auto level = randomValues (n, -90.0f, 0.0f, 4), focus = randomValues (n, 0.0f, 1.0f, 5);
-            std::vector<float> prefix (static_cast<size_t> (n) + 1, 0.0f);
-            for (int k = 0; k < n; ++k)
-                prefix[static_cast<size_t> (k) + 1] = prefix[static_cast<size_t> (k)] + level[static_cast<size_t> (k)];
-            std::vector<int> first (static_cast<size_t> (n)), afterLast (static_cast<size_t> (n));
-            std::vector<float> inverseCount (static_cast<size_t> (n));
-            for (int k = 0; k < n; ++k)
+        for (const auto& window : windows)
+            for (const int n : lengths)
             {
-                first[static_cast<size_t> (k)] = std::max (0, k - 3);
-                afterLast[static_cast<size_t> (k)] = std::min (n, k + 5);
-                inverseCount[static_cast<size_t> (k)] = 1.0f / static_cast<float> (afterLast[static_cast<size_t> (k)] - first[static_cast<size_t> (k)]);
+                const auto level = randomValues (n, -90.0f, 0.0f, 4), focus = randomValues (n, 0.0f, 1.0f, 5);
+                std::vector<float> prefix (static_cast<size_t> (n) + 1, 0.0f);
+                for (int k = 0; k < n; ++k)
+                    prefix[static_cast<size_t> (k) + 1] = prefix[static_cast<size_t> (k)] + level[static_cast<size_t> (k)];
+                std::vector<int> first (static_cast<size_t> (n)), afterLast (static_cast<size_t> (n));
+                std::vector<float> inverseCount (static_cast<size_t> (n));
+                for (int k = 0; k < n; ++k)
+                {
+                    const auto i = static_cast<size_t> (k);
+                    first[i] = window.first (k, n);
+                    afterLast[i] = std::max (window.afterLast (k, n), first[i] + 1);
+                    inverseCount[i] = 1.0f / static_cast<float> (afterLast[i] - first[i]);
+                }
+                std::vector<float> expected (static_cast<size_t> (n)), target (static_cast<size_t> (n));
+                kernels::scalar()->targetsFromRunningSums (level.data(), prefix.data(), first.data(), afterLast.data(),
+                                                           inverseCount.data(), focus.data(), 4.0f, 1.25f, 24.0f, expected.data(), n);
+                impl.table->targetsFromRunningSums (level.data(), prefix.data(), first.data(), afterLast.data(),
+                                                    inverseCount.data(), focus.data(), 4.0f, 1.25f, 24.0f, target.data(), n);
+                for (size_t k = 0; k < target.size(); ++k)
+                    ASSERT_NEAR (target[k], expected[k], 1e-4f) << impl.name << ", " << window.name << " windows, n " << n << " bin " << k;
             }
-            std::vector<float> expected (static_cast<size_t> (n)), target (static_cast<size_t> (n));
-            kernels::scalar()->targetsFromRunningSums (level.data(), prefix.data(), first.data(), afterLast.data(),
-                                                       inverseCount.data(), focus.data(), 4.0f, 1.25f, 24.0f, expected.data(), n);
-            impl.table->targetsFromRunningSums (level.data(), prefix.data(), first.data(), afterLast.data(),
-                                                inverseCount.data(), focus.data(), 4.0f, 1.25f, 24.0f, target.data(), n);
-            for (size_t k = 0; k < target.size(); ++k)
-                ASSERT_NEAR (target[k], expected[k], 1e-4f) << impl.name << " n " << n << " bin " << k;
-        }
     }
 }
 
