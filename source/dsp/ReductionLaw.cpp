@@ -172,6 +172,39 @@ VELMO_VECTOR_CLONES void smoothOverTime (const float* __restrict target, float* 
     }
 }
 
+namespace
+{
+/** The second blur-and-hold pass with the envelope step of smoothOverTime on each result. */
+VELMO_VECTOR_CLONES void blurHoldAndFollow (const float* __restrict from, float* __restrict envelope,
+                                            float* __restrict reductionDb, int numBins, float attackCoef,
+                                            float releaseCoef) noexcept
+{
+    const auto follow = [=] (int k, float x) {
+        const float e = envelope[k];
+        const float c = x > e ? attackCoef : releaseCoef;
+        const float next = (1.0f - c) * x + c * e;
+        envelope[k] = next;
+        reductionDb[k] = next;
+    };
+    follow (0, std::max (from[0] * 0.8f, from[0]));
+    for (int k = 1; k < numBins - 1; ++k)
+        follow (k, std::max (from[k] * 0.8f, from[k - 1] * 0.25f + from[k] * 0.5f + from[k + 1] * 0.25f));
+    follow (numBins - 1, std::max (from[numBins - 1] * 0.8f, from[numBins - 1]));
+}
+} // namespace
+
+void smoothAcrossFrequencyAndTime (const float* targetDb, float* scratch, float* envelopeDb, float* reductionDb,
+                                   int numBins, float attackCoef, float releaseCoef) noexcept
+{
+    if (numBins < 2)
+    {
+        smoothOverTime (targetDb, envelopeDb, reductionDb, numBins, attackCoef, releaseCoef);
+        return;
+    }
+    blurAndHold (targetDb, scratch, numBins);
+    blurHoldAndFollow (scratch, envelopeDb, reductionDb, numBins, attackCoef, releaseCoef);
+}
+
 VELMO_VECTOR_CLONES void linkChannels (float* __restrict left, float* __restrict right, int numBins, float linkPercent) noexcept
 {
     const float lambda = linkPercent * 0.01f;

@@ -62,6 +62,12 @@ void smoothAcrossFrequency (float* targetDb, float* scratch, int numBins) noexce
 void smoothOverTime (const float* targetDb, float* envelopeDb, float* reductionDb, int numBins,
                      float attackCoef, float releaseCoef) noexcept;
 
+/** smoothAcrossFrequency, then smoothOverTime, in two trips through memory instead of three:
+    the second blur-and-hold pass feeds the envelopes directly. targetDb is left as it came in;
+    scratch (numBins entries) holds the first pass. The results are exactly the two steps'. */
+void smoothAcrossFrequencyAndTime (const float* targetDb, float* scratch, float* envelopeDb, float* reductionDb,
+                                   int numBins, float attackCoef, float releaseCoef) noexcept;
+
 /** Draws both channels' reductions towards their per-bin maximum by linkPercent. */
 void linkChannels (float* reductionLeft, float* reductionRight, int numBins, float linkPercent) noexcept;
 

@@ -64,6 +64,7 @@ void ResonanceSuppressor::prepare (double newSampleRate)
     zero (fftRe, fftSize);
     zero (fftIm, fftSize);
     zero (targetDb, numBins + 2);
+    zero (blurScratch, numBins + 2);
     zero (focusWeight, numBins + 2);
     for (auto* spectrum : { &leftRe, &leftIm, &rightRe, &rightIm })
         zero (*spectrum, numBins);
@@ -385,8 +386,8 @@ void ResonanceSuppressor::computeReduction (int channel) noexcept
     float* reductionOut = reductionDb[ch].data();
     reduction::targetsFromRunningSum (levelDb[ch].data(), prefixSum[ch].data(), neighbourhood, focusWeight.data(),
                                       threshold, depthScale, target);
-    reduction::smoothAcrossFrequency (target, reductionOut, numBins);
-    reduction::smoothOverTime (target, envelopeDb[ch].data(), reductionOut, numBins, attackCoef, releaseCoef);
+    reduction::smoothAcrossFrequencyAndTime (target, blurScratch.data(), envelopeDb[ch].data(), reductionOut, numBins,
+                                             attackCoef, releaseCoef);
 }
 
 void ResonanceSuppressor::linkAndApplyGains() noexcept

@@ -183,6 +183,39 @@ TEST (ReductionLaw, TimeConstantsAt48kHz)
     EXPECT_NEAR (envelope, 6.558f * 0.93136f, 1e-3f);
 }
 
+TEST (ReductionLaw, SmoothingAcrossFrequencyAndTimeInOneGoEqualsTheTwoStepsExactly)
+{
+    // Random targets against random envelopes, so that bins attack and release side by side;
+    // lengths with and without a vector tail, and the one- and two-bin edge cases.
+    std::mt19937 rng (11);
+    std::uniform_real_distribution<float> dist (0.0f, 24.0f);
+    for (const int numBins : { 1, 2, 3, 17, binsAt2048, 2049 })
+    {
+        const auto n = static_cast<size_t> (numBins);
+        std::vector<float> target (n + 2), envelope (n);
+        for (auto& t : target)
+            t = dist (rng);
+        for (auto& e : envelope)
+            e = dist (rng);
+
+        auto twoStepTarget = target, twoStepEnvelope = envelope;
+        std::vector<float> twoStepReduction (n + 2), scratch (n + 2);
+        reduction::smoothAcrossFrequency (twoStepTarget.data(), scratch.data(), numBins);
+        reduction::smoothOverTime (twoStepTarget.data(), twoStepEnvelope.data(), twoStepReduction.data(), numBins, 0.34415f, 0.93136f);
+
+        const auto untouchedTarget = target;
+        std::vector<float> reductionDb (n + 2);
+        reduction::smoothAcrossFrequencyAndTime (target.data(), scratch.data(), envelope.data(), reductionDb.data(),
+                                                 numBins, 0.34415f, 0.93136f);
+        for (size_t k = 0; k < n; ++k)
+        {
+            ASSERT_EQ (reductionDb[k], twoStepReduction[k]) << numBins << " bins, bin " << k;
+            ASSERT_EQ (envelope[k], twoStepEnvelope[k]) << numBins << " bins, bin " << k;
+        }
+        EXPECT_EQ (target, untouchedTarget) << numBins << " bins: the targets are left as they came in";
+    }
+}
+
 TEST (ReductionLaw, OutOfRangeSettingsAreClamped)
 {
     EXPECT_EQ (reduction::attackCoefficient (0.0f, 48000.0f, 512), reduction::attackCoefficient (1.0f, 48000.0f, 512));
