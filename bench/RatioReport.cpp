@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace ratio_report
@@ -61,7 +61,6 @@ private:
     std::map<std::string, double> seconds, medians;
     std::set<std::string> failed;
 
-private:
     static double multiplier (benchmark::TimeUnit unit)
     {
         switch (unit)
@@ -135,7 +134,6 @@ int runAndReport (int argc, char** argv)
     else
         std::printf ("%s\n", allMet ? "all targets met" : "some targets missed");
     return anyFailed ? 1 : 0;
-    return 0;
 }
 } // namespace ratio_report
 

@@ -139,14 +139,37 @@ void computeTargets (const float* levelDb, float* prefixSum, const Neighbourhood
 
 namespace
 {
-/** One blur-and-hold pass, read from one array and written to the other: one trip through
-    memory where a blur pass then a hold pass took two. */
+/** One blur-and-hold pass over from, each result handed to take (bin, value): one trip
+    through memory where a blur pass then a hold pass took two. */
+template <typename Take>
+inline void blurAndHoldEach (const float* __restrict from, int numBins, Take&& take) noexcept
+{
+    take (0, std::max (from[0] * 0.8f, from[0]));
+    for (int k = 1; k < numBins - 1; ++k)
+        take (k, std::max (from[k] * 0.8f, from[k - 1] * 0.25f + from[k] * 0.5f + from[k + 1] * 0.25f));
+    take (numBins - 1, std::max (from[numBins - 1] * 0.8f, from[numBins - 1]));
+}
+
 VELMO_VECTOR_CLONES void blurAndHold (const float* __restrict from, float* __restrict to, int numBins) noexcept
 {
-    to[0] = std::max (from[0] * 0.8f, from[0]);
-    for (int k = 1; k < numBins - 1; ++k)
-        to[k] = std::max (from[k] * 0.8f, from[k - 1] * 0.25f + from[k] * 0.5f + from[k + 1] * 0.25f);
-    to[numBins - 1] = std::max (from[numBins - 1] * 0.8f, from[numBins - 1]);
+    blurAndHoldEach (from, numBins, [to] (int k, float value) { to[k] = value; });
+}
+
+/** Attack while the target rises above the envelope, release otherwise. */
+inline float followed (float target, float envelope, float attackCoef, float releaseCoef) noexcept
+{
+    const float c = target > envelope ? attackCoef : releaseCoef;
+    return (1.0f - c) * target + c * envelope;
+}
+
+/** The second blur-and-hold pass with the envelope step of smoothOverTime on each result. */
+VELMO_VECTOR_CLONES void blurHoldAndFollow (const float* __restrict from, float* __restrict envelope,
+                                            float* __restrict reductionDb, int numBins, float attackCoef,
+                                            float releaseCoef) noexcept
+{
+    blurAndHoldEach (from, numBins, [=] (int k, float value) {
+        envelope[k] = reductionDb[k] = followed (value, envelope[k], attackCoef, releaseCoef);
+    });
 }
 } // namespace
 
@@ -162,36 +185,8 @@ VELMO_VECTOR_CLONES void smoothOverTime (const float* __restrict target, float* 
                                          int numBins, float attackCoef, float releaseCoef) noexcept
 {
     for (int k = 0; k < numBins; ++k)
-    {
-        const float x = target[k];
-        const float e = envelope[k];
-        const float c = x > e ? attackCoef : releaseCoef;
-        const float next = (1.0f - c) * x + c * e;
-        envelope[k] = next;
-        reductionDb[k] = next;
-    }
+        envelope[k] = reductionDb[k] = followed (target[k], envelope[k], attackCoef, releaseCoef);
 }
-
-namespace
-{
-/** The second blur-and-hold pass with the envelope step of smoothOverTime on each result. */
-VELMO_VECTOR_CLONES void blurHoldAndFollow (const float* __restrict from, float* __restrict envelope,
-                                            float* __restrict reductionDb, int numBins, float attackCoef,
-                                            float releaseCoef) noexcept
-{
-    const auto follow = [=] (int k, float x) {
-        const float e = envelope[k];
-        const float c = x > e ? attackCoef : releaseCoef;
-        const float next = (1.0f - c) * x + c * e;
-        envelope[k] = next;
-        reductionDb[k] = next;
-    };
-    follow (0, std::max (from[0] * 0.8f, from[0]));
-    for (int k = 1; k < numBins - 1; ++k)
-        follow (k, std::max (from[k] * 0.8f, from[k - 1] * 0.25f + from[k] * 0.5f + from[k + 1] * 0.25f));
-    follow (numBins - 1, std::max (from[numBins - 1] * 0.8f, from[numBins - 1]));
-}
-} // namespace
 
 void smoothAcrossFrequencyAndTime (const float* targetDb, float* scratch, float* envelopeDb, float* reductionDb,
                                    int numBins, float attackCoef, float releaseCoef) noexcept

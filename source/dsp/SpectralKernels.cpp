@@ -155,19 +155,19 @@ VELMO_AVX2 void measureLevelsAvx2 (const float* re, const float* im, float* powe
     measureLevelsScalar (re, im, power, level, k, numBins, smoothing, floor, offset);
 }
 
-/** prefix[index[lane]] for eight lanes whose indices all lie within sixteen entries of each
-    other, as neighbourhood edges do: two loads and two in-register permutes, where a gather
-    costs several times as much. Sets ok to false (and reads nothing) when they do not fit
-    or the window would leave the array of size entries. */
-VELMO_AVX2 inline __m256 lookUpNearby (const float* prefix, int size, __m256i index, int lowest, bool& ok) noexcept
+/** prefix[indices[lane]] for eight lanes, prefix holding size entries. When the eight
+    indices lie within sixteen entries of each other, as the window edges of neighbouring bins
+    do, two loads and two in-register permutes pick them, several times cheaper than a gather;
+    any other indices are gathered. */
+VELMO_AVX2 inline __m256 lookUpEight (const float* prefix, int size, const int* indices) noexcept
 {
-    const int start = std::min (lowest, size - 16);
+    const __m256i index = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (indices));
+    const int start = std::min (indices[0], size - 16);
     const __m256i local = _mm256_sub_epi32 (index, _mm256_set1_epi32 (start));
     // Each local index must lie in 0 .. 15 (unsigned: a negative one is huge).
     const __m256i outside = _mm256_xor_si256 (_mm256_max_epu32 (local, _mm256_set1_epi32 (15)), _mm256_set1_epi32 (15));
-    ok = start >= 0 && _mm256_testz_si256 (outside, outside) != 0;
-    if (! ok)
-        return _mm256_setzero_ps();
+    if (start < 0 || _mm256_testz_si256 (outside, outside) == 0)
+        return _mm256_i32gather_ps (prefix, index, 4);
     const __m256 low = _mm256_permutevar8x32_ps (_mm256_loadu_ps (prefix + start), local);
     const __m256 high = _mm256_permutevar8x32_ps (_mm256_loadu_ps (prefix + start + 8), local);
     // Bit 3 of the local index picks the upper eight: moved to the sign bit, it drives the blend.
@@ -181,16 +181,11 @@ VELMO_AVX2 void targetsAvx2 (const float* level, const float* prefix, const int*
     const __m256 t = _mm256_set1_ps (threshold), s = _mm256_set1_ps (scale), c = _mm256_set1_ps (cap);
     const __m256 zero = _mm256_setzero_ps();
     const int prefixSize = numBins + 1;
-    const auto lookUp = [prefix, prefixSize] (const int* indices) VELMO_AVX2 {
-        const __m256i index = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (indices));
-        bool ok = false;
-        const __m256 nearby = lookUpNearby (prefix, prefixSize, index, indices[0], ok);
-        return ok ? nearby : _mm256_i32gather_ps (prefix, index, 4);
-    };
     int k = 0;
     for (; k + 8 <= numBins; k += 8)
     {
-        const __m256 windowSum = _mm256_sub_ps (lookUp (afterLast + k), lookUp (first + k));
+        const __m256 windowSum = _mm256_sub_ps (lookUpEight (prefix, prefixSize, afterLast + k),
+                                                lookUpEight (prefix, prefixSize, first + k));
         const __m256 mean = _mm256_mul_ps (windowSum, _mm256_loadu_ps (inverseCount + k));
         const __m256 excess = _mm256_sub_ps (_mm256_sub_ps (_mm256_loadu_ps (level + k), mean), t);
         const __m256 r = _mm256_min_ps (_mm256_mul_ps (_mm256_max_ps (excess, zero), s), c);

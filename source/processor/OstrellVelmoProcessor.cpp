@@ -4,12 +4,10 @@
 
 #include "ParamIDs.h"
 
+#include "VectorMath.h"
+
 #include <algorithm>
 #include <cmath>
-
-#if defined(__SSE2__) || defined(_M_X64)
- #include <immintrin.h>
-#endif
 
 OstrellVelmoProcessor::OstrellVelmoProcessor()
     : AudioProcessor (BusesProperties()
@@ -63,7 +61,7 @@ namespace
 float blockPeak (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
     float peak = 0.0f;
-#if defined(__SSE2__) || defined(_M_X64)
+#if VELMO_VECTOR_MATH_SSE2
     const __m128 magnitudeMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
     __m128 peakA = _mm_setzero_ps(), peakB = _mm_setzero_ps();
 #endif
@@ -71,7 +69,7 @@ float blockPeak (const juce::AudioBuffer<float>& buffer, int numChannels, int nu
     {
         const float* samples = buffer.getReadPointer (channel);
         int i = 0;
-#if defined(__SSE2__) || defined(_M_X64)
+#if VELMO_VECTOR_MATH_SSE2
         // maxps returns its second operand when either is NaN: the magnitude goes first.
         for (; i + 8 <= numSamples; i += 8)
         {
@@ -82,7 +80,7 @@ float blockPeak (const juce::AudioBuffer<float>& buffer, int numChannels, int nu
         for (; i < numSamples; ++i)
             peak = std::max (peak, std::abs (samples[i]));
     }
-#if defined(__SSE2__) || defined(_M_X64)
+#if VELMO_VECTOR_MATH_SSE2
     alignas (16) float lanes[4];
     _mm_store_ps (lanes, _mm_max_ps (peakA, peakB));
     for (const float lane : lanes)
