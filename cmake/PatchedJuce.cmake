@@ -5,12 +5,16 @@
 # config that points at the patched modules is what find_package loads. Nothing of the
 # framework's source is kept in the repository.
 
-find_path (VELMO_INSTALLED_JUCE_CONFIG_DIR JUCEConfig.cmake
-    PATHS "/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/cmake/JUCE-7.0.5" /usr/lib/cmake/JUCE-7.0.5
-    NO_DEFAULT_PATH)
-if (NOT VELMO_INSTALLED_JUCE_CONFIG_DIR)
-    message (FATAL_ERROR "JUCE 7.0.5 is not installed: run scripts/setup.sh")
-endif()
+include (JucePatching)
+
+# The patches are written against one release of the framework.
+set (VELMO_JUCE_VERSION 7.0.5)
+velmo_find_installed_juce (${VELMO_JUCE_VERSION} VELMO_INSTALLED_JUCE_CONFIG_DIR
+    "/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/cmake" /usr/lib/cmake)
+
+# The package's Debian revision goes into the stamp below, so an update reaches existing trees.
+execute_process (COMMAND dpkg-query -W -f=\${Version} juce-modules-source
+                 OUTPUT_VARIABLE _installed_juce_package ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
 
 file (READ "${VELMO_INSTALLED_JUCE_CONFIG_DIR}/JUCEConfig.cmake" _juce_config)
 string (REGEX MATCH "set\\(JUCE_MODULES_DIR \"([^\"]+)\"" _found "${_juce_config}")
@@ -23,8 +27,8 @@ set (_patched_root "${CMAKE_BINARY_DIR}/juce-patched")
 file (GLOB _patches "${CMAKE_CURRENT_LIST_DIR}/patches/*.patch")
 list (SORT _patches)
 
-# Redo the copy only when a patch changed.
-set (_fingerprint "")
+# Redo the copy only when a patch or the installed package changed.
+set (_fingerprint "juce-modules-source ${_installed_juce_package};")
 foreach (_patch IN LISTS _patches)
     file (SHA256 "${_patch}" _hash)
     string (APPEND _fingerprint "${_hash};")
@@ -37,17 +41,8 @@ endif()
 
 if (NOT _previous STREQUAL _fingerprint)
     message (STATUS "Copying and patching the JUCE modules into ${_patched_root}")
-    file (REMOVE_RECURSE "${_patched_root}")
-    file (COPY "${_installed_modules}/" DESTINATION "${_patched_root}/modules")
-    find_program (VELMO_PATCH_TOOL patch REQUIRED)
-    foreach (_patch IN LISTS _patches)
-        execute_process (COMMAND "${VELMO_PATCH_TOOL}" -p1 --forward --input "${_patch}"
-                         WORKING_DIRECTORY "${_patched_root}/modules"
-                         RESULT_VARIABLE _result OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
-        if (NOT _result EQUAL 0)
-            message (FATAL_ERROR "Applying ${_patch} to JUCE failed:\n${_out}${_err}")
-        endif()
-    endforeach()
+    file (REMOVE "${_stamp}") # a failure below must not leave an old stamp beside a missing copy
+    velmo_patch_juce_copy ("${_installed_modules}" "${_patched_root}/modules" ${_patches})
     file (WRITE "${_stamp}" "${_fingerprint}")
 endif()
 
@@ -56,5 +51,5 @@ file (COPY ${_config_files} DESTINATION "${_patched_root}/cmake")
 string (REPLACE "${_installed_modules}" "${_patched_root}/modules" _juce_config "${_juce_config}")
 file (WRITE "${_patched_root}/cmake/JUCEConfig.cmake" "${_juce_config}")
 
-find_package (JUCE 7.0.5 CONFIG REQUIRED PATHS "${_patched_root}/cmake" NO_DEFAULT_PATH)
+find_package (JUCE ${VELMO_JUCE_VERSION} CONFIG REQUIRED PATHS "${_patched_root}/cmake" NO_DEFAULT_PATH)
 set (VELMO_JUCE_MODULES_DIR "${_patched_root}/modules")
