@@ -103,7 +103,13 @@ void OstrellVelmoProcessor::process (juce::AudioBuffer<float>& buffer, bool host
     float* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
 
     auto settings = readSettings();
-    settings.bypass = settings.bypass || hostBypassed;
+    if (hostBypassed)
+    {
+        // The host's switch means "the plug-in is not there": the delayed input, whatever
+        // delta says (delta with the plug-in's own bypass is silence, what is removed then).
+        settings.bypass = true;
+        settings.delta = false;
+    }
     engine.setParameters (settings);
     engine.process (left, right, numSamples);
 

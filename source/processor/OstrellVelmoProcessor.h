@@ -21,8 +21,9 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
 
-    /** The host's own bypass switch: the delayed dry signal, as the Bypass parameter gives, so
-        the track keeps its place in time and the analysis keeps running. */
+    /** The host's own bypass switch: the delayed dry signal, through the same glide as the
+        Bypass parameter and with delta off, so the track keeps its place in time and the
+        analysis keeps running. */
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;

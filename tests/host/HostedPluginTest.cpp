@@ -185,59 +185,76 @@ std::vector<float> runThrough (juce::AudioPluginInstance& plugin, const std::vec
     return output;
 }
 
+// The host's bypass takes the plug-in out of the signal, whatever Delta says: with Delta on it
+// plays the input too, not silence (which is what Delta with the plug-in's own Bypass plays).
 TEST_F (HostedPlugin, HostBypassDelaysTheInputByTheReportedLatency)
 {
-    auto plugin = load();
-    ASSERT_NE (plugin, nullptr);
-    auto* hostBypass = plugin->getBypassParameter();
-    ASSERT_NE (hostBypass, nullptr) << "the wrapper offers the host a bypass switch of its own";
-    EXPECT_EQ (hostBypass, plugin->getParameters()[12]);
-    prepareAndSettle (*plugin, 48000.0, 512);
-    const int latency = plugin->getLatencySamples();
-    ASSERT_EQ (latency, 2048);
+    for (const bool delta : { false, true })
+    {
+        auto plugin = load();
+        ASSERT_NE (plugin, nullptr);
+        auto* hostBypass = plugin->getBypassParameter();
+        ASSERT_NE (hostBypass, nullptr) << "the wrapper offers the host a bypass switch of its own";
+        EXPECT_EQ (hostBypass, plugin->getParameters()[12]);
+        parameterNamed (*plugin, "Delta")->setValueNotifyingHost (delta ? 1.0f : 0.0f);
+        prepareAndSettle (*plugin, 48000.0, 512);
+        const int latency = plugin->getLatencySamples();
+        ASSERT_EQ (latency, 2048);
 
-    std::mt19937 rng (21);
-    std::uniform_real_distribution<float> noise (-0.3f, 0.3f);
-    std::vector<float> input (94 * 512);
-    for (size_t i = 0; i < input.size(); ++i)
-        input[i] = 0.5f * std::sin (0.3f * static_cast<float> (i)) + noise (rng);
+        std::mt19937 rng (21);
+        std::uniform_real_distribution<float> noise (-0.3f, 0.3f);
+        std::vector<float> input (94 * 512);
+        for (size_t i = 0; i < input.size(); ++i)
+            input[i] = 0.5f * std::sin (0.3f * static_cast<float> (i)) + noise (rng);
 
-    hostBypass->setValueNotifyingHost (1.0f);
-    const auto output = runThrough (*plugin, input);
+        hostBypass->setValueNotifyingHost (1.0f);
+        const auto output = runThrough (*plugin, input);
 
-    // After the 20 ms glide into bypass, the output is the input, late by exactly the latency.
-    float worst = 0.0f;
-    for (size_t i = 12000; i < output.size(); ++i)
-        worst = std::max (worst, std::abs (output[i] - input[i - static_cast<size_t> (latency)]));
-    EXPECT_LT (worst, 1e-6f);
+        // After the 20 ms glide into bypass, the output is the input, late by exactly the latency.
+        float worst = 0.0f;
+        for (size_t i = 12000; i < output.size(); ++i)
+            worst = std::max (worst, std::abs (output[i] - input[i - static_cast<size_t> (latency)]));
+        EXPECT_LT (worst, 1e-6f) << "delta " << delta;
+    }
 }
 
 TEST_F (HostedPlugin, HostBypassSwitchesWithoutAStep)
 {
-    auto plugin = load();
-    ASSERT_NE (plugin, nullptr);
-    auto* hostBypass = plugin->getBypassParameter();
-    ASSERT_NE (hostBypass, nullptr);
-    prepareAndSettle (*plugin, 48000.0, 512);
+    for (const bool delta : { false, true })
+    {
+        auto plugin = load();
+        ASSERT_NE (plugin, nullptr);
+        auto* hostBypass = plugin->getBypassParameter();
+        ASSERT_NE (hostBypass, nullptr);
+        parameterNamed (*plugin, "Delta")->setValueNotifyingHost (delta ? 1.0f : 0.0f);
+        prepareAndSettle (*plugin, 48000.0, 512);
 
-    // A 1 kHz tone, which the effect turns down: the processed and the dry signal differ.
-    const float omega = 2.0f * juce::MathConstants<float>::pi * 1000.0f / 48000.0f;
-    std::vector<float> input (375 * 512);
-    for (size_t i = 0; i < input.size(); ++i)
-        input[i] = 0.5f * std::sin (omega * static_cast<float> (i));
+        // A 1 kHz tone, which the effect turns down: the processed and the dry signal differ.
+        const float omega = 2.0f * juce::MathConstants<float>::pi * 1000.0f / 48000.0f;
+        std::vector<float> input (375 * 512);
+        for (size_t i = 0; i < input.size(); ++i)
+            input[i] = 0.5f * std::sin (omega * static_cast<float> (i));
 
-    const auto output = runThrough (*plugin, input, [&] (int pos) {
-        if (pos % 24064 == 0 && pos >= 48128)
-            hostBypass->setValueNotifyingHost (hostBypass->getValue() > 0.5f ? 0.0f : 1.0f);
-    });
+        // Bypassed from 48128 to 72192, and again from 96256 to 120320.
+        const auto output = runThrough (*plugin, input, [&] (int pos) {
+            if (pos % 24064 == 0 && pos >= 48128)
+                hostBypass->setValueNotifyingHost (hostBypass->getValue() > 0.5f ? 0.0f : 1.0f);
+        });
 
-    // The tone's own largest step, plus what a 20 ms glide between two signals within 1 of each
-    // other adds per sample.
-    const float allowed = 0.5f * 2.0f * std::sin (omega / 2.0f) + 0.002f;
-    float largest = 0.0f;
-    for (size_t i = 4096; i < output.size(); ++i)
-        largest = std::max (largest, std::abs (output[i] - output[i - 1]));
-    EXPECT_LT (largest, allowed);
+        // The tone's own largest step, plus what a 20 ms glide between two signals within 1 of
+        // each other adds per sample.
+        const float allowed = 0.5f * 2.0f * std::sin (omega / 2.0f) + 0.002f;
+        float largest = 0.0f;
+        for (size_t i = 4096; i < output.size(); ++i)
+            largest = std::max (largest, std::abs (output[i] - output[i - 1]));
+        EXPECT_LT (largest, allowed) << "delta " << delta;
+
+        // Well inside the bypassed stretch, the input itself, delayed.
+        float worst = 0.0f;
+        for (size_t i = 60000; i < 72192; ++i)
+            worst = std::max (worst, std::abs (output[i] - input[i - 2048]));
+        EXPECT_LT (worst, 1e-6f) << "delta " << delta;
+    }
 }
 
 TEST_F (HostedPlugin, PreparedAgainMidStreamAtAnotherRate)
