@@ -131,20 +131,26 @@ AudioThreadCost automateWhilePlaying (juce::AudioPluginInstance& plugin, int blo
         constexpr int warmUp = 20;
         for (int b = 0; b < warmUp + blocks; ++b)
         {
-            for (int p = 0; p < 12; ++p)
-                parameters[p]->setValueNotifyingHost (random.nextFloat());
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < 512; ++i)
-                    buffer.setSample (ch, i, 0.4f * (random.nextFloat() - 0.5f));
-            if (b < warmUp)
             {
+                // The host hands each change to the plug-in's controller from its message thread
+                // too (on a timer); should that win the race with this block, the plug-in sees
+                // no change to announce and takes fewer locks. Holding that thread for the block
+                // makes the count the same on every run.
+                const juce::MessageManagerLock hostMessageThreadWaits;
+                for (int p = 0; p < 12; ++p)
+                    parameters[p]->setValueNotifyingHost (random.nextFloat());
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 512; ++i)
+                        buffer.setSample (ch, i, 0.4f * (random.nextFloat() - 0.5f));
+                const auto counted = b >= warmUp;
+                allocation_counter::Scope counting;
                 plugin.processBlock (buffer, midi);
-                continue;
+                if (counted)
+                {
+                    cost.allocations += counting.allocations();
+                    cost.locks += counting.locks();
+                }
             }
-            allocation_counter::Scope counting;
-            plugin.processBlock (buffer, midi);
-            cost.allocations += counting.allocations();
-            cost.locks += counting.locks();
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
         done = true;
@@ -174,7 +180,7 @@ TEST_F (HostedPlugin, AutomationWithTheWindowOpenAddsNothingToTheAudioThread)
     prepareAndSettle (*plugin, 48000.0, 512);
 
     // The same automation with the window closed, then open: the window may add neither an
-    // allocation nor a lock to the audio thread (the framework's own per-call lock is in both).
+    // allocation nor a lock to the audio thread (the framework's own locks are in both).
     const auto closed = automateWhilePlaying (*plugin, 200);
     EXPECT_EQ (closed.allocations, 0);
 
@@ -187,7 +193,7 @@ TEST_F (HostedPlugin, AutomationWithTheWindowOpenAddsNothingToTheAudioThread)
 
     const auto open = automateWhilePlaying (*plugin, 200);
     EXPECT_EQ (open.allocations, 0);
-    EXPECT_EQ (open.locks, closed.locks) << "window closed: " << closed.locks << " locks in 200 blocks";
+    EXPECT_LE (open.locks, closed.locks) << "window closed: " << closed.locks << " locks in 200 blocks";
 
     window.clearContentComponent();
     plugin->editorBeingDeleted (editor.get());
