@@ -2,7 +2,8 @@
 
 // Array versions of log10 and exp for the per-bin work of a frame. The polynomials are
 // the classic single-precision minimax fits (about one ulp), four lanes at a time with
-// SSE2, which every x86-64 CPU has; other targets use the standard library.
+// SSE2, which every x86-64 CPU has; other targets use the standard library. Every helper is
+// static: a unit built with other target flags must not supply the copy the others link to.
 
 #include <cmath>
 
@@ -26,7 +27,7 @@ namespace vectormath
 #if VELMO_VECTOR_MATH_SSE2
 
 /** Natural logarithm of positive, normal, finite lanes. */
-inline __m128 logPositive (__m128 x) noexcept
+static inline __m128 logPositive (__m128 x) noexcept
 {
     const __m128i bits = _mm_castps_si128 (x);
     // Mantissa in [0.5, 1) and the matching exponent.
@@ -57,7 +58,7 @@ inline __m128 logPositive (__m128 x) noexcept
 }
 
 /** e^x for lanes in roughly [-87, 88]. */
-inline __m128 exp (__m128 x) noexcept
+static inline __m128 exp (__m128 x) noexcept
 {
     x = _mm_min_ps (_mm_max_ps (x, _mm_set1_ps (-87.0f)), _mm_set1_ps (88.0f));
     // n = round (x / ln 2), then x - n ln 2 in two parts for accuracy.
