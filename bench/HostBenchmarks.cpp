@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -60,17 +61,64 @@ void hostedTenSeconds (benchmark::State& state)
     plugin->releaseResources();
 }
 
+/** As hostedTenSeconds, with Low and High Focus automated: a new value of each before every
+    block, as a host plays a sweep of both. */
+void hostedFocusAutomatedTenSeconds (benchmark::State& state)
+{
+    const int blockSize = static_cast<int> (state.range (0));
+    juce::ScopedJuceInitialiser_GUI framework;
+    juce::VST3PluginFormat format;
+    auto plugin = loadBundle (format, blockSize);
+    if (plugin == nullptr)
+    {
+        state.SkipWithError (("the VST3 bundle did not load: " + bundlePath()).toRawUTF8());
+        return;
+    }
+    juce::AudioProcessorParameter *lowFocus = nullptr, *highFocus = nullptr;
+    for (auto* parameter : plugin->getParameters())
+    {
+        if (parameter->getName (64) == "Low Focus")
+            lowFocus = parameter;
+        if (parameter->getName (64) == "High Focus")
+            highFocus = parameter;
+    }
+    if (lowFocus == nullptr || highFocus == nullptr)
+    {
+        state.SkipWithError ("no Low Focus or High Focus parameter");
+        return;
+    }
+
+    juce::MidiBuffer midi;
+    juce::ScopedNoDenormals noDenormals;
+    int position = 0;
+    bench_signals::processTenSecondsInBlocks (state, blockSize, [&] (float* left, float* right, int numSamples) {
+        // Both edges sweep across most of their travel over the ten seconds, and back.
+        const auto travelled = static_cast<float> (position) / static_cast<float> (bench_signals::tenSeconds);
+        position = (position + numSamples) % bench_signals::tenSeconds;
+        const auto sweep = 0.1f + 0.8f * std::abs (2.0f * travelled - 1.0f);
+        lowFocus->setValueNotifyingHost (sweep);
+        highFocus->setValueNotifyingHost (1.0f - sweep);
+        float* channels[] = { left, right };
+        juce::AudioBuffer<float> block (channels, 2, numSamples);
+        plugin->processBlock (block, midi);
+    });
+    plugin->releaseResources();
+}
+
 void fftFloorTenSeconds (benchmark::State& state)
 {
     bench_fft_floor::run (state, bench_signals::tenSeconds);
 }
 
 BENCHMARK (hostedTenSeconds)->Arg (512)->Arg (32)->Unit (benchmark::kMillisecond);
+BENCHMARK (hostedFocusAutomatedTenSeconds)->Arg (32)->Unit (benchmark::kMillisecond);
 BENCHMARK (fftFloorTenSeconds)->Unit (benchmark::kMillisecond);
 
 const bool registered = [] {
     ratio_report::addRatio ("hosted VST3 (512-sample blocks) / FFT floor", "hostedTenSeconds/512", "fftFloorTenSeconds", 2.5);
     ratio_report::addRatio ("hosted VST3 32-sample / 512-sample blocks", "hostedTenSeconds/32", "hostedTenSeconds/512", 1.1);
+    ratio_report::addRatio ("hosted VST3 32-sample blocks, focus automated / steady", "hostedFocusAutomatedTenSeconds/32",
+                            "hostedTenSeconds/32", 2.0);
     return true;
 }();
 } // namespace

@@ -42,20 +42,37 @@ float depthScale (float depthPercent) noexcept
     return depthPercent * 0.01f * 1.25f;
 }
 
-void computeFocusWeights (float* weights, int numBins, int fftSize, float sampleRate,
-                          float lowFocusHz, float highFocusHz) noexcept
+void binOctaves (float* octaves, int numBins, int fftSize, float sampleRate) noexcept
 {
-    const float low = std::max (20.0f, lowFocusHz);
-    const float high = std::max (100.0f, highFocusHz);
     const float size = static_cast<float> (fftSize);
-
     for (int i = 0; i < numBins; ++i)
+        octaves[i] = std::log2 (std::max (1.0f, sampleRate * static_cast<float> (i) / size));
+}
+
+void computeFocusWeights (float* weights, const float* binOctaves, int numBins, float lowFocusHz,
+                          float highFocusHz) noexcept
+{
+    const float low = std::log2 (std::max (20.0f, lowFocusHz));
+    const float high = std::log2 (std::max (100.0f, highFocusHz));
+    const auto ramp = [] (float x) { return std::min (std::max (x, 0.0f), 1.0f); };
+
+    int i = 0;
+#if VELMO_VECTOR_MATH_SSE2
+    // Written out four lanes at a time: the compiler keeps a clamp's two selects as branches.
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f);
+    const __m128 lowOctave = _mm_set1_ps (low), highOctave = _mm_set1_ps (high);
+    for (; i + 4 <= numBins; i += 4)
     {
-        const float f = std::max (1.0f, sampleRate * static_cast<float> (i) / size);
-        const float u = std::clamp (2.0f * std::log2 (f / low) + 0.5f, 0.0f, 1.0f);
-        const float v = std::clamp (2.0f * std::log2 (high / f) + 0.5f, 0.0f, 1.0f);
-        weights[i] = v * u;
+        const __m128 octave = _mm_loadu_ps (binOctaves + i);
+        const __m128 a = _mm_add_ps (_mm_add_ps (_mm_sub_ps (octave, lowOctave), _mm_sub_ps (octave, lowOctave)), half);
+        const __m128 b = _mm_add_ps (_mm_add_ps (_mm_sub_ps (highOctave, octave), _mm_sub_ps (highOctave, octave)), half);
+        const __m128 u = _mm_min_ps (_mm_max_ps (a, zero), one);
+        const __m128 v = _mm_min_ps (_mm_max_ps (b, zero), one);
+        _mm_storeu_ps (weights + i, _mm_mul_ps (v, u));
     }
+#endif
+    for (; i < numBins; ++i)
+        weights[i] = ramp (2.0f * (high - binOctaves[i]) + 0.5f) * ramp (2.0f * (binOctaves[i] - low) + 0.5f);
 }
 
 void Neighbourhood::setNumBins (int numBins)

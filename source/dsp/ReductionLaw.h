@@ -24,9 +24,14 @@ float windowRatio (float sharpnessPercent) noexcept;
 float thresholdDb (float sensitivityPercent) noexcept;
 float depthScale (float depthPercent) noexcept;
 
-/** Half-octave linear-in-octaves ramps centred on each focus edge; the DC bin always weighs 0. */
-void computeFocusWeights (float* weights, int numBins, int fftSize, float sampleRate,
-                          float lowFocusHz, float highFocusHz) noexcept;
+/** Each bin's frequency in octaves (log2 of hertz, DC counted as 1 Hz): the focus weights'
+    axis, fixed by the frame size and the rate, so the logarithms are taken once in prepare. */
+void binOctaves (float* octaves, int numBins, int fftSize, float sampleRate) noexcept;
+
+/** Half-octave linear-in-octaves ramps centred on each focus edge; the DC bin always weighs 0.
+    Automated focus recomputes these on every block: a subtraction and a clamp per bin. */
+void computeFocusWeights (float* weights, const float* binOctaves, int numBins, float lowFocusHz,
+                          float highFocusHz) noexcept;
 
 /** The bins each local mean spans, cached because they only change with sharpness. */
 class Neighbourhood

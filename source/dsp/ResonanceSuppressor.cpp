@@ -66,13 +66,14 @@ void ResonanceSuppressor::prepare (double newSampleRate)
     zero (targetDb, numBins + 2);
     zero (blurScratch, numBins + 2);
     zero (focusWeight, numBins + 2);
+    zero (binOctave, numBins);
+    reduction::binOctaves (binOctave.data(), numBins, fftSize, static_cast<float> (sampleRate));
     for (auto* spectrum : { &leftRe, &leftIm, &rightRe, &rightIm })
         zero (*spectrum, numBins);
 
     glideCoef = 1.0f - std::exp (-1.0f / (static_cast<float> (sampleRate) * 0.02f));
     writePos = 0;
     hopCounter = 0;
-    std::fill (focusWeight.begin(), focusWeight.begin() + numBins, 1.0f);
 
     neighbourhood.setNumBins (numBins);
     neighbourhoodRatio = 0.0f;
@@ -128,20 +129,18 @@ void ResonanceSuppressor::setParameters (const SuppressorSettings& newSettings) 
         neighbourhood.update (ratio);
         neighbourhoodRatio = ratio;
     }
-
-    updateFocusWeightsIfNeeded();
 }
 
 void ResonanceSuppressor::updateFocusWeightsIfNeeded() noexcept
 {
-    // Two logarithms per bin: worth skipping on the many blocks where the focus did not move.
+    // A pass over every bin, so it runs once per frame, not per block (automation with small host
+    // blocks sends a new focus on every one), and not at all while the focus stands still.
     if (settings.lowFocusHz == focusLowHz && settings.highFocusHz == focusHighHz)
         return;
 
     focusLowHz = settings.lowFocusHz;
     focusHighHz = settings.highFocusHz;
-    reduction::computeFocusWeights (focusWeight.data(), numBins, fftSize, static_cast<float> (sampleRate),
-                                    focusLowHz, focusHighHz);
+    reduction::computeFocusWeights (focusWeight.data(), binOctave.data(), numBins, focusLowHz, focusHighHz);
 }
 
 void ResonanceSuppressor::process (float* left, float* right, int numSamples) noexcept
@@ -335,6 +334,7 @@ void ResonanceSuppressor::streamSamples (float* left, float* right, int numSampl
 
 void ResonanceSuppressor::processFrame() noexcept
 {
+    updateFocusWeightsIfNeeded();
     analyseFrame();
     reduction::runningSums (levelDb[0].data(), prefixSum[0].data(), levelDb[1].data(), prefixSum[1].data(), numBins);
     computeReduction (0);

@@ -86,6 +86,7 @@ private:
     ChannelArrays levelDb, reductionDb;
     ChannelArrays prefixSum; // each channel's running sum of its levels
     std::vector<float> targetDb, focusWeight;
+    std::vector<float> binOctave; // each bin's frequency in octaves, for the focus weights
     std::vector<float> blurScratch; // the first of the two passes across frequency
 
     int writePos = 0;

@@ -221,9 +221,10 @@ TEST (ReductionLaw, OutOfRangeSettingsAreClamped)
     EXPECT_EQ (reduction::attackCoefficient (0.0f, 48000.0f, 512), reduction::attackCoefficient (1.0f, 48000.0f, 512));
     EXPECT_EQ (reduction::releaseCoefficient (0.0f, 48000.0f, 512), reduction::releaseCoefficient (5.0f, 48000.0f, 512));
 
-    std::vector<float> clamped (binsAt2048), reference (binsAt2048);
-    reduction::computeFocusWeights (clamped.data(), binsAt2048, 2048, 48000.0f, 10.0f, 50.0f);
-    reduction::computeFocusWeights (reference.data(), binsAt2048, 2048, 48000.0f, 20.0f, 100.0f);
+    std::vector<float> octaves (binsAt2048), clamped (binsAt2048), reference (binsAt2048);
+    reduction::binOctaves (octaves.data(), binsAt2048, 2048, 48000.0f);
+    reduction::computeFocusWeights (clamped.data(), octaves.data(), binsAt2048, 10.0f, 50.0f);
+    reduction::computeFocusWeights (reference.data(), octaves.data(), binsAt2048, 20.0f, 100.0f);
     EXPECT_EQ (clamped, reference);
 }
 
@@ -238,8 +239,9 @@ TEST (ReductionLaw, FocusRampsAreHalfAnOctaveWide)
     for (const auto& c : cases)
     {
         // With one-point frames bin 1 sits exactly at the sample rate given.
-        float weights[2];
-        reduction::computeFocusWeights (weights, 2, 1, c.hz, 80.0f, 16000.0f);
+        float octaves[2], weights[2];
+        reduction::binOctaves (octaves, 2, 1, c.hz);
+        reduction::computeFocusWeights (weights, octaves, 2, 80.0f, 16000.0f);
         EXPECT_NEAR (weights[1], c.weight, 2e-3f) << c.hz << " Hz";
         EXPECT_EQ (weights[0], 0.0f) << "DC";
     }

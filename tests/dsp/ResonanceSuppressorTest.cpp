@@ -313,6 +313,7 @@ struct ResonanceCase
     double toneHz;
     float lowFocusHz, highFocusHz;
     bool expectReduced;
+    double preparedBeforeAt = 0.0; // a rate run at before, whose bins lie elsewhere: nothing of it may stay
 };
 
 class RealResonance : public ::testing::TestWithParam<ResonanceCase>
@@ -327,14 +328,20 @@ TEST_P (RealResonance, IsReducedInsideTheFocusRangeOnly)
     auto left = testsignals::plus (noise (length, 0.05f, 21), testsignals::sine (length, c.toneHz, rate, 0.5f));
     const auto input = left;
 
+    const auto settings = EngineHarness::settingsWith ([&] (auto& s) {
+        s.depth = 100.0f;
+        s.lowFocusHz = c.lowFocusHz;
+        s.highFocusHz = c.highFocusHz;
+    });
     ResonanceSuppressor engine;
+    if (c.preparedBeforeAt > 0.0)
+    {
+        engine.prepare (c.preparedBeforeAt);
+        auto before = testsignals::sine (8192, c.toneHz, c.preparedBeforeAt, 0.5f);
+        EngineHarness::run (engine, settings, before, nullptr, EngineHarness::fixed (512));
+    }
     engine.prepare (rate);
-    EngineHarness::run (engine, EngineHarness::settingsWith ([&] (auto& s) {
-                            s.depth = 100.0f;
-                            s.lowFocusHz = c.lowFocusHz;
-                            s.highFocusHz = c.highFocusHz;
-                        }),
-                        left, nullptr, EngineHarness::fixed (512));
+    EngineHarness::run (engine, settings, left, nullptr, EngineHarness::fixed (512));
 
     // Compare the settled second half with the input it came from.
     const size_t start = 48000, span = 32768;
@@ -355,7 +362,9 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (ResonanceCase { "1 kHz inside the default range", 1000.0, 80.0f, 16000.0f, true },
                        ResonanceCase { "1 kHz below a 2 kHz low focus", 1000.0, 2000.0f, 16000.0f, false },
                        ResonanceCase { "12 kHz above a 6 kHz high focus", 12000.0, 80.0f, 6000.0f, false },
-                       ResonanceCase { "12 kHz inside the default range", 12000.0, 80.0f, 16000.0f, true }),
+                       ResonanceCase { "12 kHz inside the default range", 12000.0, 80.0f, 16000.0f, true },
+                       ResonanceCase { "1 kHz below a 2 kHz low focus, after 192 kHz", 1000.0, 2000.0f, 16000.0f, false, 192000.0 },
+                       ResonanceCase { "12 kHz above a 6 kHz high focus, after 24 kHz", 12000.0, 80.0f, 6000.0f, false, 24000.0 }),
     [] (const auto& info) { return std::string ("case") + std::to_string (info.index); });
 
 // ---------------------------------------------------------------------------------------------
