@@ -1,8 +1,11 @@
 #include "AllocationCounter.h"
 
 #include <atomic>
-#include <pthread.h>
 #include <cstddef>
+#include <dlfcn.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
  #define VELMO_COUNT_ALLOCATIONS 0
@@ -36,6 +39,14 @@ thread_local bool countingOnThisThread = false;
 thread_local std::int64_t threadCount = 0;
 thread_local std::int64_t threadLocks = 0;
 std::atomic<std::int64_t> totalCount { 0 };
+std::atomic<std::int64_t> processStartCount { 0 };
+
+/** The C library's own definition of a function replaced below. */
+template <typename Function>
+Function next (const char* name) noexcept
+{
+    return reinterpret_cast<Function> (dlsym (RTLD_NEXT, name));
+}
 
 inline void noteAllocation() noexcept
 {
@@ -93,6 +104,36 @@ void free (void* pointer)
     __libc_free (pointer);
 }
 
+// Processes started: the framework's ChildProcess forks; a plug-in may also spawn. vfork runs as
+// fork, which is always a valid vfork.
+pid_t fork()
+{
+    processStartCount.fetch_add (1);
+    static const auto libcFork = next<pid_t (*)()> ("fork");
+    return libcFork();
+}
+
+pid_t vfork()
+{
+    return fork();
+}
+
+int posix_spawn (pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
+                 const posix_spawnattr_t* attributes, char* const argv[], char* const envp[])
+{
+    processStartCount.fetch_add (1);
+    static const auto libcSpawn = next<decltype (&posix_spawn)> ("posix_spawn");
+    return libcSpawn (pid, path, actions, attributes, argv, envp);
+}
+
+int posix_spawnp (pid_t* pid, const char* file, const posix_spawn_file_actions_t* actions,
+                  const posix_spawnattr_t* attributes, char* const argv[], char* const envp[])
+{
+    processStartCount.fetch_add (1);
+    static const auto libcSpawn = next<decltype (&posix_spawnp)> ("posix_spawnp");
+    return libcSpawn (pid, file, actions, attributes, argv, envp);
+}
+
 // Locks taken: every mutex of the framework (CriticalSection) and of the C++ library ends here.
 int pthread_mutex_lock (pthread_mutex_t* mutex)
 {
@@ -113,6 +154,11 @@ bool isAvailable() noexcept
 std::int64_t count() noexcept
 {
     return totalCount.load();
+}
+
+std::int64_t processStarts() noexcept
+{
+    return processStartCount.load();
 }
 
 Scope::Scope() noexcept : startCount (threadCount), startLocks (threadLocks), wasCounting (countingOnThisThread)

@@ -3,7 +3,8 @@
 #include <cstdint>
 
 /**
-    Counts heap allocations (and mutex locks) made by the current thread while a Scope is alive. Linking
+    Counts heap allocations (and mutex locks) made by the current thread while a Scope is alive,
+    and the processes the whole program starts. Linking
     AllocationCounter.cpp into a test program replaces malloc and friends for the whole
     process (shared libraries loaded later included), so operator new, the standard
     containers and anything inside a dlopen'ed plug-in are all seen.
@@ -15,6 +16,10 @@ bool isAvailable() noexcept;
 
 /** Allocations counted so far on any thread that had counting switched on. */
 std::int64_t count() noexcept;
+
+/** Processes started so far (fork, vfork, posix_spawn, posix_spawnp) by any thread of this
+    program, the plug-ins it loads included; always counted, without a Scope. */
+std::int64_t processStarts() noexcept;
 
 class Scope
 {

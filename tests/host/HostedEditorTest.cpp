@@ -28,9 +28,13 @@ void runMessageLoopFor (int milliseconds)
     }
 }
 
+// The processes this program starts itself (screenshots), apart from any the plug-in starts.
+std::atomic<int> processesStartedByTheTests { 0 };
+
 juce::Image screenshot (juce::Rectangle<int> area, const juce::File& file)
 {
     juce::ChildProcess import;
+    ++processesStartedByTheTests;
     const auto crop = juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+"
                       + juce::String (area.getX()) + "+" + juce::String (area.getY());
     if (! import.start (juce::StringArray { "import", "-window", "root", "-crop", crop, file.getFullPathName() }))
@@ -197,4 +201,34 @@ TEST_F (HostedPlugin, AutomationWithTheWindowOpenAddsNothingToTheAudioThread)
 
     window.clearContentComponent();
     plugin->editorBeingDeleted (editor.get());
+}
+
+TEST_F (HostedPlugin, OpeningTheWindowStartsNoProcess)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display (ctest runs this under xvfb-run)";
+    if (! allocation_counter::isAvailable())
+        GTEST_SKIP() << "the sanitizer runtime owns fork in this build";
+    // Xvfb runs no XSettings daemon: the framework would ask gsettings, which must be there for
+    // this test to show that nothing is started.
+    ASSERT_TRUE (juce::File ("/usr/bin/gsettings").existsAsFile()) << "install libglib2.0-bin";
+    installLenientXErrorHandler();
+
+    // Counted from the program's start: the bundle was loaded in SetUp, and the framework's
+    // desktop (which asked gsettings for dark mode) may come up with the plug-in's message thread.
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    prepareAndSettle (*plugin, 48000.0, 512);
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        HostWindow window;
+        window.setContentNonOwned (editor.get(), true);
+        window.setVisible (true);
+        runMessageLoopFor (1000);
+        window.clearContentComponent();
+        plugin->editorBeingDeleted (editor.get());
+    }
+    EXPECT_EQ (allocation_counter::processStarts(), processesStartedByTheTests.load())
+        << "a process was started: a fork stalls every thread of the host";
 }
