@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,8 +39,12 @@ std::unique_ptr<juce::AudioPluginInstance> loadBundle (juce::AudioPluginFormat& 
     return instance;
 }
 
-/** Ten seconds of stereo at 48 kHz in host blocks; only the process calls are timed. */
-void hostedTenSeconds (benchmark::State& state)
+/** What a benchmark does before each block (given the block's length), set up on the loaded plug-in. */
+using BeforeEachBlock = std::function<void (int numSamples)>;
+
+/** Ten seconds of stereo at 48 kHz in host blocks; only the process calls (and what automation
+    sets up to run before each) are timed. */
+void runHostedTenSeconds (benchmark::State& state, const std::function<BeforeEachBlock (juce::AudioPluginInstance&)>& automation)
 {
     const int blockSize = static_cast<int> (state.range (0));
     juce::ScopedJuceInitialiser_GUI framework;
@@ -50,10 +55,18 @@ void hostedTenSeconds (benchmark::State& state)
         state.SkipWithError (("the VST3 bundle did not load: " + bundlePath()).toRawUTF8());
         return;
     }
+    const auto beforeEachBlock = automation != nullptr ? automation (*plugin) : BeforeEachBlock {};
+    if (automation != nullptr && beforeEachBlock == nullptr)
+    {
+        state.SkipWithError ("the parameters to automate were not found");
+        return;
+    }
 
     juce::MidiBuffer midi;
     juce::ScopedNoDenormals noDenormals; // as a host's audio thread runs
     bench_signals::processTenSecondsInBlocks (state, blockSize, [&] (float* left, float* right, int numSamples) {
+        if (beforeEachBlock != nullptr)
+            beforeEachBlock (numSamples);
         float* channels[] = { left, right };
         juce::AudioBuffer<float> block (channels, 2, numSamples);
         plugin->processBlock (block, midi);
@@ -61,48 +74,34 @@ void hostedTenSeconds (benchmark::State& state)
     plugin->releaseResources();
 }
 
+void hostedTenSeconds (benchmark::State& state)
+{
+    runHostedTenSeconds (state, nullptr);
+}
+
 /** As hostedTenSeconds, with Low and High Focus automated: a new value of each before every
-    block, as a host plays a sweep of both. */
+    block, as a host plays a sweep of both across most of their travel and back. */
 void hostedFocusAutomatedTenSeconds (benchmark::State& state)
 {
-    const int blockSize = static_cast<int> (state.range (0));
-    juce::ScopedJuceInitialiser_GUI framework;
-    juce::VST3PluginFormat format;
-    auto plugin = loadBundle (format, blockSize);
-    if (plugin == nullptr)
-    {
-        state.SkipWithError (("the VST3 bundle did not load: " + bundlePath()).toRawUTF8());
-        return;
-    }
-    juce::AudioProcessorParameter *lowFocus = nullptr, *highFocus = nullptr;
-    for (auto* parameter : plugin->getParameters())
-    {
-        if (parameter->getName (64) == "Low Focus")
-            lowFocus = parameter;
-        if (parameter->getName (64) == "High Focus")
-            highFocus = parameter;
-    }
-    if (lowFocus == nullptr || highFocus == nullptr)
-    {
-        state.SkipWithError ("no Low Focus or High Focus parameter");
-        return;
-    }
-
-    juce::MidiBuffer midi;
-    juce::ScopedNoDenormals noDenormals;
-    int position = 0;
-    bench_signals::processTenSecondsInBlocks (state, blockSize, [&] (float* left, float* right, int numSamples) {
-        // Both edges sweep across most of their travel over the ten seconds, and back.
-        const auto travelled = static_cast<float> (position) / static_cast<float> (bench_signals::tenSeconds);
-        position = (position + numSamples) % bench_signals::tenSeconds;
-        const auto sweep = 0.1f + 0.8f * std::abs (2.0f * travelled - 1.0f);
-        lowFocus->setValueNotifyingHost (sweep);
-        highFocus->setValueNotifyingHost (1.0f - sweep);
-        float* channels[] = { left, right };
-        juce::AudioBuffer<float> block (channels, 2, numSamples);
-        plugin->processBlock (block, midi);
+    runHostedTenSeconds (state, [] (juce::AudioPluginInstance& plugin) -> BeforeEachBlock {
+        juce::AudioProcessorParameter *lowFocus = nullptr, *highFocus = nullptr;
+        for (auto* parameter : plugin.getParameters())
+        {
+            if (parameter->getName (64) == "Low Focus")
+                lowFocus = parameter;
+            if (parameter->getName (64) == "High Focus")
+                highFocus = parameter;
+        }
+        if (lowFocus == nullptr || highFocus == nullptr)
+            return {};
+        return [lowFocus, highFocus, position = 0] (int numSamples) mutable {
+            const auto travelled = static_cast<float> (position) / static_cast<float> (bench_signals::tenSeconds);
+            position = (position + numSamples) % bench_signals::tenSeconds;
+            const auto sweep = 0.1f + 0.8f * std::abs (2.0f * travelled - 1.0f);
+            lowFocus->setValueNotifyingHost (sweep);
+            highFocus->setValueNotifyingHost (1.0f - sweep);
+        };
     });
-    plugin->releaseResources();
 }
 
 void fftFloorTenSeconds (benchmark::State& state)
