@@ -2,6 +2,7 @@
 // driven as a DAW drives it, block by block, against the FFT floor measured in the same run.
 #include "BenchSignals.h"
 #include "FftFloor.h"
+#include "HostedBundle.h"
 #include "RatioReport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,29 +17,6 @@
 
 namespace
 {
-/** The bundle this tree built, or another build of it (to compare two builds in one run). */
-juce::String bundlePath()
-{
-    return juce::SystemStats::getEnvironmentVariable ("VELMO_VST3_BUNDLE", VELMO_VST3_BUNDLE);
-}
-
-std::unique_ptr<juce::AudioPluginInstance> loadBundle (juce::AudioPluginFormat& format, int blockSize)
-{
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundlePath());
-    if (types.isEmpty())
-        return {};
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*types[0], bench_signals::sampleRate, blockSize, error);
-    if (instance == nullptr)
-        return {};
-    for (auto* parameter : instance->getParameters())
-        if (parameter->getName (64) == "Depth")
-            parameter->setValueNotifyingHost (1.0f); // depth 100 %, the rest at their defaults
-    instance->prepareToPlay (bench_signals::sampleRate, blockSize);
-    return instance;
-}
-
 /** What a benchmark does before each block (given the block's length), set up on the loaded plug-in. */
 using BeforeEachBlock = std::function<void (int numSamples)>;
 
@@ -49,10 +27,10 @@ void runHostedTenSeconds (benchmark::State& state, const std::function<BeforeEac
     const int blockSize = static_cast<int> (state.range (0));
     juce::ScopedJuceInitialiser_GUI framework;
     juce::VST3PluginFormat format;
-    auto plugin = loadBundle (format, blockSize);
+    auto plugin = hosted_bundle::load (format, bench_signals::sampleRate, blockSize);
     if (plugin == nullptr)
     {
-        state.SkipWithError (("the VST3 bundle did not load: " + bundlePath()).toRawUTF8());
+        state.SkipWithError (("the VST3 bundle did not load: " + hosted_bundle::path()).toRawUTF8());
         return;
     }
     const auto beforeEachBlock = automation != nullptr ? automation (*plugin) : BeforeEachBlock {};

@@ -5,6 +5,7 @@
 // own message thread) over the same stretch of wall time, against a floor measured in the same
 // run: the same window showing one pre-rendered picture of itself, repainted whole 30 times a
 // second.
+#include "HostedBundle.h"
 #include "RatioReport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -31,11 +32,6 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-
-juce::String bundlePath()
-{
-    return juce::SystemStats::getEnvironmentVariable ("VELMO_VST3_BUNDLE", VELMO_VST3_BUNDLE);
-}
 
 /** Seconds of wall time each state is measured over (VELMO_WINDOW_BENCH_SECONDS, default 10). */
 double measuringSeconds()
@@ -202,20 +198,12 @@ struct Session
     explicit Session (benchmark::State& state)
     {
         installLenientXErrorHandler();
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, bundlePath());
-        juce::String error;
-        if (! types.isEmpty())
-            plugin = format.createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
+        plugin = hosted_bundle::load (format, sampleRate, blockSize);
         if (plugin == nullptr)
         {
-            state.SkipWithError (("the VST3 bundle did not load: " + bundlePath()).toRawUTF8());
+            state.SkipWithError (("the VST3 bundle did not load: " + hosted_bundle::path()).toRawUTF8());
             return;
         }
-        for (auto* parameter : plugin->getParameters())
-            if (parameter->getName (64) == "Depth")
-                parameter->setValueNotifyingHost (1.0f);
-        plugin->prepareToPlay (sampleRate, blockSize);
         runMessageLoopFor (0.5);
     }
 

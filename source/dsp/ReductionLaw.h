@@ -29,7 +29,7 @@ float depthScale (float depthPercent) noexcept;
 void binOctaves (float* octaves, int numBins, int fftSize, float sampleRate) noexcept;
 
 /** Half-octave linear-in-octaves ramps centred on each focus edge; the DC bin always weighs 0.
-    Automated focus recomputes these on every block: a subtraction and a clamp per bin. */
+    A subtraction and a clamp per bin: the engine recomputes them on each frame the focus moved. */
 void computeFocusWeights (float* weights, const float* binOctaves, int numBins, float lowFocusHz,
                           float highFocusHz) noexcept;
 
