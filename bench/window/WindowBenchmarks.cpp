@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <thread>
 #include <unistd.h>
@@ -79,16 +80,14 @@ double cpuSecondsOf (const juce::StringArray& tids)
     return total;
 }
 
+/** Turns the message loop as a host's event loop does: blocked until an event or a message
+    arrives, so that the host's own waiting costs nothing and only what the window does counts. */
 void runMessageLoopFor (double seconds)
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-        juce::Thread::sleep (1);
-    }
+    auto finished = std::make_shared<bool> (false);
+    juce::Timer::callAfterDelay (juce::roundToInt (seconds * 1000.0), [finished] { *finished = true; });
+    while (! *finished)
+        juce::dispatchNextMessageOnSystemQueue (false);
 }
 
 /** Feeds the plug-in 512-sample blocks in real time: pink-ish noise and a sweeping tone, or
