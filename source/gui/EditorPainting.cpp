@@ -91,6 +91,12 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> r, bool accented, floa
 
 void OstrellVelmoEditor::paint (juce::Graphics& g)
 {
+    // Nothing here moves: it is painted once per size and copied whenever a widget above repaints.
+    chassisLayer.draw (g, getWidth(), getHeight(), [this] (juce::Graphics& layer) { paintChassis (layer); });
+}
+
+void OstrellVelmoEditor::paintChassis (juce::Graphics& g) const
+{
     const auto bounds = getLocalBounds().toFloat();
     drawChassis (g, bounds, 14.0f);
     drawRails (g, bounds);

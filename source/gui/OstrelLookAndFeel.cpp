@@ -88,12 +88,19 @@ void OstrelLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     const auto alpha = on ? 1.0f
                           : static_cast<float> (0.55 + 0.45 * std::sin (0.003 * juce::Time::getMillisecondCounterHiRes()));
     g.setColour ((on ? dimColour : alertColour).withAlpha (alpha));
-    g.fillEllipse (x + 5.0f, y + 5.0f, juce::jmax (0.0f, s - 10.0f), juce::jmax (0.0f, h - 10.0f));
+    g.fillEllipse (bypassLightArea (bounds));
 
     g.setColour (on ? dimColour : textColour);
     g.setFont (makeFont (displayTypeface, 18.0f));
     g.drawText (on ? "BYPASS" : "REC", juce::Rectangle<float> (x + s + 4.0f, y, juce::jmax (0.0f, w - s - 8.0f), h),
                 juce::Justification::centredLeft, true);
+}
+
+juce::Rectangle<float> OstrelLookAndFeel::bypassLightArea (juce::Rectangle<float> switchBounds)
+{
+    const auto s = juce::jmin (switchBounds.getWidth(), switchBounds.getHeight());
+    return { switchBounds.getX() + 5.0f, switchBounds.getY() + 5.0f, juce::jmax (0.0f, s - 10.0f),
+             juce::jmax (0.0f, switchBounds.getHeight() - 10.0f) };
 }
 
 //==============================================================================

@@ -31,6 +31,9 @@ public:
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool drawnAsHighlighted, bool drawnAsDown) override;
 
+    /** Where the bypass switch's light sits inside the switch: the part that pulses while the effect runs. */
+    static juce::Rectangle<float> bypassLightArea (juce::Rectangle<float> switchBounds);
+
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown,
                        int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;

@@ -4,13 +4,23 @@
 
 #include <cmath>
 
-OstrelLadderMeter::OstrelLadderMeter() = default;
+OstrelLadderMeter::OstrelLadderMeter()
+{
+    setOpaque (true); // black from edge to edge
+}
 OstrelLadderMeter::~OstrelLadderMeter() = default;
 
 int OstrelLadderMeter::litSegments (float levelDb)
 {
     const auto proportion = juce::jlimit (0.0f, 1.0f, (levelDb + 48.0f) / 48.0f);
     return static_cast<int> (std::nearbyint (16.0f * proportion)); // ties to even
+}
+
+void OstrelLadderMeter::showLevel (float levelDb)
+{
+    if (litSegments (levelDb) != litSegments (meterLevelDb))
+        repaint();
+    meterLevelDb = levelDb;
 }
 
 void OstrelLadderMeter::paint (juce::Graphics& g)
@@ -36,6 +46,13 @@ float OstrelVuArc::needleAngle (float levelDb)
 {
     const auto t = juce::jlimit (0.0f, 1.0f, (levelDb + 36.0f) / 39.0f);
     return t * juce::MathConstants<float>::pi - juce::MathConstants<float>::halfPi;
+}
+
+void OstrelVuArc::showLevel (float levelDb)
+{
+    if (needleAngle (levelDb) != needleAngle (meterLevelDb))
+        repaint();
+    meterLevelDb = levelDb;
 }
 
 void OstrelVuArc::paint (juce::Graphics& g)

@@ -11,6 +11,9 @@ public:
 
     void paint (juce::Graphics&) override;
 
+    /** Takes a new level, repainting only if it lights another number of segments. */
+    void showLevel (float levelDb);
+
     /** Number of lit segments for a level; levels above 0 dB light no more. */
     static int litSegments (float levelDb);
 
@@ -25,6 +28,9 @@ public:
     ~OstrelVuArc() override;
 
     void paint (juce::Graphics&) override;
+
+    /** Takes a new level, repainting only if the needle moves. */
+    void showLevel (float levelDb);
 
     /** Needle angle in radians clockwise from 12 o'clock. */
     static float needleAngle (float levelDb);

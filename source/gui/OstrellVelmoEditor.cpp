@@ -98,6 +98,7 @@ void OstrellVelmoEditor::setupKnob (Knob& knob, const juce::String& parameterId,
 void OstrellVelmoEditor::resized()
 {
     const auto width = getWidth(), height = getHeight();
+    chassisLayer.invalidate();
 
     const auto footer = juce::jmin (height, 22);
     tooltips.langSwitch.setBounds ((width - 60) / 2, height - footer + (footer - 17) / 2, 60, 17);
@@ -178,17 +179,19 @@ void OstrellVelmoEditor::timerCallback()
     spectrumView.setBands (levels, reductions);
     spectrumView.highFocusHz = processorRef.parameterTree.getRawParameterValue (ParamIDs::highFocus)->load();
     spectrumView.lowFocusHz = processorRef.parameterTree.getRawParameterValue (ParamIDs::lowFocus)->load();
-    spectrumView.repaint();
+    // Each widget repaints only what would look different, so a still window costs nothing.
+    if (spectrumView.hasChangedSinceLastPaint())
+        spectrumView.repaint();
 
     const auto latency = static_cast<double> (processorRef.getEngine().getLatencySamples());
     const auto ms = latency * 1000.0 / processorRef.currentSampleRate.load();
     latencyLabel.setText ("LATENCIA " + juce::String (ms, 1) + " ms", juce::dontSendNotification);
 
     const auto level = processorRef.takeOutputPeakDb();
-    ladderMeter.meterLevelDb = level;
-    ladderMeter.repaint();
-    vuArc.meterLevelDb = level;
-    vuArc.repaint();
+    ladderMeter.showLevel (level);
+    vuArc.showLevel (level);
 
-    bypassButton.repaint();
+    // The light pulses while the effect runs; bypassed, it holds still and the switch repaints itself.
+    if (! bypassButton.getToggleState())
+        bypassButton.repaint (OstrelLookAndFeel::bypassLightArea (bypassButton.getLocalBounds().toFloat()).getSmallestIntegerContainer());
 }

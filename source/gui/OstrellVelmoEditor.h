@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "CachedLayer.h"
 #include "OstrelButtons.h"
 #include "OstrelLookAndFeel.h"
 #include "OstrelMeters.h"
@@ -44,6 +45,7 @@ private:
                     const juce::String& suffix, const TooltipText& tooltip);
     static void layoutKnob (Knob&, juce::Rectangle<int> cell, int largestDiameter);
 
+    void paintChassis (juce::Graphics&) const;
     void drawTitle (juce::Graphics&) const;
     void drawFooter (juce::Graphics&) const;
 
@@ -53,6 +55,7 @@ private:
     juce::Image logoImage;
     juce::Rectangle<int> headerArea, spectrumArea, knobArea, sideArea;
     juce::Rectangle<int> titleArea;
+    CachedLayer chassisLayer;
 
     SpectrumView spectrumView;
     std::array<Knob, 9> knobs;

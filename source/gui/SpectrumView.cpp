@@ -4,7 +4,11 @@
 
 #include <cmath>
 
-SpectrumView::SpectrumView() = default;
+SpectrumView::SpectrumView()
+{
+    setOpaque (true);
+}
+
 SpectrumView::~SpectrumView() = default;
 
 void SpectrumView::setBands (const std::array<float, numBands>& levelsDb, const std::array<float, numBands>& reductionsDb)
@@ -43,9 +47,79 @@ float SpectrumView::Plot::xForBand (int band) const
     return left + (static_cast<float> (band) + 0.5f) * width / static_cast<float> (numBands);
 }
 
+bool SpectrumView::Picture::operator== (const Picture& other) const
+{
+    return levelDb == other.levelDb && outputDb == other.outputDb && barDb == other.barDb
+        && lowFocusHz == other.lowFocusHz && highFocusHz == other.highFocusHz && hasData == other.hasData;
+}
+
+SpectrumView::Picture SpectrumView::picture() const
+{
+    Picture p;
+    p.lowFocusHz = lowFocusHz;
+    p.highFocusHz = highFocusHz;
+    p.hasData = hasData;
+    if (! hasData)
+        return p;
+
+    for (size_t i = 0; i < numBands; ++i)
+    {
+        p.levelDb[i] = juce::jlimit (-100.0f, 0.0f, shownLevelDb[i]);
+        p.outputDb[i] = juce::jlimit (-100.0f, 0.0f, shownLevelDb[i] - shownReductionDb[i]);
+        const auto reduction = juce::jlimit (0.0f, 24.0f, shownReductionDb[i]);
+        p.barDb[i] = reduction < 0.2f ? 0.0f : reduction; // thinner than a fifth of a dB: no bar
+    }
+    return p;
+}
+
+bool SpectrumView::hasChangedSinceLastPaint() const
+{
+    return ! lastPainted.has_value() || ! (*lastPainted == picture());
+}
+
+void SpectrumView::resized()
+{
+    staticLayers.invalidate();
+}
+
+void SpectrumView::moved()
+{
+    staticLayers.invalidate(); // the panel behind the corners is another part of the parent's picture
+}
+
+void SpectrumView::parentSizeChanged()
+{
+    staticLayers.invalidate();
+}
+
 void SpectrumView::paint (juce::Graphics& g)
 {
     const auto plot = getPlot();
+    const auto now = picture();
+
+    if (now.lowFocusHz != staticLowFocusHz || now.highFocusHz != staticHighFocusHz)
+    {
+        staticLayers.invalidate();
+        staticLowFocusHz = now.lowFocusHz;
+        staticHighFocusHz = now.highFocusHz;
+    }
+    staticLayers.draw (g, getWidth(), getHeight(), [this, &plot] (juce::Graphics& layer) { paintStaticLayers (layer, plot); });
+
+    paintLiveLayers (g, plot, now);
+    lastPainted = now;
+}
+
+void SpectrumView::paintStaticLayers (juce::Graphics& g, const Plot& plot) const
+{
+    // What the parent paints behind this view shows in the rounded corners.
+    if (auto* parent = getParentComponent())
+    {
+        g.saveState();
+        g.setOrigin (-getPosition());
+        parent->paint (g);
+        g.restoreState();
+    }
+
     const auto labelAlphaColour = dimColour.withAlpha (0.18f);
 
     g.setColour (backgroundColour);
@@ -80,17 +154,20 @@ void SpectrumView::paint (juce::Graphics& g)
     }
 
     g.setColour (juce::Colours::black.withAlpha (0.35f));
-    const auto lowX = plot.xForFrequency (lowFocusHz), highX = plot.xForFrequency (highFocusHz);
+    const auto lowX = plot.xForFrequency (staticLowFocusHz), highX = plot.xForFrequency (staticHighFocusHz);
     g.fillRect (juce::Rectangle<float> (plot.left, 8.0f, lowX - plot.left, plot.height));
     g.fillRect (juce::Rectangle<float> (highX, 8.0f, plot.right() - highX, plot.height));
+}
 
-    if (! hasData)
+void SpectrumView::paintLiveLayers (juce::Graphics& g, const Plot& plot, const Picture& p) const
+{
+    if (! p.hasData)
         return;
 
     juce::Path inputArea;
     inputArea.startNewSubPath (plot.left, plot.bottom());
     for (int i = 0; i < numBands; ++i)
-        inputArea.lineTo (plot.xForBand (i), plot.yForLevel (shownLevelDb[static_cast<size_t> (i)]));
+        inputArea.lineTo (plot.xForBand (i), plot.yForLevel (p.levelDb[static_cast<size_t> (i)]));
     inputArea.lineTo (plot.right(), plot.bottom());
     inputArea.closeSubPath();
     g.setColour (dimColour.withAlpha (0.35f));
@@ -99,8 +176,7 @@ void SpectrumView::paint (juce::Graphics& g)
     juce::Path outputLine;
     for (int i = 0; i < numBands; ++i)
     {
-        const auto index = static_cast<size_t> (i);
-        const juce::Point<float> point (plot.xForBand (i), plot.yForLevel (shownLevelDb[index] - shownReductionDb[index]));
+        const juce::Point<float> point (plot.xForBand (i), plot.yForLevel (p.outputDb[static_cast<size_t> (i)]));
         if (i == 0)
             outputLine.startNewSubPath (point);
         else
@@ -113,14 +189,15 @@ void SpectrumView::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xffe5533b).withAlpha (0.85f));
     for (int i = 0; i < numBands; ++i)
     {
-        const auto reduction = juce::jlimit (0.0f, 24.0f, shownReductionDb[static_cast<size_t> (i)]);
-        if (reduction < 0.2f)
+        const auto reduction = p.barDb[static_cast<size_t> (i)];
+        if (reduction == 0.0f)
             continue;
         g.fillRect (juce::Rectangle<float> (plot.left + static_cast<float> (i) * barWidth, 8.0f, barWidth + 0.5f,
                                             plot.height * 0.3f * reduction / 24.0f));
     }
 
     g.setColour (dimColour);
+    g.setFont (juce::Font (10.0f));
     g.drawText ("REDUCCION (hasta 24 dB)", juce::Rectangle<float> (plot.left + 6.0f, 0.3f * plot.height + 10.0f, 200.0f, 12.0f),
                 juce::Justification::centredLeft, true);
 }

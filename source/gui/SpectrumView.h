@@ -2,12 +2,18 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "CachedLayer.h"
+
 #include <array>
+#include <optional>
 
 /**
     The spectrum display: the input level (grey area), the level after reduction (accent line),
     the reduction hanging from the top in red, the grid, and the focus range with darkened sides.
     It draws its own smoothed copy of the engine's 128 display bands.
+
+    The view is opaque: the panel behind its rounded corners, its background, grid, labels and
+    focus shading are one cached picture, and only the curves, bars and caption are drawn afresh.
 */
 class SpectrumView : public juce::Component, public juce::SettableTooltipClient
 {
@@ -20,7 +26,14 @@ public:
     /** Folds new band values in: a rise shows at once, a fall by a quarter of the gap per call. */
     void setBands (const std::array<float, numBands>& levelsDb, const std::array<float, numBands>& reductionsDb);
 
+    /** Whether a paint now would draw anything other than the last one did: the owner repaints
+        the view only then, so a still display costs nothing. */
+    bool hasChangedSinceLastPaint() const;
+
     void paint (juce::Graphics&) override;
+    void resized() override;
+    void moved() override;
+    void parentSizeChanged() override;
 
     /** The plot rectangle inside the view's margins, and the axes mapped onto it. */
     struct Plot
@@ -39,4 +52,23 @@ public:
     float lowFocusHz = 80.0f;
     float highFocusHz = 16000.0f;
     bool hasData = false;
+
+private:
+    /** Everything a paint draws from, limited as the drawing limits it: two pictures that compare
+        equal give the same pixels. */
+    struct Picture
+    {
+        std::array<float, numBands> levelDb {}, outputDb {}, barDb {};
+        float lowFocusHz = 0.0f, highFocusHz = 0.0f;
+        bool hasData = false;
+        bool operator== (const Picture&) const;
+    };
+    Picture picture() const;
+
+    void paintStaticLayers (juce::Graphics&, const Plot&) const;
+    void paintLiveLayers (juce::Graphics&, const Plot&, const Picture&) const;
+
+    CachedLayer staticLayers;
+    float staticLowFocusHz = 0.0f, staticHighFocusHz = 0.0f;
+    std::optional<Picture> lastPainted;
 };

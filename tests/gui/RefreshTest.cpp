@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include <atomic>
+#include <functional>
 #include <cmath>
 #include <thread>
 
@@ -18,8 +19,8 @@ struct Refresh : EditorFixture
         processor.prepareToPlay (rate, blockSize);
     }
 
-    /** A second of a ringing 1 kHz tone over noise, in 512-sample blocks. */
-    void playAudio (double rate, int blocks = 100)
+    /** A second of a ringing 1 kHz tone over noise, in 512-sample blocks (silence at gain 0). */
+    void playAudio (double rate, int blocks = 100, float gain = 1.0f)
     {
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;
@@ -30,10 +31,90 @@ struct Refresh : EditorFixture
                 for (int i = 0; i < 512; ++i)
                 {
                     const auto t = static_cast<double> (b * 512 + i) / rate;
-                    buffer.setSample (ch, i, 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * t)) + 0.05f * (random.nextFloat() - 0.5f));
+                    buffer.setSample (ch, i, gain * (0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * t)) + 0.05f * (random.nextFloat() - 0.5f)));
                 }
             processor.processBlock (buffer, midi);
         }
+    }
+};
+
+/** Collects the areas the window would be asked to repaint (the editor's and its widgets' own
+    requests), as a cached image sees them: in the editor's coordinates, at the moment they are made. */
+struct RepaintRecorder final : juce::CachedComponentImage
+{
+    explicit RepaintRecorder (juce::Component& c) : component (c) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        areas.add (component.getLocalBounds());
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::Component& component;
+    juce::RectangleList<int> areas;
+};
+
+/**
+    The window as the screen keeps it: painted whole when it opens, then painted again only where
+    a repaint was asked for. Whatever the ticks leave out must already look right.
+*/
+struct ScreenPicture : Refresh
+{
+    juce::Image screen;
+    RepaintRecorder* recorder = nullptr;
+
+    void openOnScreen()
+    {
+        prepare (48000.0);
+        openEditor();
+        editor->setVisible (true);
+        recorder = new RepaintRecorder (*editor);
+        editor->setCachedComponentImage (recorder); // the editor owns it from here
+        tick();
+        screen = render (*editor);
+        recorder->areas.clear();
+    }
+
+    /** Repaints the asked areas into the screen picture, as the window system does, and returns them. */
+    juce::RectangleList<int> repaintAskedAreas()
+    {
+        pumpMessages();
+        const auto areas = recorder->areas;
+        recorder->areas.clear();
+        if (screen.getBounds() != editor->getLocalBounds())
+            screen = juce::Image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
+        for (const auto& area : areas)
+            screen.clear (area);
+        juce::Graphics g (screen);
+        g.reduceClipRegion (areas);
+        editor->paintEntireComponent (g, true);
+        return areas;
+    }
+
+    juce::Rectangle<int> bypassLight()
+    {
+        auto* bypass = widgets().bypass;
+        return OstrelLookAndFeel::bypassLightArea (bypass->getLocalBounds().toFloat()).getSmallestIntegerContainer() + bypass->getPosition();
+    }
+
+    /** Pixels where the screen differs from the window painted whole now; the pulsing light, whose
+        shade follows the clock, is left out while the effect runs. */
+    int pixelsDifferingFromAWholePaint()
+    {
+        const auto whole = render (*editor);
+        const auto light = widgets().bypass->getToggleState() ? juce::Rectangle<int>() : bypassLight();
+        auto differing = 0;
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+                if (! light.contains (x, y) && whole.getPixelAt (x, y) != screen.getPixelAt (x, y))
+                    ++differing;
+        return differing;
     }
 };
 } // namespace
@@ -216,4 +297,55 @@ TEST_F (Refresh, RenderedWindowShowsTheLiveData)
         juce::FileOutputStream out (file);
         juce::PNGImageFormat().writeImageToStream (image, out);
     }
+}
+
+TEST_F (ScreenPicture, RepaintsOnlyWhatChangedAndWhatItLeavesAloneIsAlreadyRight)
+{
+    openOnScreen();
+    const auto whileNothingMoves = [this] (const char* when) {
+        for (int t = 0; t < 60; ++t) // the display falls from where it starts, then holds still
+        {
+            tick();
+            repaintAskedAreas();
+        }
+        for (int t = 0; t < 3; ++t)
+        {
+            tick();
+            const auto areas = repaintAskedAreas();
+            EXPECT_TRUE (bypassLight().contains (areas.getBounds())) << when << ": only the pulsing light repaints, not "
+                                                                     << areas.getBounds().toString();
+        }
+        EXPECT_EQ (pixelsDifferingFromAWholePaint(), 0) << when;
+    };
+    whileNothingMoves ("before any audio");
+
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        { "audio arrives", [this] { playAudio (48000.0, 20); } },
+        { "audio goes on", [this] { playAudio (48000.0, 3); } },
+        { "focus automated", [this] { processor.parameterTree.getParameter ("lowFocus")->setValueNotifyingHost (0.6f);
+                                      processor.parameterTree.getParameter ("highFocus")->setValueNotifyingHost (0.7f); } },
+        { "depth automated", [this] { processor.parameterTree.getParameter ("depth")->setValueNotifyingHost (0.9f); } },
+        { "window resized", [this] { editor->setSize (1700, 1000); } },
+        { "audio goes silent", [this] { playAudio (48000.0, 3, 0.0f); } },
+    };
+    for (const auto& [step, action] : steps)
+    {
+        action();
+        tick();
+        repaintAskedAreas();
+        EXPECT_EQ (pixelsDifferingFromAWholePaint(), 0) << step;
+    }
+
+    playAudio (48000.0, 300, 0.0f);
+    for (int t = 0; t < 100; ++t)
+        tick();
+    repaintAskedAreas();
+    whileNothingMoves ("silence that has settled");
+
+    processor.parameterTree.getParameter ("bypass")->setValueNotifyingHost (1.0f);
+    tick();
+    EXPECT_FALSE (repaintAskedAreas().isEmpty()) << "the switch shows the new state";
+    EXPECT_EQ (pixelsDifferingFromAWholePaint(), 0) << "bypassed";
+    tick();
+    EXPECT_TRUE (repaintAskedAreas().isEmpty()) << "bypassed and still, the window asks for nothing";
 }
