@@ -90,15 +90,15 @@ void runMessageLoopFor (double seconds)
         juce::dispatchNextMessageOnSystemQueue (false);
 }
 
-/** Feeds the plug-in 512-sample blocks in real time: pink-ish noise and a sweeping tone, or
-    silence. Without a plug-in it stands for the host's other tracks: it writes each block into
+/** Feeds the plug-in 512-sample blocks in real time: pink-ish noise and a sweeping tone, then
+    silence once asked. Without a plug-in it stands for the host's other tracks: it writes each block into
     the host's session memory, round after round. Keeps the longest gap between the starts of
     two blocks. */
 class RealTimeAudio
 {
 public:
-    RealTimeAudio (juce::AudioPluginInstance& p, bool silent) : plugin (&p), thread ([this, silent] { run (silent); }) {}
-    explicit RealTimeAudio (std::vector<float>& sessionIn) : session (&sessionIn), thread ([this] { run (false); }) {}
+    explicit RealTimeAudio (juce::AudioPluginInstance& p) : plugin (&p), thread ([this] { run(); }) {}
+    explicit RealTimeAudio (std::vector<float>& sessionIn) : session (&sessionIn), thread ([this] { run(); }) {}
 
     ~RealTimeAudio()
     {
@@ -109,9 +109,10 @@ public:
     double longestGapMs() const { return longestGap.load(); }
     int threadId() const { return tid.load(); }
     void resetLongestGap() { longestGap = 0.0; }
+    void goSilent() { silent = true; }
 
 private:
-    void run (bool silent)
+    void run()
     {
         tid = static_cast<int> (gettid());
         juce::AudioBuffer<float> buffer (2, blockSize);
@@ -134,7 +135,7 @@ private:
                 pink = 0.97f * pink + 0.03f * white (rng);
                 sweep += 1.0 / (8.0 * sampleRate);
                 phase += juce::MathConstants<double>::twoPi * (1000.0 + 3000.0 * std::abs (std::sin (sweep))) / sampleRate;
-                const auto x = silent ? 0.0f : 0.5f * pink + 0.2f * static_cast<float> (std::sin (phase));
+                const auto x = silent.load (std::memory_order_relaxed) ? 0.0f : 0.5f * pink + 0.2f * static_cast<float> (std::sin (phase));
                 buffer.setSample (0, i, x);
                 buffer.setSample (1, i, x);
             }
@@ -153,6 +154,7 @@ private:
     std::vector<float>* session = nullptr;
     size_t written = 0;
     std::atomic<bool> running { true };
+    std::atomic<bool> silent { false };
     std::atomic<double> longestGap { 0.0 };
     std::atomic<int> tid { 0 };
     std::thread thread;
@@ -184,7 +186,7 @@ enum class Audio
 {
     playing,
     none,
-    silentForTwoSeconds
+    goneSilentTwoSecondsBefore
 };
 
 /** One loaded plug-in with depth 100, prepared, in a host that keeps its message loop turning. */
@@ -213,16 +215,29 @@ struct Session
     }
 };
 
-/** Measures the drawing threads' CPU over the measuring time and reports it. */
-void measure (benchmark::State& state, const juce::StringArray& threads)
+/** The drawing threads' CPU over the measuring time, in % of a core. */
+double corePercent (const juce::StringArray& threads)
 {
     const auto seconds = measuringSeconds();
     const auto before = cpuSecondsOf (threads);
     runMessageLoopFor (seconds);
-    const auto cpu = cpuSecondsOf (threads) - before;
-    state.SetIterationTime (cpu);
-    state.counters["core_percent"] = 100.0 * cpu / seconds;
+    return 100.0 * (cpuSecondsOf (threads) - before) / seconds;
 }
+
+/** Measures the drawing threads' CPU over the measuring time and reports it. */
+void measure (benchmark::State& state, const juce::StringArray& threads)
+{
+    const auto percent = corePercent (threads);
+    state.SetIterationTime (percent * measuringSeconds() / 100.0);
+    state.counters["core_percent"] = percent;
+}
+
+/** An empty host window in the plug-in window's place. */
+struct EmptyContent final : juce::Component
+{
+    EmptyContent() { setOpaque (true); }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+};
 
 void windowState (benchmark::State& state, int width, int height, Audio audio)
 {
@@ -233,17 +248,36 @@ void windowState (benchmark::State& state, int width, int height, Audio audio)
             return;
         std::unique_ptr<RealTimeAudio> feeding;
         if (audio != Audio::none)
-            feeding = std::make_unique<RealTimeAudio> (*session.plugin, audio == Audio::silentForTwoSeconds);
+            feeding = std::make_unique<RealTimeAudio> (*session.plugin);
+
+        const auto threads = [&] { return drawingThreads (true, feeding != nullptr ? feeding->threadId() : 0); };
+        HostWindow window;
+        windowOpenedInThisProcess = true;
+
+        // First the host alone: its own message loop and timers (the VST3 hosting's parameter
+        // timer runs at 60 Hz whatever the plug-in does), with the same audio, its window showing
+        // nothing of the plug-in. No plug-in window can take this part away.
+        EmptyContent empty;
+        empty.setSize (width, height);
+        window.setContentNonOwned (&empty, true);
+        window.setVisible (true);
+        runMessageLoopFor (1.0);
+        const auto hostAlone = corePercent (threads());
+        window.clearContentComponent();
 
         std::unique_ptr<juce::AudioProcessorEditor> editor (session.plugin->createEditorIfNeeded());
-        HostWindow window;
         window.setContentNonOwned (editor.get(), true);
-        window.setVisible (true);
-        windowOpenedInThisProcess = true;
         editor->setSize (width, height);
-        runMessageLoopFor (audio == Audio::silentForTwoSeconds ? 3.0 : 1.0);
+        runMessageLoopFor (1.0);
+        if (audio == Audio::goneSilentTwoSecondsBefore)
+        {
+            feeding->goSilent(); // the meters and the display fall while the window shows them
+            runMessageLoopFor (2.0);
+        }
 
-        measure (state, drawingThreads (true, feeding != nullptr ? feeding->threadId() : 0));
+        measure (state, threads());
+        state.counters["host_alone_percent"] = hostAlone;
+        state.counters["window_own_percent"] = state.counters["core_percent"] - hostAlone;
 
         window.clearContentComponent();
         session.plugin->editorBeingDeleted (editor.get());
@@ -253,7 +287,7 @@ void windowState (benchmark::State& state, int width, int height, Audio audio)
 void windowDefaultWithAudio (benchmark::State& state) { windowState (state, 1100, 640, Audio::playing); }
 void windowLargestWithAudio (benchmark::State& state) { windowState (state, 1700, 1000, Audio::playing); }
 void windowDefaultNoAudio (benchmark::State& state) { windowState (state, 1100, 640, Audio::none); }
-void windowDefaultSettledSilence (benchmark::State& state) { windowState (state, 1100, 640, Audio::silentForTwoSeconds); }
+void windowDefaultSettledSilence (benchmark::State& state) { windowState (state, 1100, 640, Audio::goneSilentTwoSecondsBefore); }
 
 /** No window and no audio: what the loaded, prepared plug-in's own message thread costs. */
 void noWindowIdle (benchmark::State& state)
@@ -350,16 +384,17 @@ BENCHMARK (windowDefaultNoAudio)->Apply (setUp);
 BENCHMARK (windowDefaultSettledSilence)->Apply (setUp);
 BENCHMARK (noWindowIdle)->Apply (setUp);
 
-// The targets are the goals in % of a core over the floor's share as measured here (6.2 %).
+// The targets are the goals in % of a core over the floor's share as measured here (about 3 %
+// since the host's loop blocks on its events).
 const bool registered = [] {
     const auto add = [] (const char* label, const std::string& state, double target) {
         ratio_report::addRatio (label, state + "/iterations:1/manual_time", "floorPictureAt30Hz/iterations:1/manual_time", target);
     };
-    add ("window, default size, with audio / floor", "windowDefaultWithAudio", 0.65);
-    add ("window, largest size, with audio / floor", "windowLargestWithAudio", 1.3);
-    add ("window, default size, no audio / floor", "windowDefaultNoAudio", 0.08);
-    add ("window, default size, settled silence / floor", "windowDefaultSettledSilence", 0.08);
-    add ("no window, idle plug-in / floor", "noWindowIdle", 0.016);
+    add ("window, default size, with audio / floor", "windowDefaultWithAudio", 1.33);
+    add ("window, largest size, with audio / floor", "windowLargestWithAudio", 2.67);
+    add ("window, default size, no audio / floor", "windowDefaultNoAudio", 0.17);
+    add ("window, default size, settled silence / floor", "windowDefaultSettledSilence", 0.17);
+    add ("no window, idle plug-in / floor", "noWindowIdle", 0.033);
     return true;
 }();
 } // namespace

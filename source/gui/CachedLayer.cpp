@@ -25,3 +25,14 @@ void CachedLayer::blit (juce::Graphics& g) const
         g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / paintedScale));
     g.restoreState();
 }
+
+void paintParentBehind (const juce::Component& component, juce::Graphics& g)
+{
+    if (auto* parent = component.getParentComponent())
+    {
+        g.saveState();
+        g.setOrigin (-component.getPosition());
+        parent->paint (g);
+        g.restoreState();
+    }
+}

@@ -39,3 +39,8 @@ private:
     int paintedWidth = 0, paintedHeight = 0;
     float paintedScale = 1.0f;
 };
+
+/** Paints what the component's parent draws behind it (the parent's own picture, not its other
+    children), in the component's coordinates: the first layer of an opaque component's cache
+    whose corners let its parent show. */
+void paintParentBehind (const juce::Component&, juce::Graphics&);

@@ -39,8 +39,26 @@ void OstrelLadderMeter::paint (juce::Graphics& g)
     }
 }
 
-OstrelVuArc::OstrelVuArc() = default;
+OstrelVuArc::OstrelVuArc()
+{
+    setOpaque (true);
+}
 OstrelVuArc::~OstrelVuArc() = default;
+
+void OstrelVuArc::resized()
+{
+    faceAndScale.invalidate();
+}
+
+void OstrelVuArc::moved()
+{
+    faceAndScale.invalidate();
+}
+
+void OstrelVuArc::parentSizeChanged()
+{
+    faceAndScale.invalidate();
+}
 
 float OstrelVuArc::needleAngle (float levelDb)
 {
@@ -55,41 +73,53 @@ void OstrelVuArc::showLevel (float levelDb)
     meterLevelDb = levelDb;
 }
 
-void OstrelVuArc::paint (juce::Graphics& g)
+OstrelVuArc::Scale OstrelVuArc::scale() const
 {
-    const auto bounds = getLocalBounds().toFloat();
-    const auto x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
-    constexpr auto pi = juce::MathConstants<float>::pi;
-
-    g.setColour (juce::Colour (0xff030304));
-    g.fillRoundedRectangle (x, y, w, h, 6.0f);
-    g.setColour (juce::Colours::black);
-    g.drawRoundedRectangle (x + 0.5f, y + 0.5f, juce::jmax (0.0f, w - 1.0f), juce::jmax (0.0f, h - 1.0f), 6.0f, 1.0f);
-
+    const auto w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
     const auto a = juce::jmax (0.0f, h - 12.0f);
     const auto aUsed = a - juce::jmin (a, 0.15f * a);
     const auto b = juce::jmax (0.0f, w - 16.0f) / 2.0f;
-    const auto radius = juce::jmin (aUsed, b);
-    const auto cx = x + 8.0f + b, cy = y + 6.0f + aUsed;
+    return { 8.0f + b, 6.0f + aUsed, juce::jmin (aUsed, b) };
+}
 
+void OstrelVuArc::paintFaceAndScale (juce::Graphics& g) const
+{
+    paintParentBehind (*this, g);
+
+    const auto w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
+    constexpr auto pi = juce::MathConstants<float>::pi;
+    g.setColour (juce::Colour (0xff030304));
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 6.0f);
+    g.setColour (juce::Colours::black);
+    g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (0.0f, w - 1.0f), juce::jmax (0.0f, h - 1.0f), 6.0f, 1.0f);
+
+    const auto s = scale();
     const auto strokeArc = [&] (float from, float to, juce::Colour colour) {
         juce::Path arc;
-        arc.addCentredArc (cx, cy, radius, radius, 0.0f, from, to, true);
+        arc.addCentredArc (s.cx, s.cy, s.radius, s.radius, 0.0f, from, to, true);
         g.setColour (colour);
         g.strokePath (arc, juce::PathStrokeType (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     };
     strokeArc (-pi / 2.0f, pi / 2.0f, juce::Colour (0xff232635));
     strokeArc (-pi / 2.0f, pi / 5.0f, OstrelLookAndFeel::accent);
     strokeArc (pi / 5.0f, pi / 2.0f, alertColour);
+}
 
+void OstrelVuArc::paint (juce::Graphics& g)
+{
+    faceAndScale.draw (g, getWidth(), getHeight(), [this] (juce::Graphics& layer) { paintFaceAndScale (layer); });
+
+    const auto s = scale();
     const auto angle = needleAngle (meterLevelDb);
-    const auto length = 0.92f * radius;
+    const auto length = 0.92f * s.radius;
     g.setColour (textColour);
-    g.drawLine (cx, cy, cx + length * std::sin (angle), cy - length * std::cos (angle), 2.0f);
-    g.fillEllipse (cx - 2.0f, cy - 2.0f, 4.0f, 4.0f);
+    g.drawLine (s.cx, s.cy, s.cx + length * std::sin (angle), s.cy - length * std::cos (angle), 2.0f);
+    g.fillEllipse (s.cx - 2.0f, s.cy - 2.0f, 4.0f, 4.0f);
 
+    // The caption goes over the needle's pivot.
+    const auto w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
     g.setColour (dimColour);
     g.setFont (juce::Font (11.0f).withExtraKerningFactor (0.1f));
     const auto labelHeight = juce::jmin (h, 14.0f);
-    g.drawText ("VU", juce::Rectangle<float> (x, y + h - labelHeight, w, labelHeight), juce::Justification::centred, true);
+    g.drawText ("VU", juce::Rectangle<float> (0.0f, h - labelHeight, w, labelHeight), juce::Justification::centred, true);
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "CachedLayer.h"
+
 /** A column of 16 segments, 3 dB each, from -48 dB (none lit) to 0 dB (all lit). */
 class OstrelLadderMeter : public juce::Component
 {
@@ -20,7 +22,8 @@ public:
     float meterLevelDb = -100.0f;
 };
 
-/** A needle on a half-circle scale from -36 dB (left) to +3 dB (right). */
+/** A needle on a half-circle scale from -36 dB (left) to +3 dB (right). Opaque: the face and
+    the scale (with the parent's panel in the corners) are a cached picture under the needle. */
 class OstrelVuArc : public juce::Component
 {
 public:
@@ -28,6 +31,9 @@ public:
     ~OstrelVuArc() override;
 
     void paint (juce::Graphics&) override;
+    void resized() override;
+    void moved() override;
+    void parentSizeChanged() override;
 
     /** Takes a new level, repainting only if the needle moves. */
     void showLevel (float levelDb);
@@ -36,4 +42,14 @@ public:
     static float needleAngle (float levelDb);
 
     float meterLevelDb = -100.0f;
+
+private:
+    struct Scale
+    {
+        float cx, cy, radius;
+    };
+    Scale scale() const;
+    void paintFaceAndScale (juce::Graphics&) const;
+
+    CachedLayer faceAndScale;
 };

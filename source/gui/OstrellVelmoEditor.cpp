@@ -180,8 +180,7 @@ void OstrellVelmoEditor::timerCallback()
     spectrumView.highFocusHz = processorRef.parameterTree.getRawParameterValue (ParamIDs::highFocus)->load();
     spectrumView.lowFocusHz = processorRef.parameterTree.getRawParameterValue (ParamIDs::lowFocus)->load();
     // Each widget repaints only what would look different, so a still window costs nothing.
-    if (spectrumView.hasChangedSinceLastPaint())
-        spectrumView.repaint();
+    spectrumView.repaintWhatChanged();
 
     const auto latency = static_cast<double> (processorRef.getEngine().getLatencySamples());
     const auto ms = latency * 1000.0 / processorRef.currentSampleRate.load();
@@ -194,4 +193,8 @@ void OstrellVelmoEditor::timerCallback()
     // The light pulses while the effect runs; bypassed, it holds still and the switch repaints itself.
     if (! bypassButton.getToggleState())
         bypassButton.repaint (OstrelLookAndFeel::bypassLightArea (bypassButton.getLocalBounds().toFloat()).getSmallestIntegerContainer());
+
+    // This tick is the display's frame clock: painting now saves the window a wake-up of its own.
+    if (auto* peer = getPeer())
+        peer->performAnyPendingRepaintsNow();
 }

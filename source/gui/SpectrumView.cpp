@@ -72,9 +72,66 @@ SpectrumView::Picture SpectrumView::picture() const
     return p;
 }
 
-bool SpectrumView::hasChangedSinceLastPaint() const
+void SpectrumView::repaintWhatChanged()
 {
-    return ! lastPainted.has_value() || ! (*lastPainted == picture());
+    const auto now = picture();
+    if (lastPainted.has_value() && *lastPainted == now)
+        return;
+    if (! lastPainted.has_value() || lastPainted->hasData != now.hasData || lastPainted->lowFocusHz != now.lowFocusHz
+        || lastPainted->highFocusHz != now.highFocusHz)
+    {
+        repaint();
+        return;
+    }
+
+    // The bands are gathered into a few strips, so the window system copies a few rectangles, not 128.
+    static const int bandsPerStrip = getenv ("ONESTRIP") ? 128 : 16;
+    for (int first = 0; first < numBands; first += bandsPerStrip)
+    {
+        juce::Rectangle<float> strip;
+        for (int band = first; band < first + bandsPerStrip; ++band)
+        {
+            const auto i = static_cast<size_t> (band);
+            if (lastPainted->levelDb[i] != now.levelDb[i] || lastPainted->outputDb[i] != now.outputDb[i] || lastPainted->barDb[i] != now.barDb[i])
+                strip = strip.isEmpty() ? areaAroundBand (*lastPainted, now, band) : strip.getUnion (areaAroundBand (*lastPainted, now, band));
+        }
+        if (! strip.isEmpty())
+            repaint (strip.getSmallestIntegerContainer());
+    }
+}
+
+/** Where a change of one band's values can change pixels: the two stretches of curve (and of the
+    area under the input curve) that meet at the band, from the highest to the lowest point either
+    picture gives them, widened by the stroke and its smoothing; and the band's bar at either height. */
+juce::Rectangle<float> SpectrumView::areaAroundBand (const Picture& before, const Picture& after, int band) const
+{
+    const auto plot = getPlot();
+    const auto left = band == 0 ? plot.left : plot.xForBand (band - 1);
+    const auto right = band == numBands - 1 ? plot.right() : plot.xForBand (band + 1);
+
+    auto top = plot.bottom(), bottom = plot.top;
+    for (int neighbour = juce::jmax (0, band - 1); neighbour <= juce::jmin (numBands - 1, band + 1); ++neighbour)
+        for (const auto* p : { &before, &after })
+        {
+            const auto i = static_cast<size_t> (neighbour);
+            for (const auto levelDb : { p->levelDb[i], p->outputDb[i] })
+            {
+                top = juce::jmin (top, plot.yForLevel (levelDb));
+                bottom = juce::jmax (bottom, plot.yForLevel (levelDb));
+            }
+        }
+    if (band == 0 || band == numBands - 1)
+        bottom = plot.bottom(); // the area under the curve closes down the plot's edge here
+
+    constexpr auto strokeReach = 2.0f;
+    auto area = juce::Rectangle<float>::leftTopRightBottom (left, top, right, bottom).expanded (strokeReach);
+
+    const auto barWidth = plot.width / static_cast<float> (numBands);
+    const auto i = static_cast<size_t> (band);
+    const auto tallestBar = plot.height * 0.3f * juce::jmax (before.barDb[i], after.barDb[i]) / 24.0f;
+    if (tallestBar > 0.0f)
+        area = area.getUnion (juce::Rectangle<float> (plot.left + static_cast<float> (band) * barWidth, 8.0f, barWidth + 0.5f, tallestBar).expanded (1.0f));
+    return area;
 }
 
 void SpectrumView::resized()
@@ -111,14 +168,7 @@ void SpectrumView::paint (juce::Graphics& g)
 
 void SpectrumView::paintStaticLayers (juce::Graphics& g, const Plot& plot) const
 {
-    // What the parent paints behind this view shows in the rounded corners.
-    if (auto* parent = getParentComponent())
-    {
-        g.saveState();
-        g.setOrigin (-getPosition());
-        parent->paint (g);
-        g.restoreState();
-    }
+    paintParentBehind (*this, g); // it shows in the rounded corners
 
     const auto labelAlphaColour = dimColour.withAlpha (0.18f);
 

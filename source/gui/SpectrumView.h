@@ -13,7 +13,8 @@
     It draws its own smoothed copy of the engine's 128 display bands.
 
     The view is opaque: the panel behind its rounded corners, its background, grid, labels and
-    focus shading are one cached picture, and only the curves, bars and caption are drawn afresh.
+    focus shading are one cached picture, and only the curves, bars and caption are drawn afresh,
+    where they moved.
 */
 class SpectrumView : public juce::Component, public juce::SettableTooltipClient
 {
@@ -26,9 +27,10 @@ public:
     /** Folds new band values in: a rise shows at once, a fall by a quarter of the gap per call. */
     void setBands (const std::array<float, numBands>& levelsDb, const std::array<float, numBands>& reductionsDb);
 
-    /** Whether a paint now would draw anything other than the last one did: the owner repaints
-        the view only then, so a still display costs nothing. */
-    bool hasChangedSinceLastPaint() const;
+    /** Asks for a repaint of just the parts that would look different from the last paint: the
+        stretches of curve and the bars that moved, or the whole view if the focus moved. A still
+        display asks for nothing. */
+    void repaintWhatChanged();
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -64,6 +66,7 @@ private:
         bool operator== (const Picture&) const;
     };
     Picture picture() const;
+    juce::Rectangle<float> areaAroundBand (const Picture& before, const Picture& after, int band) const;
 
     void paintStaticLayers (juce::Graphics&, const Plot&) const;
     void paintLiveLayers (juce::Graphics&, const Plot&, const Picture&) const;

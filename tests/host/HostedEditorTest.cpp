@@ -4,6 +4,7 @@
 #include "HostedPlugin.h"
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 void installLenientXErrorHandler();
@@ -27,6 +28,28 @@ void runMessageLoopFor (int milliseconds)
         juce::Thread::sleep (5);
     }
 }
+
+/** How many times the host's message thread is woken in a second: each return from its blocking
+    wait dispatches one event (a message, a timer's or a window's). */
+int hostWakeUpsInASecond()
+{
+    auto finished = std::make_shared<bool> (false);
+    juce::Timer::callAfterDelay (1000, [finished] { *finished = true; });
+    auto wakeUps = 0;
+    while (! *finished)
+    {
+        juce::dispatchNextMessageOnSystemQueue (false);
+        ++wakeUps;
+    }
+    return wakeUps;
+}
+
+/** The host window's content while the plug-in's window is closed. */
+struct EmptyContent : juce::Component
+{
+    EmptyContent() { setOpaque (true); }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+};
 
 // The processes this program starts itself (screenshots), apart from any the plug-in starts.
 std::atomic<int> processesStartedByTheTests { 0 };
@@ -231,4 +254,40 @@ TEST_F (HostedPlugin, OpeningTheWindowStartsNoProcess)
     }
     EXPECT_EQ (allocation_counter::processStarts(), processesStartedByTheTests.load())
         << "a process was started: a fork stalls every thread of the host";
+}
+
+// A window whose picture does not move (bypassed, so its light holds still, and no audio) costs
+// the host little beyond its own refresh ticks (30 a second) and the tooltip's watch on the mouse
+// (8 a second): about 50 wake-ups a second on this machine. A window system timer at the
+// display's rate (60 to 100 a second, for each of the two windows) is what this keeps out.
+TEST_F (HostedPlugin, AStillWindowWakesTheHostOnlyForItsOwnTicks)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display (ctest runs this under xvfb-run)";
+    installLenientXErrorHandler();
+
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    prepareAndSettle (*plugin, 48000.0, 512);
+    auto* bypass = parameterNamed (*plugin, "Bypass");
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValueNotifyingHost (1.0f);
+
+    HostWindow window;
+    EmptyContent empty;
+    empty.setSize (1100, 640);
+    window.setContentNonOwned (&empty, true);
+    window.setVisible (true);
+    runMessageLoopFor (500);
+    const auto closed = hostWakeUpsInASecond();
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    window.setContentNonOwned (editor.get(), true);
+    runMessageLoopFor (1000); // the display falls from where it starts, then holds still
+    const auto open = hostWakeUpsInASecond();
+
+    EXPECT_LE (open - closed, 75) << open << " wake-ups a second with the window open, " << closed << " without";
+    window.clearContentComponent();
+    plugin->editorBeingDeleted (editor.get());
 }
