@@ -44,6 +44,28 @@ int hostWakeUpsInASecond()
     return wakeUps;
 }
 
+/** The window tests: they need an X display, so a plain run skips them and ctest runs each
+    again under xvfb-run. */
+struct HostedWindow : HostedPlugin
+{
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "needs an X display (ctest runs this under xvfb-run)";
+        installLenientXErrorHandler();
+        HostedPlugin::SetUp();
+    }
+
+    /** The bundle loaded and prepared as a host does it before it opens the window. */
+    std::unique_ptr<juce::AudioPluginInstance> loadPrepared()
+    {
+        auto plugin = load();
+        if (plugin != nullptr)
+            prepareAndSettle (*plugin, 48000.0, 512);
+        return plugin;
+    }
+};
+
 /** The host window's content while the plug-in's window is closed. */
 struct EmptyContent : juce::Component
 {
@@ -67,15 +89,10 @@ juce::Image screenshot (juce::Rectangle<int> area, const juce::File& file)
 }
 } // namespace
 
-TEST_F (HostedPlugin, EditorShowsLiveAudioInARealWindow)
+TEST_F (HostedWindow, EditorShowsLiveAudioInARealWindow)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display (ctest runs this under xvfb-run)";
-    installLenientXErrorHandler();
-
-    auto plugin = load();
+    auto plugin = loadPrepared();
     ASSERT_NE (plugin, nullptr);
-    prepareAndSettle (*plugin, 48000.0, 512);
 
     std::atomic<bool> running { true };
     std::thread audio ([&plugin, &running] {
@@ -194,17 +211,12 @@ AudioThreadCost automateWhilePlaying (juce::AudioPluginInstance& plugin, int blo
 }
 } // namespace
 
-TEST_F (HostedPlugin, AutomationWithTheWindowOpenAddsNothingToTheAudioThread)
+TEST_F (HostedWindow, AutomationWithTheWindowOpenAddsNothingToTheAudioThread)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display (ctest runs this under xvfb-run)";
     if (! allocation_counter::isAvailable())
         GTEST_SKIP() << "the sanitizer runtime owns malloc in this build";
-    installLenientXErrorHandler();
-
-    auto plugin = load();
+    auto plugin = loadPrepared();
     ASSERT_NE (plugin, nullptr);
-    prepareAndSettle (*plugin, 48000.0, 512);
 
     // The same automation with the window closed, then open: the window may add neither an
     // allocation nor a lock to the audio thread (the framework's own locks are in both).
@@ -226,22 +238,17 @@ TEST_F (HostedPlugin, AutomationWithTheWindowOpenAddsNothingToTheAudioThread)
     plugin->editorBeingDeleted (editor.get());
 }
 
-TEST_F (HostedPlugin, OpeningTheWindowStartsNoProcess)
+TEST_F (HostedWindow, OpeningTheWindowStartsNoProcess)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display (ctest runs this under xvfb-run)";
     if (! allocation_counter::isAvailable())
         GTEST_SKIP() << "the sanitizer runtime owns fork in this build";
     // Xvfb runs no XSettings daemon: the framework would ask gsettings, which must be there for
     // this test to show that nothing is started.
     ASSERT_TRUE (juce::File ("/usr/bin/gsettings").existsAsFile()) << "install libglib2.0-bin";
-    installLenientXErrorHandler();
-
     // Counted from the program's start: the bundle was loaded in SetUp, and the framework's
     // desktop (which asked gsettings for dark mode) may come up with the plug-in's message thread.
-    auto plugin = load();
+    auto plugin = loadPrepared();
     ASSERT_NE (plugin, nullptr);
-    prepareAndSettle (*plugin, 48000.0, 512);
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
@@ -260,15 +267,10 @@ TEST_F (HostedPlugin, OpeningTheWindowStartsNoProcess)
 // the host little beyond its own refresh ticks (30 a second) and the tooltip's watch on the mouse
 // (8 a second): about 50 wake-ups a second on this machine. A window system timer at the
 // display's rate (60 to 100 a second, for each of the two windows) is what this keeps out.
-TEST_F (HostedPlugin, AStillWindowWakesTheHostOnlyForItsOwnTicks)
+TEST_F (HostedWindow, AStillWindowWakesTheHostOnlyForItsOwnTicks)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display (ctest runs this under xvfb-run)";
-    installLenientXErrorHandler();
-
-    auto plugin = load();
+    auto plugin = loadPrepared();
     ASSERT_NE (plugin, nullptr);
-    prepareAndSettle (*plugin, 48000.0, 512);
     auto* bypass = parameterNamed (*plugin, "Bypass");
     ASSERT_NE (bypass, nullptr);
     bypass->setValueNotifyingHost (1.0f);
