@@ -7,7 +7,7 @@ cd "$root"
 
 scripts/setup.sh
 BUILD_TARGET="velmo_host_tests VelmoRender" scripts/build.sh build
-ctest --test-dir build --output-on-failure -R '^HostedPlugin\.EditorShowsLiveAudioInARealWindow\.Xvfb$'
+ctest --test-dir build --output-on-failure -R '^HostedWindow\.EditorShowsLiveAudioInARealWindow\.Xvfb$'
 demo="$(mktemp -d)"
 trap 'rm -rf "$demo"' EXIT
 build/velmo-render --demo --quiet -o "$demo"

@@ -57,5 +57,5 @@ if [ "$tsan_built" -ne 0 ]; then tail -n 60 build-tsan.log; echo "the TSan build
 phase "ThreadSanitizer tests"
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
     ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
-        -R '^Refresh\.|^HostedPlugin\.EditorShowsLiveAudioInARealWindow\.Xvfb$|^RenderCli\.'
+        -R '^Refresh\.|^HostedWindow\.EditorShowsLiveAudioInARealWindow\.Xvfb$|^RenderCli\.'
 phase "all passed"
