@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -43,6 +44,46 @@ struct Job
 {
     juce::ScopedJuceInitialiser_GUI framework;
 };
+
+/** Copies a WAV file with its audio cut after `frames` sample frames; the header still
+    promises all of it, as after an interrupted copy. */
+void cutWav (const juce::File& source, const juce::File& target, int frames, int frameBytes)
+{
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (source.loadFileAsData (bytes));
+    const auto dataChunk = std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()).find ("data");
+    ASSERT_NE (dataChunk, std::string::npos);
+    ASSERT_TRUE (target.replaceWithData (bytes.getData(), dataChunk + 8 + static_cast<size_t> (frames * frameBytes)));
+}
+
+/** A copy of the first `fraction` of a file's bytes. */
+void cutBytes (const juce::File& source, const juce::File& target, double fraction)
+{
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (source.loadFileAsData (bytes));
+    ASSERT_TRUE (target.replaceWithData (bytes.getData(), static_cast<size_t> (static_cast<double> (bytes.getSize()) * fraction)));
+}
+
+/** Inputs that end before their headers say: 2 s of stereo 24-bit audio at 48 kHz, as WAV cut
+    after 1.3 s (cut.wav), as FLAC cut after about 65 % of its bytes (cut.flac), and as FLAC with
+    a damaged frame in the middle (damaged.flac). */
+void makeShortInputs (const RenderCli& cli)
+{
+    RenderCli::write (cli.file ("whole.wav"), RenderCli::testSignal (2, 96000), 48000.0, 24);
+    cutWav (cli.file ("whole.wav"), cli.file ("cut.wav"), 62400, 6);
+    ASSERT_EQ (cli.run ({ "whole.wav", "--depth", "0", "-o", "whole.flac", "-q" }).exitCode, 0);
+    cutBytes (cli.file ("whole.flac"), cli.file ("cut.flac"), 0.65);
+    juce::MemoryBlock damaged;
+    ASSERT_TRUE (cli.file ("whole.flac").loadFileAsData (damaged));
+    for (size_t i = 0; i < 4; ++i)
+        damaged[damaged.getSize() / 2 + i] = static_cast<char> (0xa5);
+    ASSERT_TRUE (cli.file ("damaged.flac").replaceWithData (damaged.getData(), damaged.getSize()));
+}
+
+juce::Array<juce::File> hiddenFiles (const juce::File& folder)
+{
+    return folder.findChildFiles (juce::File::findFiles, true, ".*");
+}
 } // namespace
 
 TEST_F (RenderCli, DepthZeroRendersTheInputBackAlignedAndSameFormat)
@@ -162,13 +203,19 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
         hostile.copyFrom (&offset, entry, 8);
         hostile.copyFrom (&size, entry + 8, 8);
         file ("overflow.vstpreset").replaceWithData (hostile.getData(), hostile.getSize());
+        const auto preset = vstPreset (savedState ({}));
+        file ("mine.vstpreset").replaceWithData (preset.getData(), preset.getSize());
     }
+    makeShortInputs (*this);
+    // A disk that is always full.
+    for (const char* name : { "full.wav", "full.json", "full.png" })
+        ASSERT_TRUE (juce::File ("/dev/full").createSymbolicLink (file (name), false));
 
     const struct
     {
         juce::StringArray args;
         int exitCode;
-        const char* message;
+        juce::String message;
     } cases[] = {
         { { "missing.wav", "-o", "out.wav" }, 1, "no such file" },
         { { "text.wav", "-o", "out.wav" }, 1, "not a WAV, AIFF or FLAC" },
@@ -188,7 +235,25 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
         { { "./in.wav", "-o", "../" + folder.getFileName() + "/in.wav" }, 2, "is the input" },
         { { "in.wav", "in-velmo.wav", "-q" }, 2, "is the input" },
         { { "in.wav", "in-velmo.wav", "-o", "." }, 2, "is the input" },
-        { { "in.wav", "./in.wav", "-o", "done" }, 2, "two inputs would both be written" },
+        { { "in.wav", "./in.wav", "-o", "done" }, 2, "two outputs would both be written" },
+        // The picture and the report are outputs like the audio.
+        { { "in.wav", "-o", "done.wav", "--plot", "in.wav" }, 2, "is the input" },
+        { { "in.wav", "-o", "done.wav", "--json", "in.wav" }, 2, "is the input" },
+        { { "in.wav", "-o", "done.wav", "--plot", "link.wav" }, 2, "is the input" },
+        { { "in.wav", "-o", "done.wav", "--json", "./link.wav" }, 2, "is the input" },
+        { { "in.wav", "-o", "done.wav", "--json", "mine.vstpreset", "--preset", "mine.vstpreset" }, 2, "is the input" },
+        { { "in.wav", "-o", "out.wav", "--json", "out.wav" }, 2, "two outputs would both be written" },
+        { { "in.wav", "-o", "done.wav", "--plot", "p.png", "--json", "p.png" }, 2, "two outputs would both be written" },
+        { { "--demo", "-o", "done", "--json", "done/output.wav" }, 2, "two outputs would both be written" },
+        // Inputs cut short, or damaged, are refused.
+        { { "cut.wav", "-o", "out.wav" }, 1, "input ends early: 1.3 of 2.0 s; --allow-short renders what is there" },
+        { { "cut.flac", "-o", "out.wav" }, 1, "input ends early: " },
+        { { "damaged.flac", "-o", "out.wav" }, 1, "the FLAC stream stops decoding after" },
+        // Writes that fail: a full disk, a folder no one can create a file in.
+        { { "in.wav", "-o", "full.wav" }, 1, "cannot write " + file ("full.wav").getFullPathName() + ": No space left on device" },
+        { { "in.wav", "-o", "done.wav", "--json", "full.json", "-q" }, 1, "full.json: No space left on device" },
+        { { "in.wav", "-o", "done.wav", "--plot", "full.png", "-q" }, 1, "full.png: No space left on device" },
+        { { "in.wav", "-o", "/proc/velmo.wav" }, 1, "cannot create a file in /proc" },
         { { "-o", "out.wav" }, 2, "no input file; usage: velmo-render [options] FILE..." },
         { { "--demo", "-o", "out.wav" }, 1, "the demo needs a folder" },
         { { "in.wav", "--block", "0", "-o", "out.wav" }, 2, "--block" },
@@ -211,7 +276,8 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
     EXPECT_EQ (largestDifference (read (file ("in.wav")).samples, inputBefore), 0.0f);
     EXPECT_EQ (largestDifference (read (file ("in-velmo.wav")).samples, otherInputBefore), 0.0f);
     EXPECT_FALSE (file ("done").exists()) << "nothing is written before every output is checked";
-    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "no partial files left behind";
+    EXPECT_FALSE (file ("p.png").exists());
+    EXPECT_EQ (hiddenFiles (folder).size(), 0) << "no partial files left behind";
 }
 
 TEST_F (RenderCli, HelpListsEveryOptionWithRangeAndDefault)
@@ -310,19 +376,117 @@ TEST_F (RenderCli, InterruptedRenderLeavesNothingBehind)
     // A minute of audio at one sample per host block: a render long enough to interrupt.
     write (file ("long.wav"), testSignal (2, 48000 * 60), 48000.0, 16);
     file ("out.wav").replaceWithText ("an earlier result");
-    for (const auto& [signal, status] : { std::pair { "INT", 130 }, std::pair { "TERM", 143 } })
+    const struct
+    {
+        const char* signals; // sent one after the other
+        int status;
+        bool cleansUpItself; // a second signal does not wait for the render loop
+    } cases[] = {
+        { "INT", 130, true },
+        { "TERM", 143, true },
+        { "HUP", 129, true }, // the terminal closed
+        { "INT INT", 130, false }, // Ctrl-C pressed twice
+    };
+    for (const auto& c : cases)
     {
         // Signalled as soon as its hidden partial file exists, that is, while it renders.
         const auto script = "cd " + folder.getFullPathName().quoted ('\'') + " && { "
                             + juce::String (VELMO_RENDER_BINARY).quoted ('\'') + " long.wav -o out.wav --block 1 -q & pid=$!; "
-                            + "while ! ls .out.partial* > /dev/null 2>&1; do sleep 0.01; done; kill -" + signal
-                            + " $pid; wait $pid; echo status=$?; }";
+                            + "while ! ls .out.partial* > /dev/null 2>&1; do sleep 0.01; done; for s in " + c.signals
+                            + "; do kill -$s $pid; done; wait $pid; echo status=$?; }";
         const auto result = start ({ "/bin/sh", "-c", script });
-        EXPECT_TRUE (result.output.contains ("status=" + juce::String (status))) << signal << ": " << result.output;
-        EXPECT_TRUE (result.output.contains ("interrupted")) << result.output;
-        EXPECT_EQ (file ("out.wav").loadFileAsString(), "an earlier result") << signal;
-        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << signal << ": the partial file is removed";
+        EXPECT_TRUE (result.output.contains ("status=" + juce::String (c.status))) << c.signals << ": " << result.output;
+        if (c.cleansUpItself)
+        {
+            EXPECT_TRUE (result.output.contains ("interrupted")) << result.output;
+        }
+        EXPECT_EQ (file ("out.wav").loadFileAsString(), "an earlier result") << c.signals;
+        EXPECT_EQ (hiddenFiles (folder).size(), 0) << c.signals << ": the partial file is removed";
     }
+}
+
+TEST_F (RenderCli, AWriteThatFailsLeavesTheOldFileAsItWasAndNoHiddenFile)
+{
+    // 0.75 MB of output against a file size limit of 64 blocks: the header fits, the audio not.
+    write (file ("in.wav"), testSignal (2, 96000), 48000.0, 32);
+    const struct
+    {
+        const char* output;
+        const char* shell; // what the shell does before it starts the program
+    } cases[] = {
+        { "out.wav", "trap '' XFSZ; ulimit -f 64" },
+        { "out.flac", "trap '' XFSZ; ulimit -f 64" },
+        // With the signal left as it is (it kills by default), the program must still report it.
+        { "out.aif", "ulimit -f 64" },
+    };
+    for (const auto& c : cases)
+    {
+        file (c.output).replaceWithText ("an earlier result");
+        const auto result = start ({ "/bin/sh", "-c", juce::String (c.shell) + " && " + commandLine ({ "in.wav", "-o", c.output, "-q" }) });
+        EXPECT_EQ (result.exitCode, 1) << c.output << ": " << result.output;
+        EXPECT_TRUE (result.output.contains ("cannot write " + file (c.output).getFullPathName() + ": File too large; the old file was left as it was"))
+            << result.output;
+        EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "one line: " << result.output;
+        EXPECT_EQ (file (c.output).loadFileAsString(), "an earlier result") << c.output;
+        EXPECT_EQ (hiddenFiles (folder).size(), 0) << c.output;
+    }
+}
+
+TEST_F (RenderCli, AllowShortRendersWhatIsThereAndSaysWhatIsMissing)
+{
+    makeShortInputs (*this);
+    const auto whole = read (file ("whole.wav")).samples;
+    const struct
+    {
+        const char* input;
+        int shortest, longest; // sample frames the output may hold
+    } cases[] = {
+        { "cut.wav", 62400, 62400 },
+        { "cut.flac", 24000, 62400 }, // whole frames, up to where the bytes stop
+    };
+    for (const auto& c : cases)
+    {
+        const auto outName = juce::String ("out-") + c.input + ".wav";
+        const auto result = run ({ c.input, "--depth", "0", "--allow-short", "-o", outName, "--json", "report.json" });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_TRUE (result.output.contains ("input ended early")) << result.output;
+
+        // What is there, aligned and unchanged (depth 0), and nothing made up after it.
+        const auto out = read (file (outName)).samples;
+        EXPECT_GE (out.getNumSamples(), c.shortest) << c.input;
+        EXPECT_LE (out.getNumSamples(), c.longest) << c.input;
+        juce::AudioBuffer<float> start (2, out.getNumSamples());
+        for (int ch = 0; ch < 2; ++ch)
+            start.copyFrom (ch, 0, whole, ch, 0, out.getNumSamples());
+        EXPECT_LE (largestDifference (out, start), 4.0f / 8388608.0f) << c.input << ": one render, or two for the FLAC";
+
+        const auto json = juce::JSON::parse (file ("report.json"));
+        EXPECT_NEAR (static_cast<double> (json["files"][0]["missingSeconds"]), 2.0 - out.getNumSamples() / 48000.0, 1.0e-6) << c.input;
+        EXPECT_NEAR (static_cast<double> (json["files"][0]["seconds"]), out.getNumSamples() / 48000.0, 1.0e-6) << c.input;
+    }
+}
+
+TEST_F (RenderCli, AnOutputThatIsALinkIsWrittenThroughAndKeepsItsPermissions)
+{
+    write (file ("in.wav"), testSignal (2, 20000));
+    const auto takes = file ("takes");
+    ASSERT_TRUE (takes.createDirectory());
+    takes.getChildFile ("old.wav").replaceWithText ("an earlier result");
+    ASSERT_EQ (::chmod (takes.getChildFile ("old.wav").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (takes.getChildFile ("old.wav").createSymbolicLink (file ("out.wav"), false));
+    ASSERT_EQ (::symlink ("takes/new.wav", file ("dangling.wav").getFullPathName().toRawUTF8()), 0);
+
+    for (const auto& [link, target] : { std::pair { "out.wav", "old.wav" }, std::pair { "dangling.wav", "new.wav" } })
+    {
+        const auto result = run ({ "in.wav", "--depth", "0", "-o", link, "-q" });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_TRUE (file (link).isSymbolicLink()) << link << ": the link stays";
+        EXPECT_LE (largestDifference (read (takes.getChildFile (target)).samples, read (file ("in.wav")).samples), 1.0e-6f) << link;
+    }
+    struct stat info = {};
+    ASSERT_EQ (::stat (takes.getChildFile ("old.wav").getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u) << "a replaced file keeps its permissions";
+    EXPECT_EQ (hiddenFiles (folder).size(), 0);
 }
 
 TEST_F (RenderCli, ParallelJobsReportInInputOrderAndAFailureStopsNoOtherFile)

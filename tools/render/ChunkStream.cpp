@@ -4,12 +4,12 @@
 #include <optional>
 
 ChunkStream::ChunkStream (juce::AudioFormatReader& sourceReader, juce::AudioFormatWriter& targetWriter,
-                          int numChannels, juce::int64 latencySamples, int samplesPerChunk)
+                          int numChannels, juce::int64 inputLength, juce::int64 latencySamples, int samplesPerChunk)
     : reader (sourceReader),
       writer (targetWriter),
-      length (sourceReader.lengthInSamples),
+      length (std::min (inputLength, sourceReader.lengthInSamples)),
       latency (latencySamples),
-      total (sourceReader.lengthInSamples + latencySamples),
+      total (length + latencySamples),
       chunkSize (samplesPerChunk),
       buffers { juce::AudioBuffer<float> (numChannels, samplesPerChunk), juce::AudioBuffer<float> (numChannels, samplesPerChunk) }
 {

@@ -29,7 +29,9 @@ public:
     /** Samples of the timeline done so far, and the total. */
     using Progress = std::function<void (juce::int64 done, juce::int64 total)>;
 
-    ChunkStream (juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer, int numChannels, juce::int64 latency, int chunkSize);
+    /** inputLength: the samples of the file to use, from its start (at most the reader's length). */
+    ChunkStream (juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer, int numChannels, juce::int64 inputLength,
+                 juce::int64 latency, int chunkSize);
 
     enum class Outcome
     {

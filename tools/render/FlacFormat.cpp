@@ -13,3 +13,8 @@ std::unique_ptr<juce::AudioFormat> makeFlacAudioFormat()
 {
     return std::make_unique<juce::FlacAudioFormat>();
 }
+
+bool readsFlac (const juce::AudioFormatReader& reader)
+{
+    return dynamic_cast<const juce::FlacReader*> (&reader) != nullptr;
+}

@@ -1,8 +1,10 @@
 #pragma once
 
 /**
-    Ctrl-C (SIGINT) and SIGTERM ask a render to stop: the handlers only note the signal, and the
-    render loop looks at it between chunks, removes its partial file and returns.
+    Ctrl-C (SIGINT), SIGTERM and SIGHUP (the terminal closed, the ssh session dropped) ask a
+    render to stop: the handlers only note the signal, and the render loop looks at it between
+    chunks, removes its hidden files and returns. A second signal during that cleanup exits at
+    once, after removing the hidden files itself.
 */
 namespace interruption
 {
@@ -13,6 +15,13 @@ int signalNumber() noexcept;
 
 inline bool requested() noexcept { return signalNumber() != 0; }
 
-/** The exit status of a program stopped by that signal: 128 + its number (130, 143). */
+/** The exit status of a program stopped by that signal: 128 + its number (129, 130, 143). */
 inline int exitStatus() noexcept { return 128 + signalNumber(); }
+
+/** Notes a hidden file for the second signal to remove; returns its slot (or -1 when every
+    slot is taken, and then only the normal cleanup removes it). */
+int removeOnSecondSignal (const char* path) noexcept;
+
+/** The file of this slot is gone or in place; -1 is ignored. */
+void forget (int slot) noexcept;
 } // namespace interruption

@@ -15,6 +15,7 @@ juce::var fileEntry (const FileOutcome& outcome)
 
     const auto& r = *outcome.result;
     entry->setProperty ("seconds", r.seconds);
+    entry->setProperty ("missingSeconds", r.missingSeconds);
     entry->setProperty ("sampleRate", r.sampleRate);
     entry->setProperty ("channels", r.numChannels);
     entry->setProperty ("bitDepth", r.bitDepth);

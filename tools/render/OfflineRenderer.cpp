@@ -4,7 +4,9 @@
 #include "DisplayAnalysis.h"
 #include "FlacFormat.h"
 #include "Interruption.h"
+#include "InputExtent.h"
 #include "OstrellVelmoProcessor.h"
+#include "OutputFile.h"
 
 #include <algorithm>
 #include <array>
@@ -39,6 +41,19 @@ namespace
 constexpr int samplesPerChunk = 65536;
 constexpr int inputBufferBytes = 1 << 16;
 constexpr int outputBufferBytes = 1 << 20;
+
+juce::String seconds (juce::int64 samples, double rate)
+{
+    return juce::String (static_cast<double> (samples) / rate, 1);
+}
+
+juce::String describeShortfall (const InputExtent& extent, double rate)
+{
+    if (extent.fault.isNotEmpty())
+        return "the FLAC stream stops decoding after " + seconds (extent.readable, rate) + " of " + seconds (extent.promised, rate)
+               + " s (" + extent.fault + ")";
+    return "input ends early: " + seconds (extent.readable, rate) + " of " + seconds (extent.promised, rate) + " s";
+}
 
 int outputBitDepth (juce::AudioFormat& format, int wanted)
 {
@@ -81,21 +96,19 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
         return "cannot write " + output.getFullPathName() + ": " + format->getFormatName() + " holds no 32-bit float";
     const auto bits = outputBitDepth (*format, options.floatOutput ? 32 : static_cast<int> (reader->bitsPerSample));
 
-    output.getParentDirectory().createDirectory();
-    const auto partial = output.getParentDirectory().getNonexistentChildFile ("." + output.getFileNameWithoutExtension() + ".partial",
-                                                                              output.getFileExtension(), false);
+    const auto extent = measureInput (input, *reader, formats);
+    if (extent.isShort() && ! options.allowShort)
+        return inName + ": " + describeShortfall (extent, rate) + "; --allow-short renders what is there";
+
+    OutputFile out (output);
+    if (const auto problem = out.open(); problem.isNotEmpty())
+        return problem;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (partial, outputBufferBytes);
-        if (! stream->openedOk())
-            return "cannot write in " + output.getParentDirectory().getFullPathName() + ": " + stream->getStatus().getErrorMessage();
+        auto stream = out.borrowStream();
         writer.reset (format->createWriterFor (stream.get(), rate, static_cast<unsigned int> (numChannels), bits, {}, 0));
         if (writer == nullptr)
-        {
-            stream.reset();
-            partial.deleteFile();
             return "cannot write " + output.getFullPathName() + " as " + juce::String (bits) + "-bit " + format->getFormatName();
-        }
         stream.release(); // NOLINT(bugprone-unused-return-value): the writer owns it now
     }
 
@@ -117,8 +130,9 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     result.sampleRate = rate;
     result.numChannels = numChannels;
     result.bitDepth = bits;
-    const juce::int64 length = reader->lengthInSamples;
+    const juce::int64 length = extent.readable;
     result.seconds = static_cast<double> (length) / rate;
+    result.missingSeconds = static_cast<double> (extent.promised - extent.readable) / rate;
     const juce::int64 latency = processor.getLatencySamples();
 
     // Whole host blocks per chunk, so the blocks the processor sees do not depend on the chunking.
@@ -168,25 +182,22 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
                   elapsed > 0.0 ? static_cast<double> (done) / rate / elapsed : 0.0);
     };
 
-    ChunkStream stream (*reader, *writer, numChannels, latency, chunkSize);
+    ChunkStream stream (*reader, *writer, numChannels, length, latency, chunkSize);
     const auto outcome = stream.run (processChunk, reportProgress, [] { return interruption::requested(); });
 
-    writer.reset(); // flushes and closes the partial file
+    writer.reset(); // writes the header into the hidden file, which commit() then checks
     if (outcome == ChunkStream::Outcome::stopped)
     {
-        partial.deleteFile();
+        out.discard();
         return "interrupted; " + output.getFullPathName() + " was left as it was";
     }
-    if (outcome == ChunkStream::Outcome::writeFailed)
+    if (outcome == ChunkStream::Outcome::writeFailed && out.failure().isEmpty())
     {
-        partial.deleteFile();
-        return "writing " + output.getFullPathName() + " failed (disk full?); nothing was replaced";
+        out.discard();
+        return "cannot write " + output.getFullPathName() + ": the " + format->getFormatName() + " encoder failed; nothing was replaced";
     }
-    if (! partial.moveFileTo (output))
-    {
-        partial.deleteFile();
-        return "cannot put the result in place at " + output.getFullPathName();
-    }
+    if (const auto problem = out.commit(); problem.isNotEmpty())
+        return problem;
 
     const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
     result.speed = elapsed > 0.0 ? result.seconds / elapsed : 0.0;
@@ -227,6 +238,9 @@ juce::String describe (const RenderResult& r)
         text << (i > 0 ? ", " : "") << (hz >= 1000.0f ? juce::String (hz / 1000.0f, 2) + " kHz" : juce::String (juce::roundToInt (hz)) + " Hz");
     }
     text << "\n";
+    if (r.missingSeconds > 0.0)
+        text << "  input ended early: rendered the " << juce::String (r.seconds, 2) << " s that are there; "
+             << juce::String (r.missingSeconds, 2) << " s are missing\n";
     if (r.clippedSamples > 0)
         text << "  clipped: " << juce::String (r.clippedSamples) << " samples went beyond full scale in this " << r.bitDepth
              << "-bit output; lower --trim or use --float\n";

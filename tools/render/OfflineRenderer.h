@@ -14,7 +14,8 @@ struct RenderResult
     juce::File input, output;
     double sampleRate = 0.0;
     int numChannels = 0;
-    double seconds = 0.0; // of audio
+    double seconds = 0.0; // of audio rendered
+    double missingSeconds = 0.0; // promised by the input's header but not in the file (--allow-short)
     double speed = 0.0; // times real time
     int bitDepth = 0; // of the output; below 32 it is an integer format, which clips at full scale
     juce::int64 clippedSamples = 0; // output samples beyond full scale, in an integer format
@@ -25,8 +26,9 @@ struct RenderResult
 /**
     Runs one audio file through a fresh OstrellVelmoProcessor, exactly as a host with latency
     compensation plays it: blocks of the chosen size, the processor's latency of output dropped
-    at the start and the same number of silent samples fed at the end. The output is written to
-    a hidden file in the target folder and renamed over the target only when complete.
+    at the start and the same number of silent samples fed at the end. An input that holds less
+    than its header promises is refused (or, with --allow-short, rendered as far as it goes).
+    The output is written through an OutputFile: complete, or not at all.
 */
 class OfflineRenderer
 {

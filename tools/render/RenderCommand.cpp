@@ -5,14 +5,12 @@
 #include "JsonReport.h"
 #include "OfflineRenderer.h"
 #include "OstrellVelmoProcessor.h"
+#include "OutputFile.h"
 #include "PresetFile.h"
 #include "ProgressBar.h"
 #include "ReportPlot.h"
 
-#include <climits>
-#include <cstdlib>
 #include <iostream>
-#include <sys/stat.h>
 
 namespace
 {
@@ -24,31 +22,46 @@ int usageError (const juce::String& message)
     return exitUsage;
 }
 
-/** The path with every symbolic link and ./.. resolved; for a file not there yet, its folder's. */
-std::string resolvedPath (const juce::File& file)
-{
-    char resolved[PATH_MAX];
-    if (realpath (file.getFullPathName().toRawUTF8(), resolved) != nullptr)
-        return resolved;
-    if (realpath (file.getParentDirectory().getFullPathName().toRawUTF8(), resolved) != nullptr)
-        return std::string (resolved) + "/" + file.getFileName().toStdString();
-    return file.getFullPathName().toStdString();
-}
-
-/** Whether two names lead to one file: the same device and inode when both exist (which
-    catches hard links too), else the same resolved path. */
-bool sameFile (const juce::File& a, const juce::File& b)
-{
-    struct stat infoA = {};
-    struct stat infoB = {};
-    if (stat (a.getFullPathName().toRawUTF8(), &infoA) == 0 && stat (b.getFullPathName().toRawUTF8(), &infoB) == 0)
-        return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
-    return resolvedPath (a) == resolvedPath (b);
-}
-
 juce::File defaultOutputFor (const juce::File& input)
 {
     return input.getSiblingFile (input.getFileNameWithoutExtension() + "-velmo" + input.getFileExtension());
+}
+
+/** The JSON report's file, unless it goes to standard output or nowhere. */
+std::optional<juce::File> jsonFile (const RenderOptions& options)
+{
+    if (! options.json || *options.json == "-")
+        return std::nullopt;
+    return juce::File::getCurrentWorkingDirectory().getChildFile (*options.json);
+}
+
+/** The files the run reads: the audio inputs and the presets. */
+std::vector<juce::File> filesRead (const RenderOptions& options)
+{
+    std::vector<juce::File> read (options.inputs.begin(), options.inputs.end());
+    for (const auto& change : options.changes)
+        if (change.parameterId.isEmpty())
+            read.push_back (change.preset);
+    return read;
+}
+
+/** Writes the JSON report, if one was asked for; returns the exit status, given the run's. */
+int writeJsonReport (const RenderOptions& options, const std::vector<FileOutcome>& outcomes, int status)
+{
+    if (! options.json)
+        return status;
+    const auto json = jsonReport (outcomes, interruption::requested());
+    if (const auto file = jsonFile (options))
+    {
+        if (const auto problem = output_files::writeText (*file, json); problem.isNotEmpty())
+        {
+            std::cerr << "velmo-render: " << problem << std::endl;
+            return exitRenderFailed;
+        }
+        return status;
+    }
+    std::cout << json << std::flush;
+    return status;
 }
 
 bool reportsToStdout (const RenderOptions& options)
@@ -98,20 +111,30 @@ int runDemo (const RenderOptions& options, const std::vector<juce::MemoryBlock>&
     const auto folder = options.output.value_or (juce::File::getCurrentWorkingDirectory().getChildFile ("velmo-demo"));
     if (folder.existsAsFile())
         return renderFailed ("the demo needs a folder, and " + folder.getFullPathName() + " is a file");
-    if (! folder.createDirectory())
-        return renderFailed ("cannot create " + folder.getFullPathName());
+    const auto input = folder.getChildFile ("input.wav"), output = folder.getChildFile ("output.wav"),
+               delta = folder.getChildFile ("delta.wav"), picture = folder.getChildFile ("reduction.png");
+    std::vector<juce::File> written { input, output, delta, picture };
+    if (const auto json = jsonFile (options))
+        written.push_back (*json);
+    if (const auto clash = output_files::checkOutputs (filesRead (options), written))
+        return usageError (*clash);
 
     constexpr double rate = 48000.0;
     const auto signal = makeDemoSignal (rate, 8.0);
-    const auto input = folder.getChildFile ("input.wav");
     {
+        OutputFile out (input);
+        if (const auto problem = out.open(); problem.isNotEmpty())
+            return renderFailed (problem);
         juce::WavAudioFormat wav;
-        const auto partial = folder.getNonexistentChildFile (".input.partial", ".wav", false);
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (partial), rate, 2, 24, {}, 0));
-        if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (signal, 0, signal.getNumSamples()))
-            return renderFailed ("cannot write " + input.getFullPathName());
-        writer.reset();
-        partial.moveFileTo (input);
+        auto stream = out.borrowStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 24, {}, 0));
+        if (writer == nullptr)
+            return renderFailed ("cannot write " + input.getFullPathName() + " as 24-bit WAV");
+        stream.release(); // NOLINT(bugprone-unused-return-value): the writer owns it now
+        writer->writeFromAudioSampleBuffer (signal, 0, signal.getNumSamples());
+        writer.reset(); // writes the header, which commit() checks with the rest
+        if (const auto problem = out.commit(); problem.isNotEmpty())
+            return renderFailed (problem);
     }
 
     if (! options.quiet)
@@ -119,23 +142,25 @@ int runDemo (const RenderOptions& options, const std::vector<juce::MemoryBlock>&
                   << "in " << folder.getFullPathName() << "\n\n";
 
     OfflineRenderer renderer (options, presets);
-    if (! renderOne (renderer, options, input, folder.getChildFile ("output.wav"), folder.getChildFile ("reduction.png")).result)
-        return interruption::requested() ? interruption::exitStatus() : exitRenderFailed;
+    std::vector<FileOutcome> outcomes { renderOne (renderer, options, input, output, picture) };
+    if (! outcomes.back().result)
+        return interruption::requested() ? interruption::exitStatus() : writeJsonReport (options, outcomes, exitRenderFailed);
 
     // What was taken out, on its own: the same settings with delta on.
     auto deltaOptions = options;
-    SettingChange delta;
-    delta.parameterId = "delta";
-    delta.value = 1.0f;
-    deltaOptions.changes.push_back (delta);
+    SettingChange deltaOn;
+    deltaOn.parameterId = "delta";
+    deltaOn.value = 1.0f;
+    deltaOptions.changes.push_back (deltaOn);
     deltaOptions.quiet = true;
     OfflineRenderer deltaRenderer (deltaOptions, presets);
-    if (! renderOne (deltaRenderer, deltaOptions, input, folder.getChildFile ("delta.wav"), std::nullopt).result)
-        return interruption::requested() ? interruption::exitStatus() : exitRenderFailed;
-
-    if (! options.quiet)
+    outcomes.push_back (renderOne (deltaRenderer, deltaOptions, input, delta, std::nullopt));
+    const int status = writeJsonReport (options, outcomes, outcomes.back().result ? exitOk : exitRenderFailed);
+    if (interruption::requested())
+        return interruption::exitStatus();
+    if (status == exitOk && ! options.quiet)
         std::cout << "\nWrote input.wav, output.wav, delta.wav (what was removed) and reduction.png.\n";
-    return exitOk;
+    return status;
 }
 } // namespace
 
@@ -189,18 +214,14 @@ int runRenderCommand (const juce::StringArray& args)
                                              : *options.output;
         outputs.add (output);
     }
-    // Nothing is written before every output is known to be neither an input (by whatever name,
-    // link or hard link) nor another output.
-    for (int i = 0; i < outputs.size(); ++i)
-    {
-        for (const auto& input : options.inputs)
-            if (sameFile (outputs[i], input))
-                return usageError ("the output " + outputs[i].getFullPathName() + " is the input " + input.getFullPathName()
-                                   + "; choose another name");
-        for (int j = 0; j < i; ++j)
-            if (sameFile (outputs[j], outputs[i]))
-                return usageError ("two inputs would both be written to " + outputs[i].getFullPathName());
-    }
+    // Nothing is written before every file written is known to be neither a file read (by
+    // whatever name, link or hard link) nor another file written.
+    std::vector<juce::File> written (outputs.begin(), outputs.end());
+    for (const auto& extra : { options.plot, jsonFile (options) })
+        if (extra)
+            written.push_back (*extra);
+    if (const auto clash = output_files::checkOutputs (filesRead (options), written))
+        return usageError (*clash);
     if (toFolder && ! options.output->createDirectory())
         return usageError ("cannot create the folder " + options.output->getFullPathName());
 
@@ -227,14 +248,6 @@ int runRenderCommand (const juce::StringArray& args)
         std::cerr << "velmo-render: " << failed.size() << " of " << options.inputs.size() << " files failed: "
                   << failed.joinIntoString (", ") << std::endl;
 
-    int status = failed.isEmpty() ? exitOk : exitRenderFailed;
-    if (options.json)
-    {
-        const auto json = jsonReport (outcomes, interruption::requested());
-        if (*options.json == "-")
-            std::cout << json << std::flush;
-        else if (const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (*options.json); ! file.replaceWithText (json))
-            status = renderFailed ("cannot write the JSON report to " + file.getFullPathName());
-    }
+    const int status = writeJsonReport (options, outcomes, failed.isEmpty() ? exitOk : exitRenderFailed);
     return interruption::requested() ? interruption::exitStatus() : status;
 }

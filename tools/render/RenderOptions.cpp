@@ -82,6 +82,8 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
             options.quiet = true;
         else if (arg == "--float")
             options.floatOutput = true;
+        else if (arg == "--allow-short")
+            options.allowShort = true;
         else if (arg == "-o" || arg == "--output")
         {
             const auto value = takeValue();
@@ -189,6 +191,8 @@ juce::String helpText (const OstrellVelmoProcessor& processor)
          << "                      .vstpreset saved by a DAW; options after it override it\n"
          << "  --block N           host block size, 1 to 65536 (default 512); the sound does not depend on it\n"
          << "  --float             write 32-bit float (WAV and AIFF)\n"
+         << "  --allow-short       render an input that ends before its header says (a cut copy)\n"
+         << "                      as far as it goes, instead of refusing it\n"
          << "  --plot FILE.png     draw the input and output spectra and a time x frequency map of\n"
          << "                      the reduction (one input only)\n"
          << "  -j, --jobs N        render N files at once, 1 to 64 (default: one per core)\n"

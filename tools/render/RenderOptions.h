@@ -25,6 +25,7 @@ struct RenderOptions
     std::vector<SettingChange> changes;
     int blockSize = 512;
     bool floatOutput = false;
+    bool allowShort = false; // render the readable part of an input that ends early
     bool quiet = false;
     bool demo = false;
     bool help = false;

@@ -2,6 +2,7 @@
 
 #include "DisplayAnalysis.h"
 #include "OstrelLookAndFeel.h"
+#include "OutputFile.h"
 
 #include <cmath>
 
@@ -204,20 +205,13 @@ juce::String drawReportPlot (const RenderResult& result, const juce::File& pngFi
         drawReductionMap (g, { 90.0f, 482.0f, 1200.0f, 350.0f }, result, labels);
     }
 
-    pngFile.getParentDirectory().createDirectory();
-    const auto partial = pngFile.getParentDirectory().getNonexistentChildFile ("." + pngFile.getFileNameWithoutExtension() + ".partial", ".png", false);
+    OutputFile out (pngFile);
+    if (auto problem = out.open(); problem.isNotEmpty())
+        return problem;
+    if (! juce::PNGImageFormat().writeImageToStream (image, out.stream()) && out.failure().isEmpty())
     {
-        juce::FileOutputStream out (partial);
-        if (! out.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, out))
-        {
-            partial.deleteFile();
-            return "cannot write the picture " + pngFile.getFullPathName();
-        }
+        out.discard();
+        return "cannot write the picture " + pngFile.getFullPathName() + ": the PNG encoder failed";
     }
-    if (! partial.moveFileTo (pngFile))
-    {
-        partial.deleteFile();
-        return "cannot put the picture in place at " + pngFile.getFullPathName();
-    }
-    return {};
+    return out.commit();
 }

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+/**
+    Every file velmo-render writes goes through here: the audio outputs, the picture, the JSON
+    report and the demo's files.
+
+    Before anything is written, checkOutputs() makes sure no output is an input or another
+    output, by any name. Then each file is written by an OutputFile: into a hidden file in the
+    target's folder, flushed and checked, synced, and renamed over the target in one step, so the
+    target is either the complete new file or untouched. Any failure is one line naming the file
+    and the cause, and the hidden file is removed.
+*/
+namespace output_files
+{
+/** Why these outputs cannot be written (one line), or nothing. An output clashes when it is
+    the same file as an input (by name, ./.., symbolic or hard link) or as another output. */
+std::optional<juce::String> checkOutputs (const std::vector<juce::File>& inputs, const std::vector<juce::File>& outputs);
+
+/** Whether two names lead to one file (the same device and inode when both exist, else the
+    same path with every link and ./.. resolved). */
+bool sameFile (const juce::File& a, const juce::File& b);
+} // namespace output_files
+
+/** Writes a whole text file through an OutputFile: an empty string, or the one-line reason. */
+namespace output_files
+{
+juce::String writeText (const juce::File& target, const juce::String& text);
+} // namespace output_files
+
+class OutputFile
+{
+public:
+    /** Nothing is created until open(). */
+    explicit OutputFile (const juce::File& target);
+
+    /** Removes the hidden file unless commit() put it in place. */
+    ~OutputFile();
+
+    /** Creates the hidden file (and the target's folder). An empty string, or why not. */
+    juce::String open();
+
+    /** Where the content goes. Every failure is remembered and reported by commit(). */
+    juce::OutputStream& stream();
+
+    /** A stream that writes into stream() without owning it, for writers that take ownership
+        of theirs (the audio format writers write their headers as they are deleted, and this
+        file must outlive that to check it). */
+    std::unique_ptr<juce::OutputStream> borrowStream();
+
+    /** Flushes, checks, syncs and renames the hidden file over the target, then syncs the folder.
+        An empty string, or the one-line reason (the target is then untouched). */
+    juce::String commit();
+
+    /** Removes the hidden file; the target stays as it was. */
+    void discard();
+
+    /** The first failure so far, or an empty string. */
+    juce::String failure() const;
+
+    const juce::File& getTarget() const { return target; }
+
+private:
+    class Stream;
+
+    juce::File target;
+    std::unique_ptr<Stream> file;
+
+    JUCE_DECLARE_NON_COPYABLE (OutputFile)
+};
