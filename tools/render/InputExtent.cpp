@@ -1,7 +1,5 @@
 #include "InputExtent.h"
 
-#include "FlacFormat.h"
-
 #include <FLAC/stream_decoder.h>
 
 #include <memory>
@@ -29,10 +27,11 @@ public:
 private:
     std::unique_ptr<juce::InputStream> source;
 };
+} // namespace
 
-/** Linear PCM: sample n of every channel lies at start + n * frame bytes. The layout is
-    confirmed by reading samples 0 and 1, not assumed; when it does not hold, the file is
-    taken at its word. */
+// Linear PCM: sample n of every channel lies at start + n * frame bytes. The layout is
+// confirmed by reading samples 0 and 1, not assumed; when it does not hold, the file is taken
+// at its word.
 InputExtent measurePcm (const juce::File& file, juce::AudioFormatManager& formats)
 {
     auto stream = file.createInputStream();
@@ -60,6 +59,8 @@ InputExtent measurePcm (const juce::File& file, juce::AudioFormatManager& format
     return extent;
 }
 
+namespace
+{
 /** What the decoder meets while it walks the frames. */
 struct FlacWalk
 {
@@ -98,8 +99,8 @@ juce::String describeFault (FLAC__StreamDecoderErrorStatus status)
     }
     return "an unknown fault";
 }
+} // namespace
 
-/** Walks every frame without rebuilding the audio (the checksums are still checked). */
 InputExtent measureFlac (const juce::File& file)
 {
     std::unique_ptr<FLAC__StreamDecoder, decltype (&FLAC__stream_decoder_delete)> decoder (FLAC__stream_decoder_new(),
@@ -130,12 +131,4 @@ InputExtent measureFlac (const juce::File& file)
     if (walk.faulted && framesAfterFault)
         extent.fault = describeFault (walk.fault);
     return extent;
-}
-} // namespace
-
-InputExtent measureInput (const juce::File& file, const juce::AudioFormatReader& reader, juce::AudioFormatManager& formats)
-{
-    if (readsFlac (reader))
-        return measureFlac (file);
-    return measurePcm (file, formats);
 }

@@ -16,8 +16,10 @@ struct InputExtent
     bool isShort() const { return readable < promised; }
 };
 
-/**
-    Measures a WAV or AIFF file from where its audio starts and the file's length (two reads
-    of a sample each), a FLAC file by walking its frames with libFLAC.
-*/
-InputExtent measureInput (const juce::File& file, const juce::AudioFormatReader& reader, juce::AudioFormatManager& formats);
+/** Measures a WAV or AIFF file from where its audio starts and the file's length (two reads
+    of a sample each). */
+InputExtent measurePcm (const juce::File& file, juce::AudioFormatManager& formats);
+
+/** Measures a FLAC file by walking its frames with libFLAC (checksums checked, audio not
+    rebuilt): about two thirds of the cost of decoding it. */
+InputExtent measureFlac (const juce::File& file);

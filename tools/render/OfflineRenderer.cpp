@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
+#include <optional>
 
 OfflineRenderer::OfflineRenderer (const RenderOptions& renderOptions, std::vector<juce::MemoryBlock> presetBlocks)
     : options (renderOptions), presets (std::move (presetBlocks))
@@ -96,9 +98,22 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
         return "cannot write " + output.getFullPathName() + ": " + format->getFormatName() + " holds no 32-bit float";
     const auto bits = outputBitDepth (*format, options.floatOutput ? 32 : static_cast<int> (reader->bitsPerSample));
 
-    const auto extent = measureInput (input, *reader, formats);
-    if (extent.isShort() && ! options.allowShort)
-        return inName + ": " + describeShortfall (extent, rate) + "; --allow-short renders what is there";
+    // How much audio the file really holds. A WAV or AIFF file tells at once; a FLAC file takes
+    // a walk over every frame, which runs beside the render and is looked at before the result
+    // is put in place, unless the length is needed first (--allow-short).
+    const bool flac = readsFlac (*reader), walkBeside = flac && ! options.allowShort;
+    auto measured = std::async (walkBeside ? std::launch::async : std::launch::deferred,
+                                [&input, flac, this] { return flac ? measureFlac (input) : measurePcm (input, formats); });
+    const auto refusal = [&inName, rate] (const InputExtent& e) {
+        return inName + ": " + describeShortfall (e, rate) + "; --allow-short renders what is there";
+    };
+    std::optional<InputExtent> extent;
+    if (! walkBeside)
+    {
+        extent = measured.get();
+        if (extent->isShort() && ! options.allowShort)
+            return refusal (*extent);
+    }
 
     OutputFile out (output);
     if (const auto problem = out.open(); problem.isNotEmpty())
@@ -130,9 +145,9 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     result.sampleRate = rate;
     result.numChannels = numChannels;
     result.bitDepth = bits;
-    const juce::int64 length = extent.readable;
+    const juce::int64 length = extent ? extent->readable : reader->lengthInSamples;
     result.seconds = static_cast<double> (length) / rate;
-    result.missingSeconds = static_cast<double> (extent.promised - extent.readable) / rate;
+    result.missingSeconds = extent ? static_cast<double> (extent->promised - extent->readable) / rate : 0.0;
     const juce::int64 latency = processor.getLatencySamples();
 
     // Whole host blocks per chunk, so the blocks the processor sees do not depend on the chunking.
@@ -195,6 +210,14 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     {
         out.discard();
         return "cannot write " + output.getFullPathName() + ": the " + format->getFormatName() + " encoder failed; nothing was replaced";
+    }
+    if (! extent)
+    {
+        if (const auto walked = measured.get(); walked.isShort())
+        {
+            out.discard();
+            return refusal (walked);
+        }
     }
     if (const auto problem = out.commit(); problem.isNotEmpty())
         return problem;
