@@ -91,12 +91,12 @@ std::optional<juce::String> checkOutputs (const std::vector<juce::File>& inputs,
 class OutputFile::Stream final : public juce::OutputStream
 {
 public:
-    Stream (int descriptor, juce::File hiddenFile, bool replacesTarget)
-        : fd (descriptor), hidden (std::move (hiddenFile)), renamed (replacesTarget)
+    /** hiddenFile: the file to rename over the target, with its slot for the signal handler;
+        none when the target is written in place. */
+    Stream (int descriptor, juce::File hiddenFile, int slot)
+        : fd (descriptor), hidden (std::move (hiddenFile)), renamed (hidden != juce::File()), cleanupSlot (slot)
     {
         buffer.resize (1 << 20);
-        if (renamed)
-            cleanupSlot = interruption::removeOnSecondSignal (hidden.getFullPathName().toRawUTF8());
     }
 
     ~Stream() override
@@ -105,17 +105,17 @@ public:
         removeHidden();
     }
 
+    // After a failure the bytes go nowhere, but the position still moves on: the format writers
+    // rewrite their headers at positions they worked out themselves.
     bool write (const void* data, size_t size) override
     {
-        if (error != 0)
-            return false;
-        if (used + size > buffer.size() && ! flushBuffer())
+        position += static_cast<juce::int64> (size);
+        if (error != 0 || (used + size > buffer.size() && ! flushBuffer()))
             return false;
         if (size >= buffer.size())
             return writeAll (static_cast<const char*> (data), size);
         std::memcpy (buffer.data() + used, data, size);
         used += size;
-        position += static_cast<juce::int64> (size);
         return true;
     }
 
@@ -142,7 +142,7 @@ public:
     {
         const auto pending = used;
         used = 0;
-        return pending == 0 || writeAll (buffer.data(), pending, false);
+        return pending == 0 || writeAll (buffer.data(), pending);
     }
 
     /** Flushes, syncs (a regular file) and closes: 0, or the errno of the first failure. */
@@ -177,7 +177,7 @@ public:
     int error = 0;
 
 private:
-    bool writeAll (const char* data, size_t size, bool advance = true)
+    bool writeAll (const char* data, size_t size)
     {
         while (size > 0)
         {
@@ -191,8 +191,6 @@ private:
             }
             data += written;
             size -= static_cast<size_t> (written);
-            if (advance)
-                position += written;
         }
         return true;
     }
@@ -222,7 +220,7 @@ private:
     int fd;
     juce::File hidden;
     const bool renamed; // false: the target is written in place (a device)
-    int cleanupSlot = -1;
+    int cleanupSlot;
     std::vector<char> buffer;
     size_t used = 0;
     juce::int64 position = 0;
@@ -266,7 +264,7 @@ juce::String OutputFile::open()
         const int fd = ::open (destination.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
         if (fd < 0)
             return cannot (errnoText (errno));
-        file = std::make_unique<Stream> (fd, juce::File(), false);
+        file = std::make_unique<Stream> (fd, juce::File(), -1);
         return {};
     }
 
@@ -280,15 +278,22 @@ juce::String OutputFile::open()
     {
         const auto suffix = attempt == 1 ? juce::String (".partial") : ".partial" + juce::String (attempt);
         const auto hidden = folder.getChildFile ("." + destination.getFileNameWithoutExtension() + suffix + destination.getFileExtension());
+        // Noted for a second signal before it exists, so there is no moment in which the file
+        // is there and a handler does not know it.
+        const int slot = interruption::removeOnSecondSignal (hidden.getFullPathName().toRawUTF8());
         const int fd = ::open (hidden.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST && attempt < 100)
-            continue;
         if (fd < 0)
-            return cannot ("cannot create a file in " + folder.getFullPathName() + ": " + errnoText (errno));
+        {
+            const int error = errno;
+            interruption::forget (slot);
+            if (error == EEXIST && attempt < 100)
+                continue;
+            return cannot ("cannot create a file in " + folder.getFullPathName() + ": " + errnoText (error));
+        }
         // A replaced file keeps its permissions.
         if (exists)
             fchmod (fd, existing.st_mode & 0777);
-        file = std::make_unique<Stream> (fd, hidden, true);
+        file = std::make_unique<Stream> (fd, hidden, slot);
         return {};
     }
 }
