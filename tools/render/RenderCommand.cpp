@@ -22,6 +22,12 @@ int usageError (const juce::String& message)
     return exitUsage;
 }
 
+int renderFailed (const juce::String& message)
+{
+    std::cerr << "velmo-render: " << message << std::endl;
+    return exitRenderFailed;
+}
+
 juce::File defaultOutputFor (const juce::File& input)
 {
     return input.getSiblingFile (input.getFileNameWithoutExtension() + "-velmo" + input.getFileExtension());
@@ -53,12 +59,8 @@ int writeJsonReport (const RenderOptions& options, const std::vector<FileOutcome
     const auto json = jsonReport (outcomes, interruption::requested());
     if (const auto file = jsonFile (options))
     {
-        if (const auto problem = output_files::writeText (*file, json); problem.isNotEmpty())
-        {
-            std::cerr << "velmo-render: " << problem << std::endl;
-            return exitRenderFailed;
-        }
-        return status;
+        const auto problem = output_files::writeText (*file, json);
+        return problem.isEmpty() ? status : renderFailed (problem);
     }
     std::cout << json << std::flush;
     return status;
@@ -98,12 +100,6 @@ FileOutcome renderOne (OfflineRenderer& renderer, const RenderOptions& options, 
     }
     printOutcome (outcome, options);
     return outcome;
-}
-
-int renderFailed (const juce::String& message)
-{
-    std::cerr << "velmo-render: " << message << std::endl;
-    return exitRenderFailed;
 }
 
 int runDemo (const RenderOptions& options, const std::vector<juce::MemoryBlock>& presets)
