@@ -31,9 +31,11 @@ struct RenderCli : ::testing::Test
         return start ({ "script", "-qec", commandLine (args), "/dev/null" });
     }
 
+    /** The shell runs the tool as a child (no exec) and so reports a crash as 128 + the signal:
+        the framework's ChildProcess reads a child killed by a signal as exit code 0. */
     juce::String commandLine (const juce::StringArray& args) const
     {
-        juce::String command = "cd " + folder.getFullPathName().quoted ('\'') + " && exec " + juce::String (VELMO_RENDER_BINARY).quoted ('\'');
+        juce::String command = "cd " + folder.getFullPathName().quoted ('\'') + " && " + juce::String (VELMO_RENDER_BINARY).quoted ('\'');
         for (const auto& arg : args)
             command << " " << arg.replace ("'", "'\\''").quoted ('\'');
         return command;
