@@ -13,7 +13,7 @@ packages=(
     xvfb xauth imagemagick lilv-utils librsvg2-bin
     lv2-dev sordi liblilv-dev
     dpkg-dev lintian help2man desktop-file-utils
-    qemu-user sox libglib2.0-bin
+    qemu-user sox libglib2.0-bin time
 )
 
 missing=()

@@ -25,6 +25,13 @@ struct RenderCli : ::testing::Test
     /** Runs the tool with these arguments from the test's folder; stderr and stdout are pipes. */
     Run run (const juce::StringArray& args) const { return start ({ "/bin/sh", "-c", commandLine (args) }); }
 
+    /** Runs a shell pipeline from the test's folder; "velmo-render" in it is the built tool. */
+    Run runPipeline (const juce::String& pipeline) const
+    {
+        return start ({ "/bin/sh", "-c", "cd " + folder.getFullPathName().quoted ('\'') + " && "
+                                             + pipeline.replace ("velmo-render", juce::String (VELMO_RENDER_BINARY).quoted ('\'')) });
+    }
+
     /** The same with a terminal for its output (util-linux's script), as a user at a shell sees it. */
     Run runOnTerminal (const juce::StringArray& args) const
     {

@@ -254,6 +254,11 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
         { { "in.wav", "-o", "done.wav", "--json", "full.json", "-q" }, 1, "full.json: No space left on device" },
         { { "in.wav", "-o", "done.wav", "--plot", "full.png", "-q" }, 1, "full.png: No space left on device" },
         { { "in.wav", "-o", "/proc/velmo.wav" }, 1, "cannot create a file in /proc" },
+        // Standard input and output ("-").
+        { { "-", "in.wav", "-o", "done" }, 2, "standard input (-) is read alone" },
+        { { "-" }, 2, "reading standard input needs -o FILE, or -o - for standard output" },
+        { { "in.wav", "in-velmo.wav", "-o", "-" }, 2, "-o - writes one input to standard output" },
+        { { "in.wav", "-o", "-", "--json", "-" }, 2, "-o - and --json - would both write to standard output" },
         { { "-o", "out.wav" }, 2, "no input file; usage: velmo-render [options] FILE..." },
         { { "--demo", "-o", "out.wav" }, 1, "the demo needs a folder" },
         { { "in.wav", "--block", "0", "-o", "out.wav" }, 2, "--block" },
@@ -487,6 +492,78 @@ TEST_F (RenderCli, AnOutputThatIsALinkIsWrittenThroughAndKeepsItsPermissions)
     ASSERT_EQ (::stat (takes.getChildFile ("old.wav").getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0600u) << "a replaced file keeps its permissions";
     EXPECT_EQ (hiddenFiles (folder).size(), 0);
+}
+
+TEST_F (RenderCli, PipesRenderLikeFilesAndAClosedPipeStopsCleanly)
+{
+    write (file ("in.wav"), testSignal (2, 96000), 48000.0, 24);
+    ASSERT_EQ (run ({ "in.wav", "-o", "reference.wav", "-q" }).exitCode, 0);
+    // The same stream with no length in its header (0xFFFFFFFF), as a program writing into a
+    // pipe may send it: read until it ends.
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file ("in.wav").loadFileAsData (bytes));
+        const auto data = std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()).find ("data");
+        for (const size_t at : { size_t { 4 }, data + 4 })
+            for (size_t i = 0; i < 4; ++i)
+                bytes[at + i] = static_cast<char> (0xff);
+        ASSERT_TRUE (file ("no-length.wav").replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+
+    const struct
+    {
+        const char* pipeline;
+        const char* result;
+    } cases[] = {
+        { "sox in.wav -t wav - | velmo-render - -o from-pipe.wav -q", "from-pipe.wav" },
+        { "velmo-render in.wav -o - -q | sox -t wav - to-pipe.wav", "to-pipe.wav" },
+        { "sox in.wav -t wav - | velmo-render - -o - | sox -t wav - through.wav", "through.wav" },
+        { "cat no-length.wav | velmo-render - -o no-length-out.wav -q", "no-length-out.wav" },
+    };
+    const auto reference = read (file ("reference.wav")).samples;
+    for (const auto& c : cases)
+    {
+        const auto result = runPipeline (c.pipeline);
+        ASSERT_EQ (result.exitCode, 0) << c.pipeline << "\n"
+                                       << result.output;
+        EXPECT_EQ (largestDifference (read (file (c.result)).samples, reference), 0.0f) << c.pipeline << ": bit for bit";
+    }
+    const auto report = runPipeline ("velmo-render in.wav -o - 2> report.txt | sox -t wav - -n");
+    EXPECT_TRUE (file ("report.txt").loadFileAsString().contains ("largest")) << "with stdout carrying audio, the report goes to stderr";
+
+    // The program reading the audio stops early: one line and status 141, whether the pipe is
+    // found closed at the end (0.6 MB, which the output buffer holds) or in the middle (5.8 MB).
+    write (file ("long.wav"), testSignal (2, 960000), 48000.0, 24);
+    for (const char* input : { "in.wav", "long.wav" })
+    {
+        const auto closed = runPipeline ("{ velmo-render " + juce::String (input) + " -o -; echo status=$? >&2; } | head -c 1000 > /dev/null");
+        EXPECT_TRUE (closed.output.contains ("status=141")) << closed.output;
+        EXPECT_TRUE (closed.output.contains ("velmo-render: standard output was closed")) << closed.output;
+        EXPECT_EQ (juce::StringArray::fromLines (closed.output.trim()).size(), 2) << "one line, then the status:\n"
+                                                                                    << closed.output;
+    }
+
+    const auto notWav = runPipeline ("echo 'not audio' | velmo-render - -o out.wav");
+    EXPECT_EQ (notWav.exitCode, 1) << notWav.output;
+    EXPECT_TRUE (notWav.output.contains ("cannot read standard input: not a WAV stream")) << notWav.output;
+    const auto cut = runPipeline ("head -c 300000 in.wav | velmo-render - -o out.wav");
+    EXPECT_EQ (cut.exitCode, 1) << cut.output;
+    EXPECT_TRUE (cut.output.contains ("standard input: input ends early: 1.0 of 2.0 s")) << cut.output;
+    EXPECT_FALSE (file ("out.wav").exists());
+    EXPECT_EQ (hiddenFiles (folder).size(), 0);
+}
+
+TEST_F (RenderCli, AStreamThroughPipesTakesNoMoreMemoryForMoreAudio)
+{
+    // Peak memory for 10 s and for 120 s of audio streamed through: the same, give or take.
+    const auto peakKb = [this] (int seconds) {
+        const auto result = runPipeline ("sox -n -r 48000 -c 2 -b 24 -t wav - synth " + juce::String (seconds)
+                                         + " pinknoise vol 0.3 2> /dev/null | /usr/bin/time -f 'peak=%M' velmo-render - -o - -q | sox -t wav - -n");
+        return result.output.fromLastOccurrenceOf ("peak=", false, false).getIntValue();
+    };
+    const auto tenSeconds = peakKb (10), twoMinutes = peakKb (120);
+    ASSERT_GT (tenSeconds, 0);
+    EXPECT_LT (twoMinutes, tenSeconds * 5 / 4) << tenSeconds << " KB for 10 s, " << twoMinutes << " KB for 120 s";
 }
 
 TEST_F (RenderCli, ParallelJobsReportInInputOrderAndAFailureStopsNoOtherFile)

@@ -40,11 +40,22 @@ bool ChunkStream::write (const juce::AudioBuffer<float>& from, const ChunkSpan& 
     return count <= 0 || writer.writeFromAudioSampleBuffer (from, span.skipped, count);
 }
 
+void ChunkStream::noteWhereTheInputEnds()
+{
+    if (reader.lengthInSamples < length)
+    {
+        length = std::max<juce::int64> (0, reader.lengthInSamples);
+        total = length + latency;
+    }
+}
+
 ChunkStream::Outcome ChunkStream::run (const Step& step, const Progress& progress, const Stop& stop)
 {
     int current = 0;
     auto span = spanAt (0);
     read (buffers[current], span);
+    noteWhereTheInputEnds();
+    span = spanAt (0);
 
     std::optional<ChunkSpan> unwritten; // the chunk processed last, in the other buffer
     while (span.size > 0)
@@ -63,11 +74,14 @@ ChunkStream::Outcome ChunkStream::run (const Step& step, const Progress& progres
 
         if (! fileWork.get())
             return Outcome::writeFailed;
+        // The read of the next chunk may have met the end of the input; only this thread
+        // moves the timeline's end, and only here.
+        noteWhereTheInputEnds();
         if (stop && stop())
             return Outcome::stopped;
         unwritten = span;
         current = 1 - current;
-        span = next;
+        span = spanAt (next.position);
         if (progress)
             progress (unwritten->position + unwritten->size, total);
     }

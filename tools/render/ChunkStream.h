@@ -16,7 +16,8 @@ struct ChunkSpan
 /**
     Streams a file through a processing step in chunks of whole host blocks, with latency
     compensation: the host timeline is the input followed by `latency` samples of silence, and
-    the first `latency` processed samples are dropped. While the step works on one chunk, a
+    the first `latency` processed samples are dropped. A reader that finds its input ends early
+    (a stream) says so by lowering its lengthInSamples, and the timeline ends there instead. While the step works on one chunk, a
     second thread writes the chunk before it and reads the chunk after it, so the file work
     overlaps the processing instead of adding to it. Reader and writer are only ever used by one
     thread at a time.
@@ -43,14 +44,21 @@ public:
 
     Outcome run (const Step& step, const Progress& progress, const Stop& stop = {});
 
+    /** The samples of input used: as given, or less when the reader found the input ends sooner
+        (a stream whose length was not known, or was wrong). */
+    juce::int64 inputLength() const { return length; }
+
 private:
+    void noteWhereTheInputEnds();
     ChunkSpan spanAt (juce::int64 position) const;
     void read (juce::AudioBuffer<float>& into, const ChunkSpan& span);
     bool write (const juce::AudioBuffer<float>& from, const ChunkSpan& span);
 
     juce::AudioFormatReader& reader;
     juce::AudioFormatWriter& writer;
-    const juce::int64 length, latency, total;
+    juce::int64 length;
+    const juce::int64 latency;
+    juce::int64 total;
     const int chunkSize;
     juce::AudioBuffer<float> buffers[2];
 };

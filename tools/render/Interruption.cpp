@@ -52,6 +52,9 @@ void installHandlers()
     // A file size limit (ulimit -f) then fails the write, which is reported, instead of killing
     // the program with its hidden file left behind.
     std::signal (SIGXFSZ, SIG_IGN);
+    // The same for a closed pipe downstream: the write fails with EPIPE and the run ends with
+    // one line and its own status.
+    std::signal (SIGPIPE, SIG_IGN);
 }
 
 int signalNumber() noexcept

@@ -7,6 +7,7 @@
 #include "InputExtent.h"
 #include "OstrellVelmoProcessor.h"
 #include "OutputFile.h"
+#include "StreamWav.h"
 
 #include <algorithm>
 #include <array>
@@ -73,17 +74,27 @@ int outputBitDepth (juce::AudioFormat& format, int wanted)
 std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::File& input, const juce::File& output,
                                                                   bool analyseForPicture, const Progress& progress)
 {
-    const auto& inName = input.getFullPathName();
-    if (! input.existsAsFile())
-        return "cannot read " + inName + ": no such file";
-
-    // The readers fetch a few kilobytes per call; a large buffer in front of the file saves
-    // thousands of system calls per file.
+    const bool fromPipe = input == standardInput(), toPipe = output == standardOutput();
+    const auto inName = fromPipe ? juce::String ("standard input") : input.getFullPathName();
     std::unique_ptr<juce::AudioFormatReader> reader;
-    if (auto stream = input.createInputStream())
-        reader.reset (formats.createReaderFor (std::make_unique<juce::BufferedInputStream> (stream.release(), inputBufferBytes, true)));
-    if (reader == nullptr)
-        return "cannot read " + inName + ": not a WAV, AIFF or FLAC file, or unreadable";
+    if (fromPipe)
+    {
+        auto stream = std::make_unique<StreamWavReader> (makeStandardInputStream().release());
+        if (! stream->isValid())
+            return "cannot read standard input: not a WAV stream (a pipe carries WAV)";
+        reader = std::move (stream);
+    }
+    else
+    {
+        if (! input.existsAsFile())
+            return "cannot read " + inName + ": no such file";
+        // The readers fetch a few kilobytes per call; a large buffer in front of the file saves
+        // thousands of system calls per file.
+        if (auto stream = input.createInputStream())
+            reader.reset (formats.createReaderFor (std::make_unique<juce::BufferedInputStream> (stream.release(), inputBufferBytes, true)));
+        if (reader == nullptr)
+            return "cannot read " + inName + ": not a WAV, AIFF or FLAC file, or unreadable";
+    }
     const auto numChannels = static_cast<int> (reader->numChannels);
     if (numChannels < 1 || numChannels > 2)
         return inName + " has " + juce::String (numChannels) + " channels; velmo-render takes mono or stereo";
@@ -91,16 +102,16 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     if (! (rate >= 8000.0 && rate <= 768000.0))
         return inName + ": sample rate " + juce::String (rate) + " Hz is outside 8000 to 768000 Hz";
 
-    auto* format = formats.findFormatForFileExtension (output.getFileExtension());
+    auto* format = toPipe ? formats.getDefaultFormat() : formats.findFormatForFileExtension (output.getFileExtension());
     if (format == nullptr)
         return "cannot write " + output.getFullPathName() + ": use a .wav, .aif, .aiff or .flac name";
     if (options.floatOutput && ! format->getPossibleBitDepths().contains (32))
         return "cannot write " + output.getFullPathName() + ": " + format->getFormatName() + " holds no 32-bit float";
     const auto bits = outputBitDepth (*format, options.floatOutput ? 32 : static_cast<int> (reader->bitsPerSample));
 
-    // How much audio the file really holds. A WAV or AIFF file tells at once; a FLAC file takes
+    // How much audio the input really holds. A WAV or AIFF file tells at once; a FLAC file takes
     // a walk over every frame, which runs beside the render and is looked at before the result
-    // is put in place, unless the length is needed first (--allow-short).
+    // is put in place, unless the length is needed first (--allow-short); a stream tells at its end.
     const bool flac = readsFlac (*reader), walkBeside = flac && ! options.allowShort;
     auto measured = std::async (walkBeside ? std::launch::async : std::launch::deferred,
                                 [&input, flac, this] { return flac ? measureFlac (input) : measurePcm (input, formats); });
@@ -108,17 +119,25 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
         return inName + ": " + describeShortfall (e, rate) + "; --allow-short renders what is there";
     };
     std::optional<InputExtent> extent;
-    if (! walkBeside)
+    if (! walkBeside && ! fromPipe)
     {
         extent = measured.get();
         if (extent->isShort() && ! options.allowShort)
             return refusal (*extent);
     }
+    const juce::int64 length = extent ? extent->readable : reader->lengthInSamples;
 
     OutputFile out (output);
     if (const auto problem = out.open(); problem.isNotEmpty())
         return problem;
     std::unique_ptr<juce::AudioFormatWriter> writer;
+    if (toPipe)
+    {
+        // The header goes first, so it carries the length if the input told it.
+        writer = std::make_unique<StreamWavWriter> (out.borrowStream().release(), rate, numChannels, bits,
+                                                    fromPipe ? static_cast<const StreamWavReader&> (*reader).promisedLength() : length);
+    }
+    else
     {
         auto stream = out.borrowStream();
         writer.reset (format->createWriterFor (stream.get(), rate, static_cast<unsigned int> (numChannels), bits, {}, 0));
@@ -145,9 +164,6 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     result.sampleRate = rate;
     result.numChannels = numChannels;
     result.bitDepth = bits;
-    const juce::int64 length = extent ? extent->readable : reader->lengthInSamples;
-    result.seconds = static_cast<double> (length) / rate;
-    result.missingSeconds = extent ? static_cast<double> (extent->promised - extent->readable) / rate : 0.0;
     const juce::int64 latency = processor.getLatencySamples();
 
     // Whole host blocks per chunk, so the blocks the processor sees do not depend on the chunking.
@@ -167,7 +183,7 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
             juce::AudioBuffer<float> block (chunk.getArrayOfWritePointers(), numChannels, offset, n);
             processor.processBlock (block, midi);
 
-            if (span.position + offset < length)
+            if (offset < span.fromInput)
             {
                 for (size_t j = 0; j < reductions.size(); ++j)
                     reductions[j] = bands.bandReductionDb[j].load (std::memory_order_relaxed);
@@ -206,22 +222,33 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
         out.discard();
         return "interrupted; " + output.getFullPathName() + " was left as it was";
     }
-    if (outcome == ChunkStream::Outcome::writeFailed && out.failure().isEmpty())
+    if (outcome == ChunkStream::Outcome::writeFailed)
     {
+        if (out.failure().isNotEmpty())
+            return out.commit(); // refuses, with the cause
         out.discard();
         return "cannot write " + output.getFullPathName() + ": the " + format->getFormatName() + " encoder failed; nothing was replaced";
     }
-    if (! extent)
+    if (fromPipe)
     {
-        if (const auto walked = measured.get(); walked.isShort())
-        {
-            out.discard();
-            return refusal (walked);
-        }
+        // A stream tells its real length at its end.
+        const auto promised = static_cast<const StreamWavReader&> (*reader).promisedLength();
+        extent = InputExtent { promised >= 0 ? promised : stream.inputLength(), stream.inputLength(), {} };
+    }
+    else if (! extent)
+    {
+        extent = measured.get();
+    }
+    if (extent->isShort() && ! options.allowShort)
+    {
+        out.discard();
+        return refusal (*extent);
     }
     if (const auto problem = out.commit(); problem.isNotEmpty())
         return problem;
 
+    result.seconds = static_cast<double> (stream.inputLength()) / rate;
+    result.missingSeconds = static_cast<double> (std::max<juce::int64> (0, extent->promised - stream.inputLength())) / rate;
     const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
     result.speed = elapsed > 0.0 ? result.seconds / elapsed : 0.0;
     if (analyseForPicture)

@@ -1,7 +1,9 @@
 #include "OutputFile.h"
 
 #include "Interruption.h"
+#include "RenderOptions.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -11,6 +13,8 @@
 
 namespace
 {
+std::atomic<bool> pipeWasClosed { false };
+
 juce::String errnoText (int number)
 {
     return juce::String::fromUTF8 (std::strerror (number));
@@ -62,6 +66,11 @@ int syncFolder (const juce::File& folder)
 
 namespace output_files
 {
+bool pipeClosed()
+{
+    return pipeWasClosed;
+}
+
 bool sameFile (const juce::File& a, const juce::File& b)
 {
     struct stat infoA = {};
@@ -199,6 +208,8 @@ private:
     {
         if (error == 0)
             error = number;
+        if (number == EPIPE)
+            pipeWasClosed = true;
     }
 
     bool closeFile()
@@ -250,10 +261,19 @@ OutputFile::~OutputFile() = default;
 
 juce::String OutputFile::open()
 {
+    const auto cannot = [this] (const juce::String& why) { return "cannot write " + target.getFullPathName() + ": " + why; };
+    if (target == standardOutput())
+    {
+        const int fd = ::fcntl (STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0)
+            return cannot (errnoText (errno));
+        file = std::make_unique<Stream> (fd, juce::File(), -1);
+        return {};
+    }
+
     const auto destination = writeDestination (target);
     struct stat existing = {};
     const bool exists = stat (destination.getFullPathName().toRawUTF8(), &existing) == 0;
-    const auto cannot = [this] (const juce::String& why) { return "cannot write " + target.getFullPathName() + ": " + why; };
     if (exists && S_ISDIR (existing.st_mode))
         return cannot ("it is a folder");
 
@@ -328,6 +348,8 @@ juce::String OutputFile::commit()
     if (const int error = file->finish (! inPlace); error != 0)
     {
         discard();
+        if (error == EPIPE)
+            return "standard output was closed (the program reading it stopped); rendering stopped";
         return "cannot write " + target.getFullPathName() + ": " + errnoText (error) + unchanged;
     }
     if (inPlace)

@@ -14,13 +14,17 @@
     output, by any name. Then each file is written by an OutputFile: into a hidden file in the
     target's folder, flushed and checked, synced, and renamed over the target in one step, so the
     target is either the complete new file or untouched. Any failure is one line naming the file
-    and the cause, and the hidden file is removed.
+    and the cause, and the hidden file is removed. Standard output and devices are written in
+    place: there is no file there to keep safe.
 */
 namespace output_files
 {
 /** Why these outputs cannot be written (one line), or nothing. An output clashes when it is
     the same file as an input (by name, ./.., symbolic or hard link) or as another output. */
 std::optional<juce::String> checkOutputs (const std::vector<juce::File>& inputs, const std::vector<juce::File>& outputs);
+
+/** Whether a write met a closed pipe (EPIPE): the program reading standard output stopped. */
+bool pipeClosed();
 
 /** Whether two names lead to one file (the same device and inode when both exist, else the
     same path with every link and ./.. resolved). */

@@ -10,11 +10,13 @@
 #include "ProgressBar.h"
 #include "ReportPlot.h"
 
+#include <csignal>
 #include <iostream>
 
 namespace
 {
 constexpr int exitOk = 0, exitRenderFailed = 1, exitUsage = 2;
+constexpr int exitPipeClosed = 128 + SIGPIPE; // what a shell shows for a program a closed pipe stopped
 
 int usageError (const juce::String& message)
 {
@@ -41,10 +43,19 @@ std::optional<juce::File> jsonFile (const RenderOptions& options)
     return juce::File::getCurrentWorkingDirectory().getChildFile (*options.json);
 }
 
-/** The files the run reads: the audio inputs and the presets. */
+bool writesToStandardOutput (const RenderOptions& options)
+{
+    return options.output == standardOutput();
+}
+
+/** The files the run reads: the audio inputs and the presets. (Standard input is left out: a
+    file it was redirected from is held open, and replacing that file by name cannot harm it.) */
 std::vector<juce::File> filesRead (const RenderOptions& options)
 {
-    std::vector<juce::File> read (options.inputs.begin(), options.inputs.end());
+    std::vector<juce::File> read;
+    for (const auto& input : options.inputs)
+        if (input != standardInput())
+            read.push_back (input);
     for (const auto& change : options.changes)
         if (change.parameterId.isEmpty())
             read.push_back (change.preset);
@@ -66,17 +77,16 @@ int writeJsonReport (const RenderOptions& options, const std::vector<FileOutcome
     return status;
 }
 
-bool reportsToStdout (const RenderOptions& options)
-{
-    return ! options.quiet && options.json != juce::String ("-");
-}
-
-/** The file's report on stdout, or its error on stderr. */
+/** The file's report on stdout (on stderr when stdout carries the audio), or its error on stderr. */
 void printOutcome (const FileOutcome& outcome, const RenderOptions& options)
 {
     if (! outcome.result)
         std::cerr << "velmo-render: " << outcome.error << std::endl;
-    else if (reportsToStdout (options))
+    else if (options.quiet || options.json == juce::String ("-"))
+        return;
+    else if (writesToStandardOutput (options))
+        std::cerr << describe (*outcome.result) << std::flush;
+    else
         std::cout << describe (*outcome.result) << std::flush;
 }
 
@@ -197,6 +207,14 @@ int runRenderCommand (const juce::StringArray& args)
 
     if (options.plot && options.inputs.size() > 1)
         return usageError ("--plot draws one file; give one input");
+    if (options.inputs.contains (standardInput()) && options.inputs.size() > 1)
+        return usageError ("standard input (-) is read alone; give no other input");
+    if (options.inputs.contains (standardInput()) && ! options.output)
+        return usageError ("reading standard input needs -o FILE, or -o - for standard output");
+    if (writesToStandardOutput (options) && options.inputs.size() > 1)
+        return usageError ("-o - writes one input to standard output; give one input");
+    if (writesToStandardOutput (options) && options.json == juce::String ("-"))
+        return usageError ("-o - and --json - would both write to standard output");
 
     // Where each output goes: the -o file, a file in the -o folder, or beside the input.
     juce::Array<juce::File> outputs;
@@ -245,5 +263,7 @@ int runRenderCommand (const juce::StringArray& args)
                   << failed.joinIntoString (", ") << std::endl;
 
     const int status = writeJsonReport (options, outcomes, failed.isEmpty() ? exitOk : exitRenderFailed);
+    if (output_files::pipeClosed())
+        return exitPipeClosed;
     return interruption::requested() ? interruption::exitStatus() : status;
 }

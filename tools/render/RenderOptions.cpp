@@ -48,6 +48,16 @@ juce::String rangeText (const juce::RangedAudioParameter& parameter)
 }
 } // namespace
 
+juce::File standardInput()
+{
+    return juce::File ("/dev/stdin");
+}
+
+juce::File standardOutput()
+{
+    return juce::File ("/dev/stdout");
+}
+
 std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArray& args, const OstrellVelmoProcessor& processor)
 {
     RenderOptions options;
@@ -89,7 +99,7 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
             const auto value = takeValue();
             if (! value || value->isEmpty())
                 return missing();
-            options.output = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
+            options.output = *value == "-" ? standardOutput() : juce::File::getCurrentWorkingDirectory().getChildFile (*value);
             options.outputIsFolder = value->endsWithChar ('/');
         }
         else if (arg == "--plot")
@@ -168,7 +178,7 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
         else if (isOption)
             return UsageError { "unknown option " + arg + " (see --help)" };
         else
-            options.inputs.add (juce::File::getCurrentWorkingDirectory().getChildFile (arg));
+            options.inputs.add (arg == "-" ? standardInput() : juce::File::getCurrentWorkingDirectory().getChildFile (arg));
     }
     return options;
 }
@@ -178,15 +188,17 @@ juce::String helpText (const OstrellVelmoProcessor& processor)
     juce::String text;
     text << "velmo-render: runs audio files through Velmo, the resonance suppressor, offline.\n\n"
          << "usage: velmo-render IN [IN...] [-o OUT] [options]\n"
+         << "       ... | velmo-render - -o - [options] | ...      (a WAV stream through a pipe)\n"
          << "       velmo-render --demo [-o DIR]\n\n"
          << "Reads WAV, AIFF and FLAC, mono or stereo. Writes the same format, sample rate, channel\n"
          << "count and bit depth, aligned with the input sample for sample (the plug-in's latency is\n"
          << "compensated). OUT is a file for one input, a folder for several (or when it ends in /\n"
          << "or is an existing folder); without -o each output goes beside its input as\n"
          << "NAME-velmo.EXT. No output may be an input, by any name or link. An existing file is only\n"
-         << "replaced once the new one is complete.\n\n"
+         << "replaced once the new one is complete. IN may be - for a WAV stream on standard input.\n\n"
          << "Options:\n"
-         << "  -o, --output PATH   output file (one input) or folder (several, or PATH/; created if needed)\n"
+         << "  -o, --output PATH   output file (one input) or folder (several, or PATH/; created if needed);\n"
+         << "                      - writes WAV to standard output (the report then goes to stderr)\n"
          << "  --preset FILE       load a saved state: the plug-in's state block, its XML, or a\n"
          << "                      .vstpreset saved by a DAW; options after it override it\n"
          << "  --block N           host block size, 1 to 65536 (default 512); the sound does not depend on it\n"
@@ -217,6 +229,8 @@ juce::String helpText (const OstrellVelmoProcessor& processor)
             text << (line + " N").paddedRight (' ', 22) << parameter->getName (64) << ": " << rangeText (*parameter)
                  << " (default " << formatNumber (defaultValue) << ")\n";
     }
-    text << "\nExit status: 0 done, 1 a file could not be rendered, 2 the command line is wrong.\n";
+    text << "\nExit status: 0 done, 1 a file could not be rendered, 2 the command line is wrong,\n"
+         << "141 standard output was closed (the next program in the pipe stopped reading),\n"
+         << "129, 130, 143 stopped by SIGHUP, Ctrl-C, SIGTERM.\n";
     return text;
 }

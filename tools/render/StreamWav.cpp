@@ -1,0 +1,254 @@
+#include "StreamWav.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace
+{
+constexpr juce::uint32 noLength = 0xffffffff;
+
+juce::uint32 littleEndian32 (const char* p)
+{
+    return juce::ByteOrder::littleEndianInt (p);
+}
+
+juce::uint16 littleEndian16 (const char* p)
+{
+    return juce::ByteOrder::littleEndianShort (p);
+}
+
+bool isTag (const char* p, const char* tag)
+{
+    return std::memcmp (p, tag, 4) == 0;
+}
+
+/** Reads standard input as it comes; it cannot go back, nor skip ahead without reading. */
+class StandardInput final : public juce::InputStream
+{
+public:
+    juce::int64 getTotalLength() override { return -1; }
+    bool isExhausted() override { return ended; }
+    juce::int64 getPosition() override { return position; }
+    bool setPosition (juce::int64 newPosition) override { return newPosition == position; }
+
+    int read (void* destination, int size) override
+    {
+        auto* bytes = static_cast<char*> (destination);
+        int got = 0;
+        while (got < size && ! ended)
+        {
+            const auto n = ::read (STDIN_FILENO, bytes + got, static_cast<size_t> (size - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                ended = true;
+            else
+                got += static_cast<int> (n);
+        }
+        position += got;
+        return got;
+    }
+
+private:
+    juce::int64 position = 0;
+    bool ended = false;
+};
+} // namespace
+
+std::unique_ptr<juce::InputStream> makeStandardInputStream()
+{
+    return std::make_unique<StandardInput>();
+}
+
+//==============================================================================
+StreamWavReader::StreamWavReader (juce::InputStream* source) : juce::AudioFormatReader (source, "WAV stream")
+{
+    valid = readHeader();
+}
+
+int StreamWavReader::readFully (void* destination, int bytes)
+{
+    int got = 0;
+    while (got < bytes)
+    {
+        const int n = input->read (static_cast<char*> (destination) + got, bytes - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
+bool StreamWavReader::readHeader()
+{
+    char riff[12];
+    if (readFully (riff, 12) != 12 || ! (isTag (riff, "RIFF") || isTag (riff, "RF64")) || ! isTag (riff + 8, "WAVE"))
+        return false;
+
+    bool haveFormat = false;
+    juce::int64 rf64DataSize = -1;
+    for (;;)
+    {
+        char chunk[8];
+        if (readFully (chunk, 8) != 8)
+            return false; // no data chunk
+        const auto size = littleEndian32 (chunk + 4);
+        juce::int64 toSkip = static_cast<juce::int64> (size) + (size & 1);
+
+        if (isTag (chunk, "data"))
+        {
+            if (! haveFormat)
+                return false;
+            const auto frameBytes = static_cast<juce::int64> (numChannels * bitsPerSample / 8);
+            // No length: 0 or 0xFFFFFFFF, or sox's mark for a pipe (the last whole frame below 0x7ffff000).
+            const bool soxMark = size <= 0x7ffff000 && size > 0x7ffff000 - frameBytes;
+            const auto bytes = rf64DataSize >= 0 && size == noLength         ? rf64DataSize
+                               : size == noLength || size == 0 || soxMark ? -1
+                                                                            : static_cast<juce::int64> (size);
+            promised = bytes < 0 ? -1 : bytes / frameBytes;
+            lengthInSamples = promised < 0 ? unknownLength : promised;
+            return true;
+        }
+
+        if (isTag (chunk, "fmt ") && size >= 16)
+        {
+            char format[40] = {};
+            const int wanted = static_cast<int> (std::min<juce::uint32> (size, 40));
+            if (readFully (format, wanted) != wanted)
+                return false;
+            toSkip -= wanted;
+            auto tag = littleEndian16 (format);
+            if (tag == 0xfffe && wanted >= 26) // extensible: the real tag opens the sub-format
+                tag = littleEndian16 (format + 24);
+            numChannels = littleEndian16 (format + 2);
+            sampleRate = littleEndian32 (format + 4);
+            bitsPerSample = littleEndian16 (format + 14);
+            const auto blockAlign = littleEndian16 (format + 12);
+            usesFloatingPointData = tag == 3;
+            const bool pcm = tag == 1 && (bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 || bitsPerSample == 32);
+            const bool floats = tag == 3 && bitsPerSample == 32;
+            if (! (pcm || floats) || numChannels < 1 || sampleRate <= 0.0 || blockAlign != numChannels * bitsPerSample / 8)
+                return false;
+            haveFormat = true;
+        }
+        else if (isTag (chunk, "ds64") && size >= 16)
+        {
+            char sizes[16];
+            if (readFully (sizes, 16) != 16)
+                return false;
+            toSkip -= 16;
+            rf64DataSize = static_cast<juce::int64> (juce::ByteOrder::littleEndianInt64 (sizes + 8));
+        }
+
+        // Any other chunk (and the rest of these) is read past: a pipe cannot skip.
+        char discard[4096];
+        while (toSkip > 0)
+        {
+            const int n = static_cast<int> (std::min<juce::int64> (toSkip, sizeof (discard)));
+            if (readFully (discard, n) != n)
+                return false;
+            toSkip -= n;
+        }
+    }
+}
+
+bool StreamWavReader::readSamples (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer, juce::int64 startSampleInFile,
+                                   int numSamples)
+{
+    if (! valid || startSampleInFile != nextSample)
+        return false;
+
+    clearSamplesBeyondAvailableLength (destSamples, numDestChannels, startOffsetInDestBuffer, startSampleInFile, numSamples, lengthInSamples);
+
+    const int frameBytes = static_cast<int> (numChannels * bitsPerSample / 8);
+    constexpr int framesPerRead = 8192;
+    block.allocate (static_cast<size_t> (framesPerRead * frameBytes), false);
+
+    while (numSamples > 0)
+    {
+        const int frames = std::min (numSamples, framesPerRead);
+        const int got = readFully (block.get(), frames * frameBytes) / frameBytes;
+        const auto* data = block.get();
+        const int channels = static_cast<int> (numChannels);
+        switch (bitsPerSample)
+        {
+            case 8: ReadHelper<juce::AudioData::Int32, juce::AudioData::UInt8, juce::AudioData::LittleEndian>::read (destSamples, startOffsetInDestBuffer, numDestChannels, data, channels, got); break;
+            case 16: ReadHelper<juce::AudioData::Int32, juce::AudioData::Int16, juce::AudioData::LittleEndian>::read (destSamples, startOffsetInDestBuffer, numDestChannels, data, channels, got); break;
+            case 24: ReadHelper<juce::AudioData::Int32, juce::AudioData::Int24, juce::AudioData::LittleEndian>::read (destSamples, startOffsetInDestBuffer, numDestChannels, data, channels, got); break;
+            default:
+                if (usesFloatingPointData)
+                    ReadHelper<juce::AudioData::Float32, juce::AudioData::Float32, juce::AudioData::LittleEndian>::read (destSamples, startOffsetInDestBuffer, numDestChannels, data, channels, got);
+                else
+                    ReadHelper<juce::AudioData::Int32, juce::AudioData::Int32, juce::AudioData::LittleEndian>::read (destSamples, startOffsetInDestBuffer, numDestChannels, data, channels, got);
+                break;
+        }
+        nextSample += got;
+        startOffsetInDestBuffer += got;
+        numSamples -= got;
+
+        if (got < frames)
+        {
+            // The stream has ended: this is its real length, and the rest of the request is silence.
+            lengthInSamples = nextSample;
+            for (int ch = 0; ch < numDestChannels; ++ch)
+                if (destSamples[ch] != nullptr)
+                    std::fill_n (destSamples[ch] + startOffsetInDestBuffer, numSamples, 0);
+            return true;
+        }
+    }
+    return true;
+}
+
+//==============================================================================
+StreamWavWriter::StreamWavWriter (juce::OutputStream* destination, double rate, int channels, int bits, juce::int64 knownLength)
+    : juce::AudioFormatWriter (destination, "WAV stream", rate, static_cast<unsigned int> (channels), static_cast<unsigned int> (bits))
+{
+    usesFloatingPointData = bits == 32;
+    const auto frameBytes = static_cast<juce::uint32> (channels * bits / 8);
+    const bool known = knownLength >= 0 && knownLength * frameBytes < noLength - 1024;
+    const auto dataBytes = known ? static_cast<juce::uint32> (knownLength) * frameBytes : noLength;
+    const juce::uint32 formatBytes = usesFloatingPointData ? 18 : 16;
+    const juce::uint32 factBytes = usesFloatingPointData ? 12 : 0; // a non-PCM format carries its length
+    const auto riffBytes = known ? 4 + 8 + formatBytes + factBytes + 8 + dataBytes + (dataBytes & 1) : noLength;
+
+    juce::MemoryOutputStream header;
+    header.write ("RIFF", 4);
+    header.writeInt (static_cast<int> (riffBytes));
+    header.write ("WAVEfmt ", 8);
+    header.writeInt (static_cast<int> (formatBytes));
+    header.writeShort (static_cast<short> (usesFloatingPointData ? 3 : 1));
+    header.writeShort (static_cast<short> (channels));
+    header.writeInt (static_cast<int> (rate));
+    header.writeInt (static_cast<int> (static_cast<juce::uint32> (rate) * frameBytes));
+    header.writeShort (static_cast<short> (frameBytes));
+    header.writeShort (static_cast<short> (bits));
+    if (usesFloatingPointData)
+    {
+        header.writeShort (0);
+        header.write ("fact", 4);
+        header.writeInt (4);
+        header.writeInt (static_cast<int> (known ? static_cast<juce::uint32> (knownLength) : noLength));
+    }
+    header.write ("data", 4);
+    header.writeInt (static_cast<int> (dataBytes));
+    failed = ! output->write (header.getData(), header.getDataSize());
+}
+
+bool StreamWavWriter::write (const int** data, int numSamples)
+{
+    if (failed)
+        return false;
+    const auto bytes = numChannels * static_cast<size_t> (numSamples) * bitsPerSample / 8;
+    block.ensureSize (bytes, false);
+    const int channels = static_cast<int> (numChannels);
+    switch (bitsPerSample)
+    {
+        case 8: WriteHelper<juce::AudioData::UInt8, juce::AudioData::Int32, juce::AudioData::LittleEndian>::write (block.getData(), channels, data, numSamples); break;
+        case 16: WriteHelper<juce::AudioData::Int16, juce::AudioData::Int32, juce::AudioData::LittleEndian>::write (block.getData(), channels, data, numSamples); break;
+        case 24: WriteHelper<juce::AudioData::Int24, juce::AudioData::Int32, juce::AudioData::LittleEndian>::write (block.getData(), channels, data, numSamples); break;
+        default: WriteHelper<juce::AudioData::Int32, juce::AudioData::Int32, juce::AudioData::LittleEndian>::write (block.getData(), channels, data, numSamples); break;
+    }
+    failed = ! output->write (block.getData(), bytes);
+    return ! failed;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <limits>
+#include <memory>
+
+/**
+    WAV over streams that cannot seek: standard input and standard output in a pipe. The
+    framework's WAV reader walks every chunk of a file before it reads a sample (in a pipe, that
+    means reading it all) and its writer goes back to the header at the end; these two only ever
+    go forward, a chunk at a time, so memory stays flat however long the stream.
+*/
+
+/** Reads a WAV stream from its start, in order. A header that gives no length (0 or
+    0xFFFFFFFF, as a program writing into a pipe does) means: until the stream ends. */
+class StreamWavReader final : public juce::AudioFormatReader
+{
+public:
+    /** Takes ownership of the stream and reads the header; check isValid(). */
+    explicit StreamWavReader (juce::InputStream* source);
+
+    bool isValid() const { return valid; }
+
+    /** The length the header promises, or -1 when it gives none. */
+    juce::int64 promisedLength() const { return promised; }
+
+    /** Samples are read in order only: startSampleInFile must be where the last read ended.
+        When the stream ends, lengthInSamples becomes the length it really had. */
+    bool readSamples (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer, juce::int64 startSampleInFile,
+                      int numSamples) override;
+
+    /** The length used for a stream whose end is not known yet. */
+    static constexpr juce::int64 unknownLength = std::numeric_limits<juce::int64>::max() / 4;
+
+private:
+    bool readHeader();
+    int readFully (void* destination, int bytes);
+
+    bool valid = false;
+    juce::int64 promised = -1;
+    juce::int64 nextSample = 0;
+    juce::HeapBlock<char> block;
+    size_t blockSize = 0;
+};
+
+/** Writes a WAV stream forward only: the header first, with the length if it is known (else
+    the largest length a WAV header holds, as other programs do in a pipe), then the samples,
+    converted exactly as the framework's WAV writer converts them. */
+class StreamWavWriter final : public juce::AudioFormatWriter
+{
+public:
+    /** Owns the stream, as the framework's writers do. bits: 8, 16, 24 or 32 (32 is float, as
+        the framework writes it). */
+    StreamWavWriter (juce::OutputStream* destination, double sampleRate, int numChannels, int bits, juce::int64 knownLength);
+
+    bool write (const int** samplesToWrite, int numSamples) override;
+
+private:
+    juce::MemoryBlock block;
+    bool failed = false;
+};
+
+/** Standard input as a stream, read with read(2) and nothing buffered ahead of what is asked. */
+std::unique_ptr<juce::InputStream> makeStandardInputStream();
