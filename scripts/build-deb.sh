@@ -78,6 +78,7 @@ Architecture: $arch
 Maintainer: $maintainer
 Installed-Size: $(du -sk "$stage" | cut -f1)
 Depends: $depends
+Suggests: jackd2 | pipewire-jack
 Section: sound
 Priority: optional
 Homepage: https://ostrellabs.com

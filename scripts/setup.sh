@@ -14,6 +14,7 @@ packages=(
     lv2-dev sordi liblilv-dev
     dpkg-dev lintian help2man desktop-file-utils
     qemu-user sox libglib2.0-bin time
+    jackd2 libjack-jackd2-dev
 )
 
 missing=()

@@ -1,0 +1,396 @@
+// The built standalone app on a JACK server of the test's own: the dummy driver, under a private
+// server name, so no other JACK graph is touched. Two JACK clients of the test's own play a
+// signal into the app's inputs and record its outputs; every program the test starts is stopped
+// by its process group, whatever happens.
+#include "OstrellVelmoProcessor.h"
+
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+using namespace std::chrono_literals;
+constexpr int sampleRate = 48000;
+
+/** A program started in a session of its own, stopped with everything it started when this goes. */
+class Started
+{
+public:
+    Started (const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment, const std::string& logFile)
+    {
+        // Everything the child needs is built before the fork.
+        std::vector<std::string> environment (extraEnvironment);
+        for (char** e = environ; *e != nullptr; ++e)
+            environment.emplace_back (*e);
+        std::vector<char*> argv, envp;
+        for (const auto& a : args)
+            argv.push_back (const_cast<char*> (a.c_str()));
+        argv.push_back (nullptr);
+        for (const auto& e : environment)
+            envp.push_back (const_cast<char*> (e.c_str()));
+        envp.push_back (nullptr);
+
+        pid = fork();
+        if (pid == 0)
+        {
+            setsid();
+            const int log = ::open (logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2 (log, STDOUT_FILENO);
+            dup2 (log, STDERR_FILENO);
+            execve (argv[0], argv.data(), envp.data());
+            _exit (127);
+        }
+    }
+
+    ~Started() { stop(); }
+
+    bool isRunning()
+    {
+        if (pid <= 0)
+            return false;
+        int status = 0;
+        if (waitpid (pid, &status, WNOHANG) != pid)
+            return true;
+        pid = -1;
+        return false;
+    }
+
+    void stop()
+    {
+        if (pid <= 0)
+            return;
+        kill (-pid, SIGTERM);
+        for (int i = 0; i < 50 && isRunning(); ++i)
+            std::this_thread::sleep_for (100ms);
+        if (pid > 0)
+        {
+            kill (-pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+
+private:
+    pid_t pid = -1;
+};
+
+jack_client_t* openClient (const char* name, const std::string& server)
+{
+    jack_status_t status {};
+    return jack_client_open (name, static_cast<jack_options_t> (JackNoStartServer | JackServerName), &status, server.c_str());
+}
+
+/** Two JACK clients: one plays a stereo signal, one records two channels, each counted in the
+    frames of the server's clock so the two can be lined up. */
+class PlayerAndRecorder
+{
+public:
+    PlayerAndRecorder (const std::string& server, std::vector<float> left, std::vector<float> right, int framesToRecord)
+        : signal { std::move (left), std::move (right) }
+    {
+        for (auto& channel : recorded)
+            channel.assign (static_cast<size_t> (framesToRecord), 0.0f);
+        player = openClient ("velmo-test-player", server);
+        recorder = openClient ("velmo-test-recorder", server);
+        if (player == nullptr || recorder == nullptr)
+            return;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            outputs[ch] = jack_port_register (player, ch == 0 ? "out_L" : "out_R", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+            inputs[ch] = jack_port_register (recorder, ch == 0 ? "in_L" : "in_R", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        }
+        jack_set_process_callback (player, [] (jack_nframes_t n, void* self) { return static_cast<PlayerAndRecorder*> (self)->play (n); }, this);
+        jack_set_process_callback (recorder, [] (jack_nframes_t n, void* self) { return static_cast<PlayerAndRecorder*> (self)->record (n); }, this);
+        ok = jack_activate (player) == 0 && jack_activate (recorder) == 0;
+    }
+
+    ~PlayerAndRecorder()
+    {
+        for (auto* client : { player, recorder })
+            if (client != nullptr)
+                jack_client_close (client);
+    }
+
+    bool isOpen() const { return ok; }
+
+    bool waitForPort (const char* name, std::chrono::seconds patience) const
+    {
+        for (auto end = std::chrono::steady_clock::now() + patience; std::chrono::steady_clock::now() < end; std::this_thread::sleep_for (50ms))
+            if (jack_port_by_name (player, name) != nullptr)
+                return true;
+        return false;
+    }
+
+    /** Connects the player to the app's inputs and the app's outputs to the recorder, then
+        lets the server's graph take the new connections in: they reach the audio a few cycles
+        after jack_connect returns. */
+    bool connectThrough (const char* appIn[2], const char* appOut[2], std::chrono::seconds patience)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            if (jack_connect (player, jack_port_name (outputs[ch]), appIn[ch]) != 0
+                || jack_connect (recorder, appOut[ch], jack_port_name (inputs[ch])) != 0)
+                return false;
+        const auto connectedAt = cycles.load();
+        for (auto end = std::chrono::steady_clock::now() + patience; std::chrono::steady_clock::now() < end; std::this_thread::sleep_for (10ms))
+            if (cycles.load() >= connectedAt + 32)
+                return true;
+        return false;
+    }
+
+    /** Plays the signal once and records until the recording is full. */
+    bool run (std::chrono::seconds patience)
+    {
+        started = true;
+        for (auto end = std::chrono::steady_clock::now() + patience; std::chrono::steady_clock::now() < end; std::this_thread::sleep_for (20ms))
+            if (recordedFrames.load() >= static_cast<int> (recorded[0].size()))
+                return true;
+        return false;
+    }
+
+    /** The recording lined up with the signal: sample j of the result was recorded in the same
+        frame of the server's clock as sample j of the signal was played. */
+    std::vector<float> recordedAgainstSignal (int ch) const
+    {
+        std::vector<float> aligned (recorded[ch].size(), 0.0f);
+        const auto offset = static_cast<long long> (playStart) - static_cast<long long> (recordStart);
+        for (size_t j = 0; j < aligned.size(); ++j)
+            if (const auto i = offset + static_cast<long long> (j); i >= 0 && i < static_cast<long long> (recorded[ch].size()))
+                aligned[j] = recorded[ch][static_cast<size_t> (i)];
+        return aligned;
+    }
+
+    const std::vector<float> signal[2];
+
+private:
+    int play (jack_nframes_t frames)
+    {
+        float* out[2] = { static_cast<float*> (jack_port_get_buffer (outputs[0], frames)), static_cast<float*> (jack_port_get_buffer (outputs[1], frames)) };
+        const bool playing = started;
+        if (playing && played == 0)
+            playStart = jack_last_frame_time (player);
+        for (jack_nframes_t i = 0; i < frames; ++i)
+        {
+            const bool sounding = playing && played < signal[0].size();
+            for (int ch = 0; ch < 2; ++ch)
+                out[ch][i] = sounding ? signal[ch][played] : 0.0f;
+            played += sounding ? 1 : 0;
+        }
+        return 0;
+    }
+
+    int record (jack_nframes_t frames)
+    {
+        ++cycles;
+        if (! started)
+            return 0;
+        auto count = recordedFrames.load();
+        if (count == 0)
+            recordStart = jack_last_frame_time (recorder);
+        const auto n = std::min (static_cast<int> (frames), static_cast<int> (recorded[0].size()) - count);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto* in = static_cast<const float*> (jack_port_get_buffer (inputs[ch], frames));
+            std::copy (in, in + n, recorded[ch].begin() + count);
+        }
+        recordedFrames.store (count + n);
+        return 0;
+    }
+
+    jack_client_t* player = nullptr;
+    jack_client_t* recorder = nullptr;
+    jack_port_t* outputs[2] {};
+    jack_port_t* inputs[2] {};
+    bool ok = false;
+    std::atomic<bool> started { false };
+    size_t played = 0;
+    std::atomic<jack_nframes_t> playStart { 0 }, recordStart { 0 };
+    std::vector<float> recorded[2];
+    std::atomic<int> recordedFrames { 0 };
+    std::atomic<int> cycles { 0 };
+};
+
+/** The delay at which the output matches the input best, for a failure's message. */
+size_t bestLag (const std::vector<float>& in, const std::vector<float>& out)
+{
+    size_t best = 0;
+    double bestScore = -1.0;
+    for (size_t lag = 0; lag + in.size() <= out.size() && lag < 20000; ++lag)
+    {
+        double score = 0.0;
+        for (size_t j = 0; j < 4096; ++j)
+            score += static_cast<double> (in[j]) * out[j + lag];
+        if (score > bestScore)
+            bestScore = score, best = lag;
+    }
+    return best;
+}
+
+/** The level of one frequency in a stretch of a signal, in dB (Goertzel). */
+float levelDb (const std::vector<float>& x, size_t from, size_t count, double hz)
+{
+    const double w = 2.0 * juce::MathConstants<double>::pi * hz / sampleRate, coefficient = 2.0 * std::cos (w);
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t i = from; i < from + count; ++i)
+    {
+        const double s = x[i] + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+    return static_cast<float> (10.0 * std::log10 (power / static_cast<double> (count * count) + 1.0e-30));
+}
+
+struct StandaloneOnJack : ::testing::Test
+{
+    // One name per user, not per run: a server that died without unregistering (killed) leaves
+    // its slot in JACK's registry of servers, which holds eight, and only a server of the same
+    // name takes such a slot back.
+    const std::string server = "velmo-test-" + std::to_string (getuid());
+    juce::TemporaryFile homeName;
+    juce::File home = homeName.getFile();
+    std::unique_ptr<Started> jackd;
+
+    StandaloneOnJack() { home.createDirectory(); }
+    ~StandaloneOnJack() override
+    {
+        jackd.reset();
+        home.deleteRecursively();
+    }
+
+    void startJack()
+    {
+        jackd = std::make_unique<Started> (std::vector<std::string> { VELMO_JACKD, "--no-realtime", "--sync", "-n", server, "-d", "dummy", "-r",
+                                                                      std::to_string (sampleRate), "-p", "256", "-C", "2", "-P", "2" },
+                                           std::vector<std::string> {}, home.getChildFile ("jackd.log").getFullPathName().toStdString());
+        for (int i = 0; i < 100; ++i, std::this_thread::sleep_for (100ms))
+            if (auto* probe = openClient ("velmo-test-probe", server))
+            {
+                jack_client_close (probe);
+                return;
+            }
+        FAIL() << "the JACK server did not start:\n" << home.getChildFile ("jackd.log").loadFileAsString();
+    }
+
+    /** The app's saved settings, as it writes them itself: JACK chosen, the input not muted,
+        and the plug-in's state for these parameter values. */
+    void writeSettings (const std::vector<std::pair<const char*, float>>& parameters, bool jack = true)
+    {
+        OstrellVelmoProcessor processor;
+        for (const auto& [id, value] : parameters)
+        {
+            auto* parameter = processor.parameterTree.getParameter (id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        }
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+
+        juce::XmlElement setup ("DEVICESETUP");
+        setup.setAttribute ("deviceType", jack ? "JACK" : "ALSA");
+        setup.setAttribute ("audioOutputDeviceName", "system");
+        setup.setAttribute ("audioInputDeviceName", "system");
+        juce::PropertiesFile::Options options;
+        options.applicationName = "OstrelLabs Velmo";
+        options.filenameSuffix = ".settings";
+        options.folderName = home.getChildFile (".config").getFullPathName();
+        juce::PropertiesFile settings (options);
+        settings.setValue ("audioSetup", &setup);
+        settings.setValue ("shouldMuteInput", false);
+        settings.setValue ("filterState", state.toBase64Encoding());
+        ASSERT_TRUE (settings.save());
+    }
+
+    std::unique_ptr<Started> startApp()
+    {
+        return std::make_unique<Started> (std::vector<std::string> { VELMO_STANDALONE_APP },
+                                          std::vector<std::string> { "HOME=" + home.getFullPathName().toStdString(), "JACK_DEFAULT_SERVER=" + server },
+                                          home.getChildFile ("app.log").getFullPathName().toStdString());
+    }
+
+    /** Plays a stereo signal through the app and returns what came back, lined up with it. */
+    std::array<std::vector<float>, 2> playThroughApp (std::vector<float> left, std::vector<float> right)
+    {
+        const auto app = startApp();
+        const auto length = static_cast<int> (left.size());
+        PlayerAndRecorder loop (server, std::move (left), std::move (right), length + 4 * 2048); // the latency, and room to spare
+        EXPECT_TRUE (loop.isOpen());
+        EXPECT_TRUE (loop.waitForPort ("Velmo:out_2", 30s)) << "the app's ports:\n" << home.getChildFile ("app.log").loadFileAsString();
+        const char* appIn[2] = { "Velmo:in_1", "Velmo:in_2" };
+        const char* appOut[2] = { "Velmo:out_1", "Velmo:out_2" };
+        EXPECT_TRUE (loop.connectThrough (appIn, appOut, 30s));
+        EXPECT_TRUE (loop.run (30s));
+        EXPECT_TRUE (app->isRunning());
+        return { loop.recordedAgainstSignal (0), loop.recordedAgainstSignal (1) };
+    }
+};
+
+std::vector<float> noise (int length, int seed, float amplitude)
+{
+    juce::Random random (seed);
+    std::vector<float> x (static_cast<size_t> (length));
+    for (auto& s : x)
+        s = amplitude * (2.0f * random.nextFloat() - 1.0f);
+    return x;
+}
+} // namespace
+
+TEST_F (StandaloneOnJack, AtDepthZeroTheOutputIsTheInputDelayedByTheLatency)
+{
+    ASSERT_NO_FATAL_FAILURE (startJack());
+    writeSettings ({ { "depth", 0.0f } });
+    const auto left = noise (sampleRate, 1, 0.25f), right = noise (sampleRate, 2, 0.25f);
+    const auto out = playThroughApp (left, right);
+
+    constexpr size_t latency = 2048; // one frame at 48 kHz
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto& in = ch == 0 ? left : right;
+        float worst = 0.0f;
+        for (size_t j = 0; j < in.size(); ++j)
+            worst = std::max (worst, std::abs (out[static_cast<size_t> (ch)][j + latency] - in[j]));
+        EXPECT_LE (worst, 1.0e-6f) << "channel " << ch << ", best lag " << bestLag (in, out[static_cast<size_t> (ch)]);
+    }
+}
+
+TEST_F (StandaloneOnJack, AtTheDefaultsARingingToneIsTurnedDown)
+{
+    ASSERT_NO_FATAL_FAILURE (startJack());
+    writeSettings ({});
+    auto left = noise (2 * sampleRate, 3, 0.05f), right = noise (2 * sampleRate, 4, 0.05f);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        const auto tone = 0.3f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 3000.0 * static_cast<double> (i) / sampleRate));
+        left[i] += tone;
+        right[i] += tone;
+    }
+    const auto out = playThroughApp (left, right);
+
+    // The second half second of the tone, once the reduction has settled, against the input.
+    constexpr size_t latency = 2048, from = sampleRate + sampleRate / 2, count = sampleRate / 2;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto& in = ch == 0 ? left : right;
+        const std::vector<float> outAligned (out[static_cast<size_t> (ch)].begin() + latency, out[static_cast<size_t> (ch)].end());
+        const auto reduction = levelDb (in, from, count, 3000.0) - levelDb (outAligned, from, count, 3000.0);
+        EXPECT_GT (reduction, 3.0f) << "channel " << ch;
+    }
+}
+
+TEST_F (StandaloneOnJack, WithoutAServerTheAppStillStarts)
+{
+    // JACK chosen, and no server under that name: the app falls back (to ALSA, or to no device
+    // at all, with the framework's notice) and keeps running.
+    writeSettings ({});
+    const auto app = startApp();
+    std::this_thread::sleep_for (2s);
+    EXPECT_TRUE (app->isRunning()) << home.getChildFile ("app.log").loadFileAsString();
+}
