@@ -381,7 +381,7 @@ TEST_F (StandaloneOnJack, AtTheDefaultsARingingToneIsTurnedDown)
         const auto& in = ch == 0 ? left : right;
         const std::vector<float> outAligned (out[static_cast<size_t> (ch)].begin() + latency, out[static_cast<size_t> (ch)].end());
         const auto reduction = levelDb (in, from, count, 3000.0) - levelDb (outAligned, from, count, 3000.0);
-        EXPECT_GT (reduction, 3.0f) << "channel " << ch;
+        EXPECT_GT (reduction, 10.0f) << "channel " << ch << ": the tone is cut by about 15 dB here";
     }
 }
 
