@@ -1,4 +1,5 @@
 #include "RenderCliFixture.h"
+#include "SavedState.h"
 
 #include "OstrellVelmoProcessor.h"
 
@@ -9,20 +10,6 @@
 
 namespace
 {
-/** The state block the plug-in hands a host, for these settings in their own units. */
-juce::MemoryBlock savedState (const std::vector<std::pair<const char*, float>>& settings)
-{
-    OstrellVelmoProcessor processor;
-    for (const auto& [id, value] : settings)
-    {
-        auto* parameter = processor.parameterTree.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
 /** A .vstpreset as a DAW saves it: header, the component state, the chunk list. */
 juce::MemoryBlock vstPreset (const juce::MemoryBlock& state)
 {

@@ -2,7 +2,7 @@
 // server name, so no other JACK graph is touched. Two JACK clients of the test's own play a
 // signal into the app's inputs and record its outputs; every program the test starts is stopped
 // by its process group, whatever happens.
-#include "OstrellVelmoProcessor.h"
+#include "SavedState.h"
 
 #include <gtest/gtest.h>
 #include <jack/jack.h>
@@ -285,14 +285,7 @@ struct StandaloneOnJack : ::testing::Test
         and the plug-in's state for these parameter values. */
     void writeSettings (const std::vector<std::pair<const char*, float>>& parameters, bool jack = true)
     {
-        OstrellVelmoProcessor processor;
-        for (const auto& [id, value] : parameters)
-        {
-            auto* parameter = processor.parameterTree.getParameter (id);
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        }
-        juce::MemoryBlock state;
-        processor.getStateInformation (state);
+        const auto state = savedState (parameters);
 
         juce::XmlElement setup ("DEVICESETUP");
         setup.setAttribute ("deviceType", jack ? "JACK" : "ALSA");
