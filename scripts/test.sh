@@ -55,7 +55,12 @@ wait "$tsan_build" || tsan_built=$?
 if [ "$tsan_built" -ne 0 ]; then tail -n 60 build-tsan.log; echo "the TSan build failed (build-tsan.log)"; exit 1; fi
 
 phase "ThreadSanitizer tests"
+# The renderer's command lines render with a file thread beside the processor. Two of them add
+# nothing here and run in the other trees only: the error table (what is refused and how it is
+# reported; the renders in it are those of the tests kept) and the memory check (one process's
+# peak, a property of the release build).
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
     ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
-        -R '^Refresh\.|^HostedWindow\.EditorShowsLiveAudioInARealWindow\.Xvfb$|^RenderCli\.'
+        -R '^Refresh\.|^HostedWindow\.EditorShowsLiveAudioInARealWindow\.Xvfb$|^RenderCli\.' \
+        -E '^RenderCli\.(BadInputGivesOneLineAndLeavesExistingFilesAlone|AStreamThroughPipesTakesNoMoreMemoryForMoreAudio)$'
 phase "all passed"
