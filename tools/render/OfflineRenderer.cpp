@@ -43,7 +43,6 @@ namespace
 {
 constexpr int samplesPerChunk = 65536;
 constexpr int inputBufferBytes = 1 << 16;
-constexpr int outputBufferBytes = 1 << 20;
 
 juce::String seconds (juce::int64 samples, double rate)
 {

@@ -29,11 +29,8 @@ bool pipeClosed();
 /** Whether two names lead to one file (the same device and inode when both exist, else the
     same path with every link and ./.. resolved). */
 bool sameFile (const juce::File& a, const juce::File& b);
-} // namespace output_files
 
 /** Writes a whole text file through an OutputFile: an empty string, or the one-line reason. */
-namespace output_files
-{
 juce::String writeText (const juce::File& target, const juce::String& text);
 } // namespace output_files
 
