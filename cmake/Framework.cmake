@@ -1,16 +1,6 @@
 # What every framework build in this project agrees on, and how the framework is compiled: in
 # layers, each JUCE module once per tree.
 
-# Framework features we never use: no browser, no network, no splash, no compressed formats
-# (the renderer adds FLAC in a file of its own).
-set (VELMO_FRAMEWORK_DEFINITIONS
-    JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=0
-    JUCE_DISPLAY_SPLASH_SCREEN=0
-    JUCE_REPORT_APP_USAGE=0
-    JUCE_USE_FLAC=0
-    JUCE_USE_OGGVORBIS=0)
-
 # JUCE's optimisation flags (-O3 in Release, -O0 in Debug), except in a sanitizer tree, which
 # sets its own (-O1 in a Debug build, see Sanitizers.cmake).
 add_library (velmo_config_flags INTERFACE)
@@ -31,9 +21,11 @@ function (velmo_compile_framework_layer target)
     endforeach()
 endfunction()
 
-# The modules the base layer (source/framework) compiles: the audio processors and what they need.
+# The modules the base layer (source/framework) compiles, which the plug-in and the VST3 host
+# programs share: everything below the audio processors module. Each of those two compiles the
+# audio processors module on top, with its own settings (the host's can load plug-ins).
 set (VELMO_BASE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
-                        juce_audio_basics juce_audio_processors)
+                        juce_audio_basics)
 
 # JUCE 7.0.5's XML reader takes names that begin with a digit, '-' or '.', then asserts on the
 # element or attribute it builds from one (the same name check in each constructor); turning
@@ -45,18 +37,39 @@ set (VELMO_BASE_MODULES juce_core juce_events juce_data_structures juce_graphics
 # refuses what is not finite) but first asserts on it (juce_NormalisableRange.h:253). The tests
 # that play such a host send exactly that.
 #
+# JUCE 7.0.5's VST3 client on Linux runs its own message thread and asks the host for a restart
+# (after a latency change) from there; JUCE's hosting (the host tests') asserts that such calls
+# come from its own message thread, then copes (it queues the restart for that thread). With both
+# sides being JUCE this is the framework's own false alarm (juce_VST3PluginFormat.cpp:3635).
+#
 # The file:line pairs are those of JUCE 7.0.5 as patched here. They stay right while the version
 # is pinned (cmake/PatchedJuce.cmake refuses any other); a new version, or a patch to one of these
 # files, means finding them again.
 function (velmo_tolerate_framework_assertions target)
     if (VELMO_SANITIZE)
-        target_compile_definitions (${target} PUBLIC VELMO_TOLERATED_ASSERTIONS="juce_XmlElement.cpp:66 juce_XmlElement.cpp:72 juce_XmlElement.cpp:79 juce_XmlElement.cpp:85 juce_XmlElement.cpp:91 juce_XmlElement.cpp:97 juce_XmlElement.cpp:103 juce_NormalisableRange.h:253 ")
+        target_compile_definitions (${target} PUBLIC VELMO_TOLERATED_ASSERTIONS="juce_XmlElement.cpp:66 juce_XmlElement.cpp:72 juce_XmlElement.cpp:79 juce_XmlElement.cpp:85 juce_XmlElement.cpp:91 juce_XmlElement.cpp:97 juce_XmlElement.cpp:103 juce_NormalisableRange.h:253 juce_VST3PluginFormat.cpp:3635 ")
     endif()
 endfunction()
 
 # Each of our files includes the framework's headers, and parsing them was most of its compile
-# time (about 10 s a file): a target parses them once, into a precompiled header, along with
-# whatever else (ARGN) all its files include.
+# time (about 10 s a file). They are parsed once per tree into two precompiled headers, each
+# made by one target and reused by the others of its kind: the libraries' (velmo_processor's)
+# and the test programs' (velmo_processor_tests', with GoogleTest; test programs build with
+# other flags, and a precompiled header must be used with the flags it was made with). Both hold
+# the audio file formats as well, for the renderer's files.
+set (velmo_framework_headers <juce_audio_processors/juce_audio_processors.h> <juce_audio_formats/juce_audio_formats.h>)
 function (velmo_precompile_framework_headers target)
-    target_precompile_headers (${target} PRIVATE <juce_audio_processors/juce_audio_processors.h> ${ARGN})
+    cmake_parse_arguments (PARSE_ARGV 1 arg "TEST_PROGRAM" "" "")
+    if (arg_TEST_PROGRAM)
+        set (maker velmo_processor_tests)
+        set (headers ${velmo_framework_headers} <gtest/gtest.h>)
+    else()
+        set (maker velmo_processor)
+        set (headers ${velmo_framework_headers})
+    endif()
+    if (target STREQUAL maker)
+        target_precompile_headers (${target} PRIVATE ${headers})
+    else()
+        target_precompile_headers (${target} REUSE_FROM ${maker})
+    endif()
 endfunction()

@@ -4,9 +4,10 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
-scripts/setup.sh
+scripts/setup.sh build
 # Only what is installed and run here; scripts/test.sh builds the tests in the same tree.
-BUILD_TARGET="Velmo_VST3 Velmo_LV2 Velmo_Standalone VelmoRender VelmoPresets VelmoLv2Presets" scripts/build.sh build
+BUILD_TARGET="Velmo_VST3 Velmo_LV2 Velmo_Standalone VelmoRender VelmoPresets VelmoLv2Presets" \
+    scripts/build.sh build -DVELMO_BUILD_TESTS=OFF
 
 artefacts="build/source/Velmo_artefacts/Release"
 mkdir -p "$HOME/.vst3" "$HOME/.lv2"

@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
-# Installs every Debian package and npm asset the build, the tests, the benchmarks and the tools need.
-# Idempotent: when everything is present it only checks, and returns in a moment.
+# Installs the Debian packages and npm assets the project needs. Idempotent: when everything is
+# present it only checks, and returns in a moment.
+#   scripts/setup.sh          everything: the build, the tests, the package, the benchmarks, the tools
+#   scripts/setup.sh build    only what building and installing the plug-ins and the renderer needs
 set -euo pipefail
 
+# The build: compilers and the compiler cache, the framework (which pulls the -dev libraries it
+# uses), FLAC for the renderer, JACK's headers for the standalone app, lilv for the LV2 presets.
 packages=(
-    build-essential cmake ninja-build pkg-config patch git
+    build-essential cmake ninja-build pkg-config patch git ccache
     juce-modules-source juce-tools
     libfreetype-dev libfontconfig1-dev libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev
     libflac-dev libvorbis-dev libogg-dev
-    googletest libgtest-dev libbenchmark-dev libfftw3-dev
-    clang libclang-rt-14-dev
-    xvfb xauth imagemagick lilv-utils librsvg2-bin
-    lv2-dev sordi liblilv-dev
-    dpkg-dev lintian help2man desktop-file-utils
-    qemu-user sox libglib2.0-bin time
-    jackd2 libjack-jackd2-dev
+    libjack-jackd2-dev liblilv-dev
 )
+# The tests, the package, the benchmarks and the tools.
+if [ "${1:-all}" != build ]; then
+    packages+=(
+        googletest libgtest-dev libbenchmark-dev libfftw3-dev
+        clang libclang-rt-14-dev
+        xvfb xauth imagemagick lilv-utils librsvg2-bin
+        lv2-dev sordi
+        dpkg-dev lintian help2man desktop-file-utils
+        qemu-user sox libglib2.0-bin time
+        jackd2
+    )
+fi
 
 missing=()
 # npm may come with a Node.js installed from elsewhere; Debian's package only when there is none.

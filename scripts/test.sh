@@ -16,7 +16,7 @@ phase() { echo "== $1 ($((SECONDS - started)) s)"; }
 scripts/setup.sh
 
 phase "release build"
-scripts/build.sh build
+scripts/build.sh build -DVELMO_BUILD_TESTS=ON
 phase "release tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
