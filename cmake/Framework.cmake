@@ -21,6 +21,33 @@ function (velmo_compile_framework_layer target)
     endforeach()
 endfunction()
 
+# The framework's modules whose code runs once or at a person's pace: start-up and shutdown,
+# strings, files and settings, messages, the widgets and their windows, the audio devices. The
+# drawing (juce_graphics), the audio code (juce_audio_basics, juce_audio_processors and the format
+# wrappers) and the file formats keep the tree's optimisation. In a release tree these build at
+# -O1, in about half the time of -O3, with no measurable cost to the window or the audio (README:
+# the window and host benchmarks); VELMO_QUICK_COLD_MODULES=OFF builds them at -O3, to compare.
+# In a sanitizer tree the widgets, the devices and the utilities build at -O0, 2.5 times quicker
+# than -O1 there, with the same checks. ALWAYS does the sanitizer trees' -O0 in every tree, for
+# test programs' own framework sets. Source properties are per directory: each layer calls this.
+option (VELMO_QUICK_COLD_MODULES "Build the framework's cold modules at -O1 in a release tree" ON)
+function (velmo_build_cold_modules_quickly)
+    cmake_parse_arguments (PARSE_ARGV 0 arg "ALWAYS" "" "")
+    if (VELMO_SANITIZE OR arg_ALWAYS)
+        set (level -O0)
+        set (modules juce_gui_basics juce_gui_extra juce_audio_devices juce_audio_utils)
+    elseif (VELMO_QUICK_COLD_MODULES AND CMAKE_BUILD_TYPE STREQUAL "Release")
+        set (level -O1)
+        set (modules juce_core juce_events juce_data_structures juce_gui_basics juce_gui_extra juce_audio_devices
+                     juce_audio_utils)
+    else()
+        return()
+    endif()
+    foreach (module IN LISTS modules)
+        set_source_files_properties ("${VELMO_JUCE_MODULES_DIR}/${module}/${module}.cpp" PROPERTIES COMPILE_OPTIONS ${level})
+    endforeach()
+endfunction()
+
 # The modules the base layer (source/framework) compiles, which the plug-in and the VST3 host
 # programs share: everything below the audio processors module. Each of those two compiles the
 # audio processors module on top, with its own settings (the host's can load plug-ins).
@@ -54,9 +81,10 @@ endfunction()
 # Each of our files includes the framework's headers, and parsing them was most of its compile
 # time (about 10 s a file). They are parsed once per tree into two precompiled headers, each
 # made by one target and reused by the others of its kind: the libraries' (velmo_processor's)
-# and the test programs' (velmo_processor_tests', with GoogleTest; test programs build with
-# other flags, and a precompiled header must be used with the flags it was made with). Both hold
-# the audio file formats as well, for the renderer's files.
+# and the test programs' (velmo_processor_tests', with GoogleTest; test programs build with other
+# flags, and a precompiled header must be used with the flags it was made with). Both hold the
+# audio file formats as well, for the renderer's files. In a fuzzing tree the processor is
+# compiled for coverage: there it keeps its own, and the window makes the other libraries'.
 set (velmo_framework_headers <juce_audio_processors/juce_audio_processors.h> <juce_audio_formats/juce_audio_formats.h>)
 function (velmo_precompile_framework_headers target)
     cmake_parse_arguments (PARSE_ARGV 1 arg "TEST_PROGRAM" "" "")
@@ -66,6 +94,9 @@ function (velmo_precompile_framework_headers target)
     else()
         set (maker velmo_processor)
         set (headers ${velmo_framework_headers})
+        if (VELMO_BUILD_FUZZ AND NOT target STREQUAL "velmo_processor")
+            set (maker velmo_window)
+        endif()
     endif()
     if (target STREQUAL maker)
         target_precompile_headers (${target} PRIVATE ${headers})

@@ -43,19 +43,6 @@ function (velmo_add_fuzz_coverage target)
     endif()
 endfunction()
 
-# In a sanitizer tree the modules that run nothing hot in the tests build at -O0 (in the current
-# directory's targets): the window's widgets, the audio devices (the standalone app's) and the
-# audio utilities. Under the sanitizers that is 2.5 times quicker than -O1; the checks are the
-# same. ALWAYS does this in every tree, for test programs' own framework sets.
-function (velmo_build_cold_modules_quickly)
-    cmake_parse_arguments (PARSE_ARGV 0 arg "ALWAYS" "" "")
-    if (VELMO_SANITIZE OR arg_ALWAYS)
-        foreach (module IN ITEMS juce_gui_basics juce_gui_extra juce_audio_devices juce_audio_utils)
-            set_source_files_properties ("${VELMO_JUCE_MODULES_DIR}/${module}/${module}.cpp" PROPERTIES COMPILE_OPTIONS -O0)
-        endforeach()
-    endif()
-endfunction()
-
 # Clang links the sanitizer runtime into executables only: a plug-in module built in such a tree
 # takes it from the program that loads it, so its link must allow those symbols to stay open.
 function (velmo_allow_sanitizer_runtime_from_host target)

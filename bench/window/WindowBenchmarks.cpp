@@ -6,6 +6,7 @@
 // run: the same window showing one pre-rendered picture of itself, repainted whole 30 times a
 // second.
 #include "HostedBundle.h"
+#include "LenientXErrors.h"
 #include "RatioReport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -22,7 +23,6 @@
 #include <thread>
 #include <unistd.h>
 
-void installLenientXErrorHandler();
 
 namespace juce
 {

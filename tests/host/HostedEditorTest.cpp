@@ -2,12 +2,11 @@
 // with audio running, on a real X server (Xvfb). Takes a screenshot of the screen and checks it.
 #include "AllocationCounter.h"
 #include "HostedPlugin.h"
+#include "LenientXErrors.h"
 
 #include <atomic>
 #include <memory>
 #include <thread>
-
-void installLenientXErrorHandler();
 
 namespace
 {

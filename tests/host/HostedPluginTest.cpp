@@ -66,7 +66,9 @@ TEST_F (HostedPlugin, TwelveParametersInTableOrder)
         EXPECT_EQ (p->getText (p->getDefaultValue(), 64), row.byDefault) << row.name;
         EXPECT_EQ (p->getText (p->getValue(), 64), row.byDefault) << row.name << ": a fresh instance starts at its default";
         if (row.atHalfTravel != nullptr)
+        {
             EXPECT_EQ (p->getText (0.5f, 64), row.atHalfTravel) << row.name;
+        }
         EXPECT_TRUE (p->isAutomatable()) << row.name;
     }
     EXPECT_EQ (parameters[11]->getNumSteps(), 2);

@@ -51,9 +51,13 @@ TEST_F (HostedPlugin, EachFactoryPresetLoadsWithExactlyItsValuesAndSavesTheSameB
 
         const auto values = rawValuesOf (preset.settings);
         for (size_t i = 0; i < numParameters; ++i)
+        {
             if (auto* parameter = parameterNamed (*plugin, parameterTable[i].name))
+            {
                 EXPECT_NEAR (parameter->getValue(), parameter->getValueForText (juce::String (values[i])), 1.0e-6f)
                     << preset.name << ": " << parameterTable[i].name;
+            }
+        }
         EXPECT_TRUE (client.saved == bytes) << preset.name << ": saved again, the preset has other bytes";
     }
 }

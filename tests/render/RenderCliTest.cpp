@@ -220,8 +220,8 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
         auto hostile = vstPreset (savedState ({}));
         const auto entry = hostile.getSize() - 16;
         const juce::int64 offset = std::numeric_limits<juce::int64>::max() - 10, size = 100;
-        hostile.copyFrom (&offset, entry, 8);
-        hostile.copyFrom (&size, entry + 8, 8);
+        hostile.copyFrom (&offset, static_cast<int> (entry), 8);
+        hostile.copyFrom (&size, static_cast<int> (entry + 8), 8);
         file ("overflow.vstpreset").replaceWithData (hostile.getData(), hostile.getSize());
         const auto preset = vstPreset (savedState ({}));
         file ("mine.vstpreset").replaceWithData (preset.getData(), preset.getSize());

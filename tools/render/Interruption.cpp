@@ -27,7 +27,9 @@ struct HiddenFile
 };
 std::array<HiddenFile, 128> hiddenFiles;
 
-extern "C" void noteSignal (int number)
+extern "C"
+{
+static void noteSignal (int number)
 {
     int none = 0;
     if (received.compare_exchange_strong (none, number))
@@ -37,6 +39,7 @@ extern "C" void noteSignal (int number)
         if (file.state.load (std::memory_order_acquire) == live)
             ::unlink (file.path);
     _exit (128 + number);
+}
 }
 } // namespace
 
