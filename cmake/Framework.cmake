@@ -21,30 +21,51 @@ function (velmo_compile_framework_layer target)
     endforeach()
 endfunction()
 
-# The framework's modules whose code runs once or at a person's pace: start-up and shutdown,
-# strings, files and settings, messages, the widgets and their windows, the audio devices. The
-# drawing (juce_graphics), the audio code (juce_audio_basics, juce_audio_processors and the format
-# wrappers) and the file formats keep the tree's optimisation. In a release tree these build at
-# -O1, in about half the time of -O3, with no measurable cost to the window or the audio (README:
-# the window and host benchmarks); VELMO_QUICK_COLD_MODULES=OFF builds them at -O3, to compare.
-# In a sanitizer tree the widgets, the devices and the utilities build at -O0, 2.5 times quicker
-# than -O1 there, with the same checks. ALWAYS does the sanitizer trees' -O0 in every tree, for
-# test programs' own framework sets. Source properties are per directory: each layer calls this.
+# How much the framework's modules are optimised.
+#
+# In a release tree, the modules whose code runs once or at a person's pace (start-up and
+# shutdown, strings, files and settings, messages, the widgets and their windows, the audio
+# devices) build at -O1, in about half the time of -O3; the drawing (juce_graphics), the audio
+# code (juce_audio_basics, juce_audio_processors, the format wrappers) and the file formats keep
+# -O3. VELMO_QUICK_COLD_MODULES=OFF builds them all at -O3, to compare (README: the window and
+# host benchmarks).
+#
+# A sanitizer tree checks our code, which keeps -O1 there, and the framework code it drives hard:
+# the drawing and the audio code (the window and processing tests), and what the saved-state
+# fuzzer runs for each input (the core's XML reader, the value trees, the messages, a processor
+# and its parameters). The widgets, the file formats, the devices and the format wrappers build
+# at -O0, two to three times quicker than -O1 under the sanitizers, with the same checks (the
+# drawing at -O0 would make the window tests four times slower than it saves). ALWAYS does -O0
+# for the widgets in any tree, for test programs' own framework sets.
+#
+# Source properties are per directory: each framework layer calls this.
 option (VELMO_QUICK_COLD_MODULES "Build the framework's cold modules at -O1 in a release tree" ON)
 function (velmo_build_cold_modules_quickly)
     cmake_parse_arguments (PARSE_ARGV 0 arg "ALWAYS" "" "")
-    if (VELMO_SANITIZE OR arg_ALWAYS)
+    set (sources)
+    if (VELMO_SANITIZE)
         set (level -O0)
-        set (modules juce_gui_basics juce_gui_extra juce_audio_devices juce_audio_utils)
+        foreach (module IN ITEMS juce_gui_basics juce_gui_extra juce_audio_formats juce_audio_devices juce_audio_utils)
+            list (APPEND sources "${module}/${module}.cpp")
+        endforeach()
+        foreach (format IN ITEMS VST3 LV2 Standalone)
+            list (APPEND sources "juce_audio_plugin_client/juce_audio_plugin_client_${format}.cpp")
+        endforeach()
+        list (APPEND sources "juce_audio_plugin_client/juce_audio_plugin_client_utils.cpp")
+    elseif (arg_ALWAYS)
+        set (level -O0)
+        foreach (module IN ITEMS juce_gui_basics juce_gui_extra juce_audio_devices juce_audio_utils)
+            list (APPEND sources "${module}/${module}.cpp")
+        endforeach()
     elseif (VELMO_QUICK_COLD_MODULES AND CMAKE_BUILD_TYPE STREQUAL "Release")
         set (level -O1)
-        set (modules juce_core juce_events juce_data_structures juce_gui_basics juce_gui_extra juce_audio_devices
-                     juce_audio_utils)
-    else()
-        return()
+        foreach (module IN ITEMS juce_core juce_events juce_data_structures juce_gui_basics juce_gui_extra
+                                 juce_audio_devices juce_audio_utils)
+            list (APPEND sources "${module}/${module}.cpp")
+        endforeach()
     endif()
-    foreach (module IN LISTS modules)
-        set_source_files_properties ("${VELMO_JUCE_MODULES_DIR}/${module}/${module}.cpp" PROPERTIES COMPILE_OPTIONS ${level})
+    foreach (source IN LISTS sources)
+        set_source_files_properties ("${VELMO_JUCE_MODULES_DIR}/${source}" PROPERTIES COMPILE_OPTIONS ${level})
     endforeach()
 endfunction()
 

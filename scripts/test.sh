@@ -5,7 +5,10 @@
 #                only: the whole suite, then a bounded run of the saved-state fuzzer;
 #   build-tsan/  clang, ThreadSanitizer, the same kind of build: the tests in which the audio
 #                thread runs beside the window or the renderer's file thread.
-# The ASan tests, the fuzzer and the TSan build run together. Each phase prints its time.
+# The checking trees build at low priority beside the tests of the tree before them (the release
+# tests beside the ASan build; the ASan tests and the fuzzer beside the TSan build), in the time
+# those tests leave a core idle. Compilers run through ccache when it is installed (setup.sh
+# installs it), so a second run rebuilds from the cache. Each phase prints its time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -17,16 +20,20 @@ scripts/setup.sh
 
 phase "release build"
 scripts/build.sh build -DVELMO_BUILD_TESTS=ON
-phase "release tests"
-ctest --test-dir build --output-on-failure -j "$jobs"
 
 checking_tree=(-DCMAKE_BUILD_TYPE=Debug -DVELMO_FORMATS=VST3)
-export CC=clang-14 CXX=clang++-14
+checking_build() { CC=clang-14 CXX=clang++-14 nice -n 19 scripts/build.sh "$@"; }
+stop() { kill "$@" 2>/dev/null || true; }
 
-phase "ASan + UBSan build (with the fuzzer)"
-scripts/build.sh build-asan "${checking_tree[@]}" -DVELMO_SANITIZE=address -DVELMO_BUILD_FUZZ=ON
-# The tests, the fuzzer and the TSan build share the machine from here: the tests and the fuzzer
-# leave a core idle much of the time, which the other two (at low priority) take.
+phase "release tests, beside the ASan + UBSan build (with the fuzzer)"
+checking_build build-asan "${checking_tree[@]}" -DVELMO_SANITIZE=address -DVELMO_BUILD_FUZZ=ON > build-asan.log 2>&1 &
+asan_build=$!
+ctest --test-dir build --output-on-failure -j "$jobs" || { stop "$asan_build"; exit 1; }
+phase "the ASan + UBSan build's rest"
+asan_built=0
+wait "$asan_build" || asan_built=$?
+if [ "$asan_built" -ne 0 ]; then tail -n 60 build-asan.log; echo "the ASan build failed (build-asan.log)"; exit 1; fi
+
 fuzz_seconds="${VELMO_FUZZ_SECONDS:-60}"
 phase "ASan + UBSan tests, the saved-state fuzzer (${fuzz_seconds} s) and the TSan build, together"
 mkdir -p build-asan/corpus
@@ -42,14 +49,14 @@ fuzz() {
 } > build-asan/fuzzer.log 2>&1 &
 fuzzer=$!
 BUILD_TARGET="velmo_gui_tests velmo_host_tests velmo_render_tests" \
-    nice -n 19 scripts/build.sh build-tsan "${checking_tree[@]}" -DVELMO_SANITIZE=thread > build-tsan.log 2>&1 &
+    checking_build build-tsan "${checking_tree[@]}" -DVELMO_SANITIZE=thread > build-tsan.log 2>&1 &
 tsan_build=$!
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    ctest --test-dir build-asan --output-on-failure -j "$jobs" || { kill "$fuzzer" "$tsan_build" 2>/dev/null; exit 1; }
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" || { stop "$fuzzer" "$tsan_build"; exit 1; }
 fuzzed=0
 wait "$fuzzer" || fuzzed=$?
 grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)|max_len" build-asan/fuzzer.log || tail -n 25 build-asan/fuzzer.log
-if [ "$fuzzed" -ne 0 ]; then echo "the fuzzer found a failing input (build-asan/fuzzer.log)"; kill "$tsan_build" 2>/dev/null; exit 1; fi
+if [ "$fuzzed" -ne 0 ]; then echo "the fuzzer found a failing input (build-asan/fuzzer.log)"; stop "$tsan_build"; exit 1; fi
 tsan_built=0
 wait "$tsan_build" || tsan_built=$?
 if [ "$tsan_built" -ne 0 ]; then tail -n 60 build-tsan.log; echo "the TSan build failed (build-tsan.log)"; exit 1; fi

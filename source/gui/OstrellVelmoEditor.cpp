@@ -30,6 +30,24 @@ const KnobBinding knobBindings[] = {
     { parameterIndex::link, "LINK", tooltipTexts::link },
     { parameterIndex::mix, "MIX", tooltipTexts::mix },
 };
+/**
+    The window's two pictures, decoded once per process: every window opened later shares their
+    pixels (reference-counted, and only ever read). Not through the framework's image cache,
+    whose timer outlives the window: a host that unloads the plug-in from its own thread would
+    delete it running. These are freed with the plug-in's other statics.
+*/
+struct DecodedPictures
+{
+    juce::Image wordmark = juce::ImageFileFormat::loadFrom (BinaryData::wordmark_png,
+                                                            static_cast<size_t> (BinaryData::wordmark_pngSize));
+    juce::Image logo = juce::ImageFileFormat::loadFrom (BinaryData::dog_png, static_cast<size_t> (BinaryData::dog_pngSize));
+};
+
+const DecodedPictures& decodedPictures()
+{
+    static const DecodedPictures pictures;
+    return pictures;
+}
 } // namespace
 
 OstrellVelmoEditor::OstrellVelmoEditor (OstrellVelmoProcessor& owner)
@@ -38,10 +56,8 @@ OstrellVelmoEditor::OstrellVelmoEditor (OstrellVelmoProcessor& owner)
     setLookAndFeel (&lookAndFeel);
     processorRef.takeOutputPeakDb(); // a peak from before the window opened is not news
 
-    // Decoded per window, not through the framework's image cache: that cache's timer outlives
-    // the window, and a host that unloads the plug-in from its own thread would delete it running.
-    wordmarkImage = juce::ImageFileFormat::loadFrom (BinaryData::wordmark_png, static_cast<size_t> (BinaryData::wordmark_pngSize));
-    logoImage = juce::ImageFileFormat::loadFrom (BinaryData::dog_png, static_cast<size_t> (BinaryData::dog_pngSize));
+    wordmarkImage = decodedPictures().wordmark;
+    logoImage = decodedPictures().logo;
 
     addAndMakeVisible (spectrumView);
     tooltips.add (spectrumView, utf8 (tooltipTexts::spectrum.english), utf8 (tooltipTexts::spectrum.spanish));
