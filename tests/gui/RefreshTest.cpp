@@ -4,6 +4,7 @@
 #include <atomic>
 #include <functional>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 namespace
@@ -105,15 +106,24 @@ struct ScreenPicture : Refresh
     }
 
     /** Pixels where the screen differs from the window painted whole now; the pulsing light, whose
-        shade follows the clock, is left out while the effect runs. */
+        shade follows the clock, is left out while the effect runs. The software renderer blends a
+        pixel painted through a clip of several rectangles and the same pixel painted unclipped up
+        to one step apart in a channel (which clip a paint gets depends on the editor's own timer,
+        which also ticks when the machine is busy); anything left behind by a paint that did not
+        happen is much further off. */
     int pixelsDifferingFromAWholePaint()
     {
         const auto whole = render (*editor);
         const auto light = widgets().bypass->getToggleState() ? juce::Rectangle<int>() : bypassLight();
+        const auto sameShade = [] (juce::Colour a, juce::Colour b) {
+            const auto near = [] (juce::uint8 p, juce::uint8 q) { return std::abs (static_cast<int> (p) - static_cast<int> (q)) <= 1; };
+            return near (a.getRed(), b.getRed()) && near (a.getGreen(), b.getGreen()) && near (a.getBlue(), b.getBlue())
+                   && near (a.getAlpha(), b.getAlpha());
+        };
         auto differing = 0;
         for (int y = 0; y < whole.getHeight(); ++y)
             for (int x = 0; x < whole.getWidth(); ++x)
-                if (! light.contains (x, y) && whole.getPixelAt (x, y) != screen.getPixelAt (x, y))
+                if (! light.contains (x, y) && ! sameShade (whole.getPixelAt (x, y), screen.getPixelAt (x, y)))
                     ++differing;
         return differing;
     }
