@@ -33,26 +33,23 @@ set (VELMO_FRAMEWORK_DEFINITIONS
 # titles, accessibility), its maker and codes, and which formats and extensions are built (a
 # window behaves differently in a standalone app). source/CMakeLists.txt checks that the plug-in's
 # own definitions agree with these, so the wrappers and the layers they link see the same headers.
-function (velmo_identity_definitions formats out_var)
-    set (standalone 0)
-    if ("Standalone" IN_LIST formats)
-        set (standalone 1)
-    endif()
-    set (${out_var}
-        JucePlugin_Name="${VELMO_PLUGIN_NAME}"
-        JucePlugin_Manufacturer="${VELMO_COMPANY_NAME}"
-        JucePlugin_ManufacturerWebsite="${VELMO_COMPANY_WEBSITE}"
-        JucePlugin_ManufacturerCode=0x${_manufacturer_hex}
-        JucePlugin_PluginCode=0x${_plugin_hex}
-        JucePlugin_VersionString="${PROJECT_VERSION}"
-        JucePlugin_IsMidiEffect=0
-        JucePlugin_Build_Standalone=${standalone}
-        JucePlugin_Build_AAX=0
-        JucePlugin_Build_AU=0
-        JucePlugin_Build_Unity=0
-        JucePlugin_Enable_ARA=0
-        PARENT_SCOPE)
-endfunction()
+set (_standalone 0)
+if ("Standalone" IN_LIST VELMO_FORMATS)
+    set (_standalone 1)
+endif()
+set (VELMO_IDENTITY_DEFINITIONS
+    JucePlugin_Name="${VELMO_PLUGIN_NAME}"
+    JucePlugin_Manufacturer="${VELMO_COMPANY_NAME}"
+    JucePlugin_ManufacturerWebsite="${VELMO_COMPANY_WEBSITE}"
+    JucePlugin_ManufacturerCode=0x${_manufacturer_hex}
+    JucePlugin_PluginCode=0x${_plugin_hex}
+    JucePlugin_VersionString="${PROJECT_VERSION}"
+    JucePlugin_IsMidiEffect=0
+    JucePlugin_Build_Standalone=${_standalone}
+    JucePlugin_Build_AAX=0
+    JucePlugin_Build_AU=0
+    JucePlugin_Build_Unity=0
+    JucePlugin_Enable_ARA=0)
 
 # Fails the configuration if the plug-in target defines any of those macros differently. The
 # framework writes the plug-in's definitions with generator expressions over its own properties;

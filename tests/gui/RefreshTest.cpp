@@ -106,11 +106,10 @@ struct ScreenPicture : Refresh
     }
 
     /** Pixels where the screen differs from the window painted whole now; the pulsing light, whose
-        shade follows the clock, is left out while the effect runs. The software renderer blends a
-        pixel painted through a clip of several rectangles and the same pixel painted unclipped up
-        to one step apart in a channel (which clip a paint gets depends on the editor's own timer,
-        which also ticks when the machine is busy); anything left behind by a paint that did not
-        happen is much further off. */
+        shade follows the clock, is left out while the effect runs. On a busy machine one pixel
+        beside a repainted strip was seen one step apart in two channels from the whole paint
+        (the areas asked for were the same as on a quiet run): a channel may differ by one step.
+        Anything left behind by a paint that did not happen is much further off. */
     int pixelsDifferingFromAWholePaint()
     {
         const auto whole = render (*editor);
