@@ -126,7 +126,7 @@ TEST_F (HostedWindow, EditorShowsLiveAudioInARealWindow)
         runMessageLoopFor (2500);
 
         const auto area = editor->getScreenBounds();
-        const auto file = juce::File (VELMO_SCREENSHOT_DIR).getChildFile ("editor-in-host.png");
+        const auto file = juce::File (buildPaths::screenshotFolder).getChildFile ("editor-in-host.png");
         file.getParentDirectory().createDirectory();
         file.deleteFile();
         const auto image = screenshot (area, file);

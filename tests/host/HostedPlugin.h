@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BuildPaths.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -20,7 +22,7 @@ struct HostedPlugin : ::testing::Test
     /** The bundle this tree built, or another copy of it (the package test's installed one). */
     static juce::String bundlePath()
     {
-        return juce::SystemStats::getEnvironmentVariable ("VELMO_VST3_BUNDLE", VELMO_VST3_BUNDLE);
+        return juce::SystemStats::getEnvironmentVariable ("VELMO_VST3_BUNDLE", buildPaths::vst3Bundle);
     }
 
     void SetUp() override

@@ -8,7 +8,7 @@ namespace
 /** The folder the presets are read from: this tree's, or the installed package's. */
 juce::File presetFolder()
 {
-    return juce::File (juce::SystemStats::getEnvironmentVariable ("VELMO_PRESET_DIR", VELMO_PRESET_DIR));
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("VELMO_PRESET_DIR", buildPaths::presetFolder));
 }
 
 struct PresetClient final : juce::ExtensionsVisitor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BuildPaths.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
@@ -29,7 +31,7 @@ struct RenderCli : ::testing::Test
     Run runPipeline (const juce::String& pipeline) const
     {
         return start ({ "/bin/sh", "-c", "cd " + folder.getFullPathName().quoted ('\'') + " && "
-                                             + pipeline.replace ("velmo-render", juce::String (VELMO_RENDER_BINARY).quoted ('\'')) });
+                                             + pipeline.replace ("velmo-render", juce::String (buildPaths::renderBinary).quoted ('\'')) });
     }
 
     /** The same with a terminal for its output (util-linux's script), as a user at a shell sees it. */
@@ -42,7 +44,7 @@ struct RenderCli : ::testing::Test
         the framework's ChildProcess reads a child killed by a signal as exit code 0. */
     juce::String commandLine (const juce::StringArray& args) const
     {
-        juce::String command = "cd " + folder.getFullPathName().quoted ('\'') + " && " + juce::String (VELMO_RENDER_BINARY).quoted ('\'');
+        juce::String command = "cd " + folder.getFullPathName().quoted ('\'') + " && " + juce::String (buildPaths::renderBinary).quoted ('\'');
         for (const auto& arg : args)
             command << " " << arg.replace ("'", "'\\''").quoted ('\'');
         return command;

@@ -419,7 +419,7 @@ TEST_F (RenderCli, InterruptedRenderLeavesNothingBehind)
     {
         // Signalled as soon as its hidden partial file exists, that is, while it renders.
         const auto script = "cd " + folder.getFullPathName().quoted ('\'') + " && { "
-                            + juce::String (VELMO_RENDER_BINARY).quoted ('\'') + " long.wav -o out.wav --block 1 -q & pid=$!; "
+                            + juce::String (buildPaths::renderBinary).quoted ('\'') + " long.wav -o out.wav --block 1 -q & pid=$!; "
                             + "while ! ls .out.partial* > /dev/null 2>&1; do sleep 0.01; done; for s in " + c.signals
                             + "; do kill -$s $pid; done; wait $pid; echo status=$?; }";
         const auto result = start ({ "/bin/sh", "-c", script });

@@ -2,6 +2,7 @@
 // server name, so no other JACK graph is touched. Two JACK clients of the test's own play a
 // signal into the app's inputs and record its outputs; every program the test starts is stopped
 // by its process group, whatever happens.
+#include "BuildPaths.h"
 #include "SavedState.h"
 
 #include <gtest/gtest.h>
@@ -269,7 +270,7 @@ struct StandaloneOnJack : ::testing::Test
 
     void startJack()
     {
-        jackd = std::make_unique<Started> (std::vector<std::string> { VELMO_JACKD, "--no-realtime", "--sync", "-n", server, "-d", "dummy", "-r",
+        jackd = std::make_unique<Started> (std::vector<std::string> { buildPaths::jackd, "--no-realtime", "--sync", "-n", server, "-d", "dummy", "-r",
                                                                       std::to_string (sampleRate), "-p", "256", "-C", "2", "-P", "2" },
                                            std::vector<std::string> {}, home.getChildFile ("jackd.log").getFullPathName().toStdString());
         for (int i = 0; i < 100; ++i, std::this_thread::sleep_for (100ms))
@@ -304,7 +305,7 @@ struct StandaloneOnJack : ::testing::Test
 
     std::unique_ptr<Started> startApp()
     {
-        return std::make_unique<Started> (std::vector<std::string> { VELMO_STANDALONE_APP },
+        return std::make_unique<Started> (std::vector<std::string> { buildPaths::standaloneApp },
                                           std::vector<std::string> { "HOME=" + home.getFullPathName().toStdString(), "JACK_DEFAULT_SERVER=" + server },
                                           home.getChildFile ("app.log").getFullPathName().toStdString());
     }

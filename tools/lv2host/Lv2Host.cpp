@@ -1,5 +1,7 @@
 #include "Lv2Host.h"
 
+#include "BuildPaths.h"
+
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/parameters/parameters.h>
@@ -37,7 +39,7 @@ std::string UridMap::unmap (LV2_URID urid) const
 Lv2World::Lv2World()
 {
     // The build tree's bundle folder, unless the caller points LV2_PATH elsewhere.
-    setenv ("LV2_PATH", VELMO_LV2_DIR, 0);
+    setenv ("LV2_PATH", buildPaths::lv2Folder, 0);
     world = lilv_world_new();
     lilv_world_load_all (world);
 }
