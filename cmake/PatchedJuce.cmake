@@ -1,7 +1,8 @@
 # Builds against a patched copy of the installed JUCE modules in the build tree.
 #
 # The installed package is found as usual; its modules are copied into the build tree,
-# our patches from cmake/patches are applied to the copy, and a copy of the package's
+# our patches from cmake/patches are applied to the copy (those at the top for every platform,
+# then those in the folder of the platform built for: linux/, windows/), and a copy of the package's
 # config that points at the patched modules is what find_package loads. Nothing of the
 # framework's source is kept in the repository.
 
@@ -9,8 +10,10 @@ include (JucePatching)
 
 # The patches are written against one release of the framework.
 set (VELMO_JUCE_VERSION 7.0.5)
+# A cross build reads the package installed for this machine: the modules are source, and the
+# helper program it runs (juceaide) is one of this machine's.
 velmo_find_installed_juce (${VELMO_JUCE_VERSION} VELMO_INSTALLED_JUCE_CONFIG_DIR
-    "/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/cmake" /usr/lib/cmake)
+    "/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/cmake" "/usr/lib/${CMAKE_HOST_SYSTEM_PROCESSOR}-linux-gnu/cmake" /usr/lib/cmake)
 
 # The package's Debian revision goes into the stamp below, so an update reaches existing trees.
 execute_process (COMMAND dpkg-query -W -f=\${Version} juce-modules-source
@@ -24,8 +27,12 @@ if (NOT IS_DIRECTORY "${_installed_modules}")
 endif()
 
 set (_patched_root "${CMAKE_BINARY_DIR}/juce-patched")
+string (TOLOWER "${CMAKE_SYSTEM_NAME}" _platform)
 file (GLOB _patches "${CMAKE_CURRENT_LIST_DIR}/patches/*.patch")
+file (GLOB _platform_patches "${CMAKE_CURRENT_LIST_DIR}/patches/${_platform}/*.patch")
 list (SORT _patches)
+list (SORT _platform_patches)
+list (APPEND _patches ${_platform_patches})
 
 # Redo the copy only when a patch or the installed package changed.
 set (_fingerprint "juce-modules-source ${_installed_juce_package};")
@@ -51,5 +58,6 @@ file (COPY ${_config_files} DESTINATION "${_patched_root}/cmake")
 string (REPLACE "${_installed_modules}" "${_patched_root}/modules" _juce_config "${_juce_config}")
 file (WRITE "${_patched_root}/cmake/JUCEConfig.cmake" "${_juce_config}")
 
-find_package (JUCE ${VELMO_JUCE_VERSION} CONFIG REQUIRED PATHS "${_patched_root}/cmake" NO_DEFAULT_PATH)
+find_package (JUCE ${VELMO_JUCE_VERSION} CONFIG REQUIRED PATHS "${_patched_root}/cmake" NO_DEFAULT_PATH
+              NO_CMAKE_FIND_ROOT_PATH)
 set (VELMO_JUCE_MODULES_DIR "${_patched_root}/modules")

@@ -167,10 +167,11 @@ inline void blurAndHoldEach (const float* __restrict from, int numBins, Take&& t
     take (numBins - 1, std::max (from[numBins - 1] * 0.8f, from[numBins - 1]));
 }
 
-VELMO_VECTOR_CLONES void blurAndHold (const float* __restrict from, float* __restrict to, int numBins) noexcept
+VELMO_VECTOR_BODY void blurAndHoldBody (const float* __restrict from, float* __restrict to, int numBins) noexcept
 {
     blurAndHoldEach (from, numBins, [to] (int k, float value) { to[k] = value; });
 }
+VELMO_VECTOR_CLONES (, blurAndHold, , (const float* __restrict from, float* __restrict to, int numBins), (from, to, numBins))
 
 /** Attack while the target rises above the envelope, release otherwise. */
 inline float followed (float target, float envelope, float attackCoef, float releaseCoef) noexcept
@@ -180,14 +181,18 @@ inline float followed (float target, float envelope, float attackCoef, float rel
 }
 
 /** The second blur-and-hold pass with the envelope step of smoothOverTime on each result. */
-VELMO_VECTOR_CLONES void blurHoldAndFollow (const float* __restrict from, float* __restrict envelope,
-                                            float* __restrict reductionDb, int numBins, float attackCoef,
-                                            float releaseCoef) noexcept
+VELMO_VECTOR_BODY void blurHoldAndFollowBody (const float* __restrict from, float* __restrict envelope,
+                                             float* __restrict reductionDb, int numBins, float attackCoef,
+                                             float releaseCoef) noexcept
 {
     blurAndHoldEach (from, numBins, [=] (int k, float value) {
         envelope[k] = reductionDb[k] = followed (value, envelope[k], attackCoef, releaseCoef);
     });
 }
+VELMO_VECTOR_CLONES (, blurHoldAndFollow, ,
+                     (const float* __restrict from, float* __restrict envelope, float* __restrict reductionDb,
+                      int numBins, float attackCoef, float releaseCoef),
+                     (from, envelope, reductionDb, numBins, attackCoef, releaseCoef))
 } // namespace
 
 void smoothAcrossFrequency (float* targetDb, float* scratch, int numBins) noexcept
@@ -198,12 +203,33 @@ void smoothAcrossFrequency (float* targetDb, float* scratch, int numBins) noexce
     blurAndHold (scratch, targetDb, numBins);
 }
 
-VELMO_VECTOR_CLONES void smoothOverTime (const float* __restrict target, float* __restrict envelope, float* __restrict reductionDb,
-                                         int numBins, float attackCoef, float releaseCoef) noexcept
+namespace
+{
+VELMO_VECTOR_BODY void smoothOverTimeBody (const float* __restrict target, float* __restrict envelope,
+                                          float* __restrict reductionDb, int numBins, float attackCoef,
+                                          float releaseCoef) noexcept
 {
     for (int k = 0; k < numBins; ++k)
         envelope[k] = reductionDb[k] = followed (target[k], envelope[k], attackCoef, releaseCoef);
 }
+
+VELMO_VECTOR_BODY void linkChannelsBody (float* __restrict left, float* __restrict right, int numBins,
+                                        float linkPercent) noexcept
+{
+    const float lambda = linkPercent * 0.01f;
+    for (int k = 0; k < numBins; ++k)
+    {
+        const float m = std::max (left[k], right[k]);
+        left[k] = left[k] + (m - left[k]) * lambda;
+        right[k] = right[k] + (m - right[k]) * lambda;
+    }
+}
+} // namespace
+
+VELMO_VECTOR_CLONES (, smoothOverTime, ,
+                     (const float* __restrict target, float* __restrict envelope, float* __restrict reductionDb,
+                      int numBins, float attackCoef, float releaseCoef),
+                     (target, envelope, reductionDb, numBins, attackCoef, releaseCoef))
 
 void smoothAcrossFrequencyAndTime (const float* targetDb, float* scratch, float* envelopeDb, float* reductionDb,
                                    int numBins, float attackCoef, float releaseCoef) noexcept
@@ -217,16 +243,8 @@ void smoothAcrossFrequencyAndTime (const float* targetDb, float* scratch, float*
     blurHoldAndFollow (scratch, envelopeDb, reductionDb, numBins, attackCoef, releaseCoef);
 }
 
-VELMO_VECTOR_CLONES void linkChannels (float* __restrict left, float* __restrict right, int numBins, float linkPercent) noexcept
-{
-    const float lambda = linkPercent * 0.01f;
-    for (int k = 0; k < numBins; ++k)
-    {
-        const float m = std::max (left[k], right[k]);
-        left[k] = left[k] + (m - left[k]) * lambda;
-        right[k] = right[k] + (m - right[k]) * lambda;
-    }
-}
+VELMO_VECTOR_CLONES (, linkChannels, , (float* __restrict left, float* __restrict right, int numBins, float linkPercent),
+                     (left, right, numBins, linkPercent))
 
 void applyGains (const float* reductionDb, float* re, float* im, int numBins) noexcept
 {

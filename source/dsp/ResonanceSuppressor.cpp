@@ -182,8 +182,8 @@ enum class OutputMode
     overlap-add accumulator.
 */
 template <OutputMode mode>
-VELMO_VECTOR_CLONES void streamSettled (float* __restrict io, float* __restrict ring, float* __restrict wet,
-                                        int numSamples, float mix, float gain) noexcept
+VELMO_VECTOR_BODY void streamSettledBody (float* __restrict io, float* __restrict ring, float* __restrict wet,
+                                         int numSamples, float mix, float gain) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
     {
@@ -198,27 +198,36 @@ VELMO_VECTOR_CLONES void streamSettled (float* __restrict io, float* __restrict 
     }
 }
 
+VELMO_VECTOR_CLONES (template <OutputMode mode>, streamSettled, <mode>,
+                     (float* __restrict io, float* __restrict ring, float* __restrict wet, int numSamples, float mix,
+                      float gain),
+                     (io, ring, wet, numSamples, mix, gain))
+
 /** out = a * b, eight at a time where the CPU can. */
-VELMO_VECTOR_CLONES void multiply (const float* __restrict a, const float* __restrict b, float* __restrict out, int n) noexcept
+VELMO_VECTOR_BODY void multiplyBody (const float* __restrict a, const float* __restrict b, float* __restrict out, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
         out[i] = a[i] * b[i];
 }
+VELMO_VECTOR_CLONES (, multiply, , (const float* __restrict a, const float* __restrict b, float* __restrict out, int n),
+                     (a, b, out, n))
 
 /** sum += a * b, eight at a time where the CPU can. */
-VELMO_VECTOR_CLONES void multiplyAdd (const float* __restrict a, const float* __restrict b, float* __restrict sum, int n) noexcept
+VELMO_VECTOR_BODY void multiplyAddBody (const float* __restrict a, const float* __restrict b, float* __restrict sum, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
         sum[i] += a[i] * b[i];
 }
+VELMO_VECTOR_CLONES (, multiplyAdd, , (const float* __restrict a, const float* __restrict b, float* __restrict sum, int n),
+                     (a, b, sum, n))
 
 /**
     The two real spectra packed in one transform as Z = L + iR, apart:
     L[k] = (Z[k] + conj Z[N-k]) / 2 and R[k] = (Z[k] - conj Z[N-k]) / 2i. DC and Nyquist are real.
 */
-VELMO_VECTOR_CLONES void unpackSpectra (const float* __restrict zr, const float* __restrict zi, float* __restrict lr,
-                                        float* __restrict li, float* __restrict rr, float* __restrict ri, int n,
-                                        int numBins) noexcept
+VELMO_VECTOR_BODY void unpackSpectraBody (const float* __restrict zr, const float* __restrict zi, float* __restrict lr,
+                                         float* __restrict li, float* __restrict rr, float* __restrict ri, int n,
+                                         int numBins) noexcept
 {
     lr[0] = (zr[0] + zr[0]) * 0.5f; // bin 0 pairs with itself
     rr[0] = (zi[0] + zi[0]) * 0.5f;
@@ -233,11 +242,15 @@ VELMO_VECTOR_CLONES void unpackSpectra (const float* __restrict zr, const float*
     li[0] = ri[0] = 0.0f;
     li[numBins - 1] = ri[numBins - 1] = 0.0f;
 }
+VELMO_VECTOR_CLONES (, unpackSpectra, ,
+                     (const float* __restrict zr, const float* __restrict zi, float* __restrict lr, float* __restrict li,
+                      float* __restrict rr, float* __restrict ri, int n, int numBins),
+                     (zr, zi, lr, li, rr, ri, n, numBins))
 
 /** Z = L + iR again, with Z[N-k] = conj L[k] + i conj R[k] for the mirrored bins. */
-VELMO_VECTOR_CLONES void packSpectra (const float* __restrict lr, const float* __restrict li, const float* __restrict rr,
-                                      const float* __restrict ri, float* __restrict zr, float* __restrict zi, int n,
-                                      int numBins) noexcept
+VELMO_VECTOR_BODY void packSpectraBody (const float* __restrict lr, const float* __restrict li, const float* __restrict rr,
+                                       const float* __restrict ri, float* __restrict zr, float* __restrict zi, int n,
+                                       int numBins) noexcept
 {
     for (int k = 0; k < numBins; ++k)
     {
@@ -250,6 +263,10 @@ VELMO_VECTOR_CLONES void packSpectra (const float* __restrict lr, const float* _
         zi[n - k] = rr[k] - li[k];
     }
 }
+VELMO_VECTOR_CLONES (, packSpectra, ,
+                     (const float* __restrict lr, const float* __restrict li, const float* __restrict rr,
+                      const float* __restrict ri, float* __restrict zr, float* __restrict zi, int n, int numBins),
+                     (lr, li, rr, ri, zr, zi, n, numBins))
 
 /** One output sample while any glide moves: the mix, blended by delta towards what is removed. */
 float glidingOutput (float dry, float wet, float mix, float delta, float active) noexcept

@@ -14,12 +14,33 @@
  #define VELMO_VECTOR_MATH_SSE2 0
 #endif
 
-/** Plain loops that the compiler vectorises: built twice, for AVX2 and for any x86-64, and
-    picked by the loader for the CPU at hand. */
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
- #define VELMO_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
+/** Plain loops that the compiler vectorises, built twice, for AVX2 and for any x86-64, and run in
+    the build the CPU at hand can run. The loop is written once, as NAME##Body (always inlined);
+    VELMO_VECTOR_CLONES (TEMPLATE_HEAD, NAME, TEMPLATE_ARGUMENTS, (PARAMETERS), (ARGUMENTS)) then
+    defines NAME, which runs it:
+    - on ELF with GCC, as target clones, which the loader resolves once (an ifunc);
+    - on Windows, which has no ifunc, as two copies and a branch on the CPU, asked once;
+    - elsewhere (clang's checking builds), once, for any x86-64.
+    TEMPLATE_HEAD and TEMPLATE_ARGUMENTS are empty for a plain function. */
+#define VELMO_VECTOR_BODY [[gnu::always_inline]] inline
+
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && defined(__ELF__)
+ #define VELMO_VECTOR_CLONES(head, name, templateArgs, params, args) \
+    head __attribute__ ((target_clones ("avx2", "default"))) void name params noexcept { name##Body templateArgs args; }
+#elif defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && defined(_WIN32)
+ #define VELMO_VECTOR_CLONES(head, name, templateArgs, params, args) \
+    head __attribute__ ((target ("avx2"))) void name##Avx2 params noexcept { name##Body templateArgs args; } \
+    head void name##Default params noexcept { name##Body templateArgs args; } \
+    head void name params noexcept \
+    { \
+        if (vectormath::cpuHasAvx2()) \
+            name##Avx2 templateArgs args; \
+        else \
+            name##Default templateArgs args; \
+    }
 #else
- #define VELMO_VECTOR_CLONES
+ #define VELMO_VECTOR_CLONES(head, name, templateArgs, params, args) \
+    head void name params noexcept { name##Body templateArgs args; }
 #endif
 
 namespace vectormath
@@ -97,6 +118,16 @@ static inline __m128 exp (__m128 x) noexcept
 static inline bool cpuHasAvx2Fma() noexcept
 {
     return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+}
+
+/** What the vector clones' loader test asks (AVX2 alone); the answer is kept. */
+static inline bool cpuHasAvx2() noexcept
+{
+    static const bool has = [] {
+        __builtin_cpu_init(); // may run before the runtime's own constructors
+        return __builtin_cpu_supports ("avx2") != 0;
+    }();
+    return has;
 }
 
 VELMO_AVX2 static inline __m256 logPositive8 (__m256 x) noexcept
