@@ -8,7 +8,8 @@ function (velmo_find_installed_juce version out_dir)
     foreach (root IN LISTS ARGN)
         list (APPEND candidates "${root}/JUCE-${version}")
     endforeach()
-    find_path (_velmo_juce_config_dir JUCEConfig.cmake PATHS ${candidates} NO_DEFAULT_PATH NO_CACHE)
+    find_path (_velmo_juce_config_dir JUCEConfig.cmake PATHS ${candidates} NO_DEFAULT_PATH NO_CACHE
+               NO_CMAKE_FIND_ROOT_PATH) # a cross build reads the package installed for this machine
     if (NOT _velmo_juce_config_dir)
         set (others "")
         foreach (root IN LISTS ARGN)

@@ -52,6 +52,9 @@ build libjpeg-turbo -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF 
 # `boolean`. Once <windows.h> has declared ::boolean, the Windows jconfig.h declares none, and
 # the framework's JPEG code does not compile with MinGW (it handles this for MSVC and clang only).
 # Name the same type inside whatever scope the header is read in.
+# As Debian's libjpeg62-turbo-dev does, install jpegint.h too: the framework reads libjpeg's
+# internal declarations (JPEG_INTERNALS).
+cp "$(find "$work/src" -maxdepth 2 -path '*/libjpeg-turbo-*/jpegint.h' | head -1)" "$prefix/include/"
 jconfig="$prefix/include/jconfig.h"
 grep -q '^typedef unsigned char boolean;$' "$jconfig" \
     || { echo "windows-libraries: jconfig.h no longer declares boolean as expected" >&2; exit 1; }

@@ -11,10 +11,10 @@ set (CMAKE_RC_COMPILER ${mingw_prefix}-windres)
 set (CMAKE_AR ${mingw_prefix}-gcc-ar-posix)
 set (CMAKE_RANLIB ${mingw_prefix}-gcc-ranlib-posix)
 
-set (CMAKE_FIND_ROOT_PATH /usr/${mingw_prefix})
-if (DEFINED ENV{VELMO_WINDOWS_DEPS})
-    list (APPEND CMAKE_FIND_ROOT_PATH "$ENV{VELMO_WINDOWS_DEPS}")
-endif()
+# VELMO_WINDOWS_LIBRARIES: the folder scripts/windows-libraries.sh prints.
+set (CMAKE_FIND_ROOT_PATH /usr/${mingw_prefix} ${VELMO_WINDOWS_LIBRARIES})
+# Static libraries only: the plug-in must need no DLL beside the system's.
+set (CMAKE_FIND_LIBRARY_SUFFIXES .a)
 set (CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set (CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set (CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
