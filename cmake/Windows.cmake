@@ -11,3 +11,19 @@ add_link_options (LINKER:--no-insert-timestamp)
 if (CMAKE_BUILD_TYPE STREQUAL "Release")
     add_link_options (-s)
 endif()
+
+# The zip of the VST3 bundle, for users who copy it into C:\Program Files\Common Files\VST3 by
+# hand. Its entries carry one fixed time, so the same module gives the same zip.
+function (velmo_add_windows_zip plugin_target)
+    set (zip "${CMAKE_BINARY_DIR}/Velmo-${PROJECT_VERSION}-win64-vst3.zip")
+    get_target_property (bundle ${plugin_target} JUCE_PLUGIN_ARTEFACT_FILE)
+    get_filename_component (bundle_folder "${bundle}" DIRECTORY)
+    get_filename_component (bundle_name "${bundle}" NAME)
+    add_custom_command (OUTPUT "${zip}"
+        COMMAND "${CMAKE_COMMAND}" -E rm -f "${zip}"
+        COMMAND "${CMAKE_COMMAND}" -E tar cf "${zip}" --format=zip "--mtime=2026-01-01 00:00:00 UTC" "${bundle_name}"
+        WORKING_DIRECTORY "${bundle_folder}"
+        DEPENDS ${plugin_target}
+        COMMENT "Packing the VST3 bundle into ${zip}")
+    add_custom_target (VelmoWindowsZip ALL DEPENDS "${zip}")
+endfunction()

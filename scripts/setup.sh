@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages and npm assets the project needs. Idempotent: when everything is
 # present it only checks, and returns in a moment.
-#   scripts/setup.sh          everything: the build, the tests, the package, the benchmarks, the tools
+#   scripts/setup.sh          everything: the build, the tests, the package, the benchmarks, the tools,
+#                             and the Windows build (MinGW-w64, Wine, and libraries built for Windows)
 #   scripts/setup.sh build    only what building and installing the plug-ins and the renderer needs
 set -euo pipefail
 
@@ -24,6 +25,7 @@ if [ "${1:-all}" != build ]; then
         dpkg-dev lintian help2man desktop-file-utils
         qemu-user sox libglib2.0-bin time
         jackd2
+        g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine64
     )
 fi
 
@@ -67,3 +69,8 @@ for row in "${font_table[@]}"; do
         || { echo "setup: $package does not hold the expected $target" >&2; exit 1; }
     cp "$npm_dir/node_modules/@expo-google-fonts/$source" "$fonts/$target"
 done
+
+# The Windows build links libpng and libjpeg built from Debian's sources (kept in the user's cache).
+if [ "${1:-all}" != build ]; then
+    "$root/scripts/windows-libraries.sh" > /dev/null
+fi

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test, in three trees:
-#   build/       the release build (what run.sh installs) and the whole suite;
-#   build-asan/  clang, ASan + UBSan, a Debug build at -O1 (every jassert live and fatal), VST3
-#                only: the whole suite, then a bounded run of the saved-state fuzzer;
-#   build-tsan/  clang, ThreadSanitizer, the same kind of build: the tests in which the audio
-#                thread runs beside the window or the renderer's file thread.
+# Sets up, builds and runs every test, in four trees:
+#   build/          the release build (what run.sh installs) and the whole suite;
+#   build-asan/     clang, ASan + UBSan, a Debug build at -O1 (every jassert live and fatal), VST3
+#                   only: the whole suite, then a bounded run of the saved-state fuzzer;
+#   build-tsan/     clang, ThreadSanitizer, the same kind of build: the tests in which the audio
+#                   thread runs beside the window or the renderer's file thread;
+#   build-windows/  the Windows VST3 plug-in, cross-built with MinGW-w64, and its tests under Wine
+#                   against the release tree's build.
 # The checking trees build at low priority beside the tests of the tree before them (the release
-# tests beside the ASan build; the ASan tests and the fuzzer beside the TSan build), in the time
-# those tests leave a core idle. Compilers run through ccache when it is installed (setup.sh
+# tests beside the ASan build; the ASan tests and the fuzzer beside the TSan build; the TSan tests
+# beside the Windows build), in the time those tests leave a core idle. Compilers run through ccache when it is installed (setup.sh
 # installs it), so a second run rebuilds from the cache. Each phase prints its time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -61,7 +63,10 @@ tsan_built=0
 wait "$tsan_build" || tsan_built=$?
 if [ "$tsan_built" -ne 0 ]; then tail -n 60 build-tsan.log; echo "the TSan build failed (build-tsan.log)"; exit 1; fi
 
-phase "ThreadSanitizer tests"
+phase "ThreadSanitizer tests, beside the Windows build"
+nice -n 19 scripts/build-windows.sh build-windows -DVELMO_BUILD_TESTS=ON -DVELMO_LINUX_TREE="$root/build" \
+    > build-windows.log 2>&1 &
+windows_build=$!
 # The renderer's command lines render with a file thread beside the processor. Two of them add
 # nothing here and run in the other trees only: the error table (what is refused and how it is
 # reported; the renders in it are those of the tests kept) and the memory check (one process's
@@ -69,5 +74,13 @@ phase "ThreadSanitizer tests"
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
     ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
         -R '^Refresh\.|^HostedWindow\.EditorShowsLiveAudioInARealWindow\.Xvfb$|^RenderCli\.' \
-        -E '^RenderCli\.(BadInputGivesOneLineAndLeavesExistingFilesAlone|AStreamThroughPipesTakesNoMoreMemoryForMoreAudio)$'
+        -E '^RenderCli\.(BadInputGivesOneLineAndLeavesExistingFilesAlone|AStreamThroughPipesTakesNoMoreMemoryForMoreAudio)$' \
+    || { stop "$windows_build"; exit 1; }
+phase "the Windows build's rest"
+windows_built=0
+wait "$windows_build" || windows_built=$?
+if [ "$windows_built" -ne 0 ]; then tail -n 60 build-windows.log; echo "the Windows build failed (build-windows.log)"; exit 1; fi
+
+phase "Windows tests under Wine"
+ctest --test-dir build-windows --output-on-failure
 phase "all passed"

@@ -66,4 +66,6 @@ typedef ::boolean boolean;
 #endif
 HEADER
 printf '%s\n' "${sources[@]}" > "$prefix/.complete"
+# Builds from older sources or an older version of this script are no longer used.
+find "$cache" -mindepth 1 -maxdepth 1 -type d ! -name "$key" ! -name 'work-*' -exec rm -rf {} +
 echo "$prefix"

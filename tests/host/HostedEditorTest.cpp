@@ -3,6 +3,7 @@
 #include "AllocationCounter.h"
 #include "HostedPlugin.h"
 #include "LenientXErrors.h"
+#include "LiveAudio.h"
 
 #include <atomic>
 #include <memory>
@@ -93,27 +94,8 @@ TEST_F (HostedWindow, EditorShowsLiveAudioInARealWindow)
     auto plugin = loadPrepared();
     ASSERT_NE (plugin, nullptr);
 
-    std::atomic<bool> running { true };
-    std::thread audio ([&plugin, &running] {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        juce::Random random (11);
-        double phase = 0.0;
-        while (running.load())
-        {
-            for (int i = 0; i < 512; ++i)
-            {
-                const auto ring = 0.4f * static_cast<float> (std::sin (phase));
-                phase += 2.0 * juce::MathConstants<double>::pi * 2500.0 / 48000.0;
-                for (int ch = 0; ch < 2; ++ch)
-                    buffer.setSample (ch, i, ring + 0.1f * (random.nextFloat() - 0.5f));
-            }
-            plugin->processBlock (buffer, midi);
-            std::this_thread::sleep_for (std::chrono::milliseconds (10)); // about real time
-        }
-    });
-
     {
+        LiveAudio audio (*plugin);
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
         EXPECT_EQ (editor->getWidth(), 1100);
@@ -147,9 +129,6 @@ TEST_F (HostedWindow, EditorShowsLiveAudioInARealWindow)
         window.clearContentComponent();
         plugin->editorBeingDeleted (editor.get());
     }
-
-    running = false;
-    audio.join();
 }
 
 namespace

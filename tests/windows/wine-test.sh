@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# The Windows build, run under Wine inside Xvfb, against the Linux build of the same sources.
+# Usage: wine-test.sh STEP WORK_DIR WINDOWS_BUNDLE WINDOWS_HOST_CHECK LINUX_TREE
+#   prefix      a private Wine prefix in WORK_DIR, with the bundle installed where Windows hosts
+#               look (C:\Program Files\Common Files\VST3)
+#   parameters  what a host lists: the same names, units, steps, defaults, texts and latencies
+#   renders     a table of inputs and settings, each within float rounding of the Linux render
+#   states      a state saved on Linux loads on Windows to the same values and sound, and back
+#   window      the window opens, paints and moves, its language switch writes the settings file,
+#               and closing and opening it ten times leaves the host running
+set -euo pipefail
+step="$1" work="$(realpath -m "$2")" bundle="$3" host_exe="$4" linux_tree="$(realpath "$5")"
+
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export PATH="/usr/lib/wine:$PATH" # Debian's wine64 keeps wine64 and wineserver there
+vst3_folder='C:\Program Files\Common Files\VST3'
+linux_host_check="$linux_tree/tools/vst3host/velmo-host-check"
+linux_vst3_folder="$linux_tree/source/Velmo_artefacts/Release/VST3"
+# Differences this far below the Linux render's peak are float rounding: the two builds come
+# from different compilers and maths libraries, nothing more.
+bound_db=-100
+
+fail() { echo "wine-test ($step): $*" >&2; exit 1; }
+
+# Wine with an X server of its own; the pointer rests at the centre of the screen, away from the
+# window (a tooltip would change the picture). Wine's server is stopped before the X server goes.
+in_xvfb() {
+    xvfb-run -a -s "-screen 0 2400x1400x24" bash -c '"$@"; status=$?; wineserver -k 2>/dev/null; exit $status' xvfb "$@"
+}
+in_wine() { in_xvfb wine64 "$@"; }
+
+peak_db() { sox "$@" -n stats 2>&1 | awk '/^Pk lev dB/ { print $4 }'; }
+
+# Prints the difference's peak against the Linux render's, in dB; fails past the bound.
+compare_renders() {
+    local rate="$1" channels="$2" linux="$3" windows="$4" label="$5" raw=(-t f32 -r "$1" -c "$2")
+    [ -s "$windows" ] || fail "$label: no render from Windows"
+    [ "$(stat -c %s "$linux")" = "$(stat -c %s "$windows")" ] || fail "$label: the renders differ in length"
+    local relative=-inf
+    if ! cmp -s "$linux" "$windows"; then
+        local reference difference
+        reference=$(peak_db "${raw[@]}" "$linux")
+        difference=$(peak_db -m "${raw[@]}" -v 1 "$linux" "${raw[@]}" -v -1 "$windows")
+        relative=$(awk -v d="$difference" -v r="$reference" 'BEGIN { printf "%.1f", d - r }')
+    fi
+    echo "$label: difference peak $relative dB against the Linux render's peak"
+    if [ "$relative" != -inf ] && awk -v x="$relative" -v b="$bound_db" 'BEGIN { exit !(x > b) }'; then
+        fail "$label: more than float rounding apart (bound $bound_db dB)"
+    fi
+}
+
+# The same text, whatever the line ends.
+same_text() { diff <(tr -d '\r' < "$1") <(tr -d '\r' < "$2") > /dev/null; }
+
+case "$step" in
+prefix)
+    rm -rf "$work"
+    mkdir -p "$work"
+    # wineboot exits 0 even when the prefix is unusable: check what it must have made.
+    xvfb-run -a bash -c 'wine64 wineboot -i; wineserver -w' > "$work/wineboot.log" 2>&1 || true
+    [ -f "$WINEPREFIX/system.reg" ] && [ -d "$WINEPREFIX/drive_c/windows/system32" ] \
+        || { cat "$work/wineboot.log" >&2; fail "Wine made no usable prefix"; }
+    # Windows made by Wine wait two seconds each for a window manager to confirm they closed;
+    # Xvfb has none. Unmanaged windows do not wait.
+    xvfb-run -a bash -c 'wine64 reg add "HKCU\Software\Wine\X11 Driver" /v Managed /d N /f; wineserver -w' \
+        > /dev/null 2>&1 || fail "cannot set Wine's X11 driver"
+    common_files="$(find "$WINEPREFIX/drive_c" -maxdepth 2 -type d -name 'Common Files' -path '*Program Files/*' | head -1)"
+    [ -n "$common_files" ] || fail "no C:\\Program Files\\Common Files in the prefix"
+    mkdir -p "$common_files/VST3"
+    cp -r "$bundle" "$common_files/VST3/"
+    cp "$host_exe" "$work/"
+    echo "prefix ready: $(du -sh "$WINEPREFIX" | cut -f1)"
+    ;;
+
+parameters)
+    cd "$work"
+    in_wine ./velmo-host-check.exe "$vst3_folder" parameters > windows-parameters.txt 2> windows-parameters.err \
+        || { cat windows-parameters.err >&2; fail "the Windows host could not list the parameters"; }
+    "$linux_host_check" "$linux_vst3_folder" parameters > linux-parameters.txt
+    grep -q '^Depth | % |' linux-parameters.txt || fail "the Linux build lists no Depth parameter"
+    same_text linux-parameters.txt windows-parameters.txt \
+        || { diff <(tr -d '\r' < linux-parameters.txt) <(tr -d '\r' < windows-parameters.txt) >&2; fail "the parameters differ"; }
+    tr -d '\r' < windows-parameters.txt
+    ;;
+
+renders | states)
+    cd "$work"
+    rm -rf renders-"$step" && mkdir -p renders-"$step" && cd renders-"$step"
+    "$linux_tree/velmo-render" --demo -o demo -q
+    sox demo/input.wav -t f32 input-48k.f32
+    sox demo/input.wav -t f32 -r 96000 input-96k.f32 # 4096-sample frames
+    sox demo/input.wav -t f32 -c 1 input-mono.f32
+    if [ "$step" = renders ]; then
+        while read -r rate channels input cases; do
+            # shellcheck disable=SC2086 # the cases are words
+            "$linux_host_check" "$linux_vst3_folder" render "$rate" "$channels" "$input" linux $cases > /dev/null
+            # shellcheck disable=SC2086
+            in_wine ../velmo-host-check.exe "$vst3_folder" render "$rate" "$channels" "$input" windows $cases \
+                > /dev/null 2> windows.err || { cat windows.err >&2; fail "the Windows host could not render"; }
+            for case in $cases; do
+                name="${case%%:*}"
+                same_text "linux/$name.txt" "windows/$name.txt" || fail "$name: the settings differ"
+                compare_renders "$rate" "$channels" "linux/$name.f32" "windows/$name.f32" \
+                                "$name ($rate Hz, $channels ch), Windows against Linux"
+            done
+        done <<'CASES'
+48000 2 input-48k.f32 defaults deep:Depth=100 delta:Depth=100,Sharpness=0,Delta=On shaped:Sensitivity=80,Attack=1,Release=500,Low%20Focus=200,High%20Focus=8000,Stereo%20Link=0,Mix=50,Trim=-6 bypassed:Bypass=On
+96000 2 input-96k.f32 rate96k:Depth=80,Sharpness=100
+48000 1 input-mono.f32 mono:Depth=100
+CASES
+    else
+        # Saved on Linux, restored on Windows; saved on Windows, restored on Linux.
+        setting="crossing:Depth=90,Sharpness=30,Attack=2,Low Focus=150,Mix=80,Trim=-3,Delta=On"
+        "$linux_host_check" "$linux_vst3_folder" render 48000 2 input-48k.f32 linux "$setting" > /dev/null
+        in_wine ../velmo-host-check.exe "$vst3_folder" render 48000 2 input-48k.f32 windows "$setting" \
+            > /dev/null 2> windows.err || { cat windows.err >&2; fail "the Windows host could not render"; }
+        in_wine ../velmo-host-check.exe "$vst3_folder" restore linux/crossing.state 48000 2 input-48k.f32 \
+            restored-on-windows.f32 > restored-on-windows.txt 2> windows.err \
+            || { cat windows.err >&2; fail "Windows could not restore the Linux state"; }
+        "$linux_host_check" "$linux_vst3_folder" restore windows/crossing.state 48000 2 input-48k.f32 \
+            restored-on-linux.f32 > restored-on-linux.txt
+        same_text linux/crossing.txt restored-on-windows.txt || fail "the Linux state loads on Windows to other values"
+        same_text windows/crossing.txt restored-on-linux.txt || fail "the Windows state loads on Linux to other values"
+        compare_renders 48000 2 linux/crossing.f32 restored-on-windows.f32 "the Linux state restored on Windows"
+        compare_renders 48000 2 linux/crossing.f32 restored-on-linux.f32 "the Windows state restored on Linux"
+    fi
+    ;;
+
+window)
+    cd "$work"
+    settings_dir="$(find "$WINEPREFIX/drive_c/users" -mindepth 3 -maxdepth 3 -type d -path '*/AppData/Roaming' ! -path '*/Public/*' | head -1)/ostrellabs"
+    [ "$settings_dir" != /ostrellabs ] || fail "no user application-data folder in the prefix"
+    settings="$settings_dir/suite-settings.txt"
+    # Another program's line before ours: Spanish is read wherever "tooltips=es" stands.
+    mkdir -p "$settings_dir"
+    printf 'theme=dark\r\ntooltips=es\r\n' > "$settings"
+    shots="${VELMO_SCREENSHOT_DIR:-$work}"
+    mkdir -p "$shots"
+    in_xvfb bash "$(dirname "$(realpath "$0")")/wine-window-session.sh" "$vst3_folder" "$shots" "$settings"
+    ;;
+
+*)
+    fail "unknown step"
+    ;;
+esac

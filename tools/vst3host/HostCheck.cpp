@@ -1,0 +1,257 @@
+// velmo-host-check: loads the VST3 plug-in the way a DAW does (by scanning a VST3 folder) and
+// reports what a host sees, in files and lines that another build of this program, on another
+// platform, can be compared with. The cross-platform tests (tests/windows) run it under Wine on
+// the Windows build and natively on the Linux build.
+//
+//   velmo-host-check FOLDER parameters
+//   velmo-host-check FOLDER render RATE CHANNELS INPUT.f32 OUTPUT_FOLDER CASE...
+//   velmo-host-check FOLDER restore STATE RATE CHANNELS INPUT.f32 OUTPUT.f32
+//   velmo-host-check FOLDER window
+//
+// Audio files are raw 32-bit float, little-endian, channels interleaved. A CASE is
+// NAME[:PARAMETER=TEXT,...]: each parameter, named as the host shows it ("Low Focus", or
+// "Low%20Focus" where a space would split the word), is set as a host's generic editor does,
+// from text.
+// `render` writes NAME.f32, NAME.state (the saved state) and NAME.txt (every parameter's text).
+// `restore` loads a saved state, prints every parameter's text and renders.
+// `window` opens the plug-in's window with audio running and follows commands on its input, one
+// per line (see WindowSession below).
+#include "HostWindowSession.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace juce
+{
+// The message loop step of juce_events; a console host has no dispatch loop of its own.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+constexpr int blockSize = 512;
+
+int fail (const juce::String& message)
+{
+    std::cerr << "velmo-host-check: " << message << std::endl;
+    return 1;
+}
+
+void runMessageLoopFor (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+        juce::Thread::sleep (2);
+    }
+}
+
+/** The one plug-in found in FOLDER, scanned the way hosts scan their VST3 folders. */
+std::unique_ptr<juce::AudioPluginInstance> loadFrom (const juce::File& folder, double rate, juce::String& error)
+{
+    juce::VST3PluginFormat format;
+    const auto found = format.searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), true, false);
+    juce::OwnedArray<juce::PluginDescription> types;
+    for (const auto& file : found)
+        format.findAllTypesForFile (types, file);
+    if (types.size() != 1)
+    {
+        error = "found " + juce::String (types.size()) + " plug-ins in " + folder.getFullPathName() + " ("
+                + found.joinIntoString (", ") + ")";
+        return nullptr;
+    }
+    return format.createInstanceFromDescription (*types[0], rate, blockSize, error);
+}
+
+/** Prepares as a host does, then lets the plug-in's latency report arrive through the message
+    loop, as it does in a host. */
+bool prepare (juce::AudioPluginInstance& plugin, double rate, int channels)
+{
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    if (! plugin.setBusesLayout (layout))
+        return false;
+    plugin.prepareToPlay (rate, blockSize);
+    const auto deadline = juce::Time::getMillisecondCounter() + 3000;
+    while (plugin.getLatencySamples() == 0 && juce::Time::getMillisecondCounter() < deadline)
+        runMessageLoopFor (5);
+    runMessageLoopFor (100); // a change from an earlier rate comes the same way
+    return plugin.getLatencySamples() > 0;
+}
+
+juce::String parameterTexts (juce::AudioPluginInstance& plugin)
+{
+    juce::String lines;
+    for (auto* parameter : plugin.getParameters())
+        lines << parameter->getName (64) << " = " << parameter->getCurrentValueAsText() << "\n";
+    return lines;
+}
+
+bool readRaw (const juce::File& file, int channels, juce::AudioBuffer<float>& audio)
+{
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data) || data.getSize() % (sizeof (float) * static_cast<size_t> (channels)) != 0)
+        return false;
+    const auto frames = static_cast<int> (data.getSize() / (sizeof (float) * static_cast<size_t> (channels)));
+    audio.setSize (channels, frames);
+    const auto* samples = static_cast<const float*> (data.getData());
+    for (int i = 0; i < frames; ++i)
+        for (int ch = 0; ch < channels; ++ch)
+            audio.setSample (ch, i, samples[i * channels + ch]);
+    return true;
+}
+
+bool writeRaw (const juce::File& file, const juce::AudioBuffer<float>& audio)
+{
+    juce::MemoryBlock data (sizeof (float) * static_cast<size_t> (audio.getNumSamples() * audio.getNumChannels()));
+    auto* samples = static_cast<float*> (data.getData());
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+            samples[i * audio.getNumChannels() + ch] = audio.getSample (ch, i);
+    return file.replaceWithData (data.getData(), data.getSize());
+}
+
+/** Runs the whole input through in blocks, as a host plays a track. */
+void process (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio)
+{
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> block (audio.getNumChannels(), blockSize);
+    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+    {
+        const auto n = juce::jmin (blockSize, audio.getNumSamples() - start);
+        block.setSize (audio.getNumChannels(), n, false, false, true);
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+            block.copyFrom (ch, 0, audio, ch, start, n);
+        plugin.processBlock (block, midi);
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+            audio.copyFrom (ch, start, block, ch, 0, n);
+    }
+}
+
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (64) == name)
+            return parameter;
+    return nullptr;
+}
+
+int listParameters (const juce::File& folder)
+{
+    juce::String error;
+    auto plugin = loadFrom (folder, 48000.0, error);
+    if (plugin == nullptr)
+        return fail (error);
+    for (auto* parameter : plugin->getParameters())
+    {
+        std::cout << parameter->getName (64) << " | " << parameter->getLabel() << " | steps "
+                  << parameter->getNumSteps() << " | default " << parameter->getDefaultValue() << " |";
+        for (const auto value : { 0.0f, 0.25f, 0.5f, 1.0f })
+            std::cout << " " << parameter->getText (value, 64);
+        std::cout << " | automatable " << parameter->isAutomatable() << "\n";
+    }
+    std::cout << "latency at 48 kHz " << (prepare (*plugin, 48000.0, 2) ? plugin->getLatencySamples() : -1)
+              << ", at 96 kHz " << (prepare (*plugin, 96000.0, 2) ? plugin->getLatencySamples() : -1) << std::endl;
+    return 0;
+}
+
+int render (const juce::File& folder, double rate, int channels, const juce::File& input, const juce::File& outputs,
+            const juce::StringArray& cases)
+{
+    juce::AudioBuffer<float> source;
+    if (! readRaw (input, channels, source))
+        return fail ("cannot read " + input.getFullPathName());
+    outputs.createDirectory();
+    for (const auto& spec : cases)
+    {
+        const auto name = spec.upToFirstOccurrenceOf (":", false, false);
+        juce::String error;
+        auto plugin = loadFrom (folder, rate, error);
+        if (plugin == nullptr)
+            return fail (error);
+        for (const auto& setting : juce::StringArray::fromTokens (spec.fromFirstOccurrenceOf (":", false, false), ",", {}))
+        {
+            auto* parameter = parameterNamed (*plugin, juce::URL::removeEscapeChars (setting.upToFirstOccurrenceOf ("=", false, false)));
+            if (parameter == nullptr)
+                return fail ("no parameter for " + setting);
+            parameter->setValueNotifyingHost (parameter->getValueForText (setting.fromFirstOccurrenceOf ("=", false, false)));
+        }
+        if (! prepare (*plugin, rate, channels))
+            return fail ("the plug-in does not take " + juce::String (channels) + " channels at " + juce::String (rate));
+        auto audio = source;
+        process (*plugin, audio);
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        if (! writeRaw (outputs.getChildFile (name + ".f32"), audio)
+            || ! outputs.getChildFile (name + ".state").replaceWithData (state.getData(), state.getSize())
+            || ! outputs.getChildFile (name + ".txt").replaceWithText (parameterTexts (*plugin)))
+            return fail ("cannot write into " + outputs.getFullPathName());
+        plugin->releaseResources();
+        std::cout << name << std::endl;
+    }
+    return 0;
+}
+
+int restore (const juce::File& folder, const juce::File& stateFile, double rate, int channels, const juce::File& input,
+             const juce::File& output)
+{
+    juce::AudioBuffer<float> audio;
+    juce::MemoryBlock state;
+    if (! readRaw (input, channels, audio) || ! stateFile.loadFileAsData (state))
+        return fail ("cannot read " + input.getFullPathName() + " or " + stateFile.getFullPathName());
+    juce::String error;
+    auto plugin = loadFrom (folder, rate, error);
+    if (plugin == nullptr)
+        return fail (error);
+    plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    runMessageLoopFor (50); // the controller hears of the new values through the message loop
+    std::cout << parameterTexts (*plugin) << std::flush;
+    if (! prepare (*plugin, rate, channels))
+        return fail ("the plug-in does not take " + juce::String (channels) + " channels");
+    process (*plugin, audio);
+    return writeRaw (output, audio) ? 0 : fail ("cannot write " + output.getFullPathName());
+}
+
+int window (const juce::File& folder)
+{
+    juce::String error;
+    auto plugin = loadFrom (folder, 48000.0, error);
+    if (plugin == nullptr)
+        return fail (error);
+    if (! prepare (*plugin, 48000.0, 2))
+        return fail ("the plug-in was not prepared");
+    return velmo_host_check::runWindowSession (*plugin, runMessageLoopFor) ? 0 : 1;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+    if (args.size() < 2)
+        return fail ("usage: velmo-host-check FOLDER parameters | render ... | restore ... | window");
+
+    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (args[0]));
+    const auto command = args[1];
+    const auto here = [] (const juce::String& path) { return juce::File::getCurrentWorkingDirectory().getChildFile (path); };
+    if (command == "parameters" && args.size() == 2)
+        return listParameters (folder);
+    if (command == "render" && args.size() >= 6)
+        return render (folder, args[2].getDoubleValue(), args[3].getIntValue(), here (args[4]), here (args[5]),
+                       juce::StringArray (args.begin() + 6, args.size() - 6));
+    if (command == "restore" && args.size() == 7)
+        return restore (folder, here (args[2]), args[3].getDoubleValue(), args[4].getIntValue(), here (args[5]),
+                        here (args[6]));
+    if (command == "window" && args.size() == 2)
+        return window (folder);
+    return fail ("unknown command or wrong arguments: " + args.joinIntoString (" "));
+}
