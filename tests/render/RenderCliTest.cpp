@@ -68,6 +68,46 @@ void makeShortInputs (const RenderCli& cli)
     ASSERT_TRUE (cli.file ("damaged.flac").replaceWithData (damaged.getData(), damaged.getSize()));
 }
 
+/** A copy of a WAV file with its chunks rewritten: the data chunk's length field set to
+    `dataLength` (and the RIFF length with it) or, with dataFirst, the data chunk moved before
+    the others. */
+void rewriteWav (const juce::File& source, const juce::File& target, juce::uint32 dataLength, bool dataFirst = false)
+{
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (source.loadFileAsData (bytes));
+    const auto* b = static_cast<const char*> (bytes.getData());
+    juce::MemoryOutputStream data, others;
+    for (size_t at = 12; at + 8 <= bytes.getSize();)
+    {
+        const auto size = static_cast<size_t> (juce::ByteOrder::littleEndianInt (b + at + 4));
+        const auto whole = 8 + size + (size & 1);
+        const bool isData = std::string (b + at, 4) == "data";
+        auto& into = isData ? data : others;
+        into.write (b + at, whole);
+        at += whole;
+    }
+    juce::MemoryBlock rewritten;
+    juce::MemoryOutputStream out (rewritten, false);
+    out.write (b, 12);
+    if (dataFirst)
+        out << data.getMemoryBlock() << others.getMemoryBlock();
+    else
+        out << others.getMemoryBlock() << data.getMemoryBlock();
+    out.flush();
+    if (! dataFirst)
+    {
+        auto* w = static_cast<char*> (rewritten.getData());
+        const auto dataAt = others.getDataSize() + 12;
+        const auto put = [w] (size_t at, juce::uint32 value) {
+            for (int i = 0; i < 4; ++i)
+                w[at + static_cast<size_t> (i)] = static_cast<char> ((value >> (8 * i)) & 0xff);
+        };
+        put (dataAt + 4, dataLength);
+        put (4, dataLength == 0 ? 0 : 0xffffffff);
+    }
+    ASSERT_TRUE (target.replaceWithData (rewritten.getData(), rewritten.getSize()));
+}
+
 juce::Array<juce::File> hiddenFiles (const juce::File& folder)
 {
     return folder.findChildFiles (juce::File::findFiles, true, ".*");
@@ -574,6 +614,61 @@ TEST_F (RenderCli, PipesRenderLikeFilesAndAClosedPipeStopsCleanly)
     EXPECT_TRUE (cut.output.contains ("standard input: input ends early: 1.0 of 2.0 s")) << cut.output;
     EXPECT_FALSE (file ("out.wav").exists());
     EXPECT_EQ (hiddenFiles (folder).size(), 0);
+}
+
+TEST_F (RenderCli, InputsThatCannotSeekOrGiveNoLengthRenderAsTheFileDoes)
+{
+    write (file ("in.wav"), testSignal (2, 96000), 48000.0, 24);
+    ASSERT_EQ (run ({ "in.wav", "-o", "reference.wav", "-q" }).exitCode, 0);
+    // A WAV file as a program writing into a pipe leaves it: no length (0xFFFFFFFF), or 0.
+    rewriteWav (file ("in.wav"), file ("no-length.wav"), 0xffffffff);
+    rewriteWav (file ("in.wav"), file ("zero-length.wav"), 0);
+    rewriteWav (file ("in.wav"), file ("data-first.wav"), 0, true);
+    // Standard input left non-blocking by the program before, with nothing to read at first.
+    const juce::String nonBlocking = "python3 -c 'import os, fcntl, sys; "
+                                     "fcntl.fcntl (0, fcntl.F_SETFL, fcntl.fcntl (0, fcntl.F_GETFL) | os.O_NONBLOCK); "
+                                     "os.execvp (sys.argv[1], sys.argv[1:])'";
+
+    const struct
+    {
+        juce::String pipeline;
+        const char* result;
+    } cases[] = {
+        { "bash -c \"velmo-render <(cat in.wav) -o substituted.wav -q\"", "substituted.wav" },
+        { "mkfifo fifo && { cat in.wav > fifo & } && velmo-render fifo -o fifo.wav -q", "fifo.wav" },
+        { "velmo-render no-length.wav -o no-length-out.wav -q", "no-length-out.wav" },
+        { "velmo-render zero-length.wav -o zero-length-out.wav -q", "zero-length-out.wav" },
+        { "sox in.wav -t wav - > sox-pipe.wav && velmo-render sox-pipe.wav -o sox-pipe-out.wav -q", "sox-pipe-out.wav" },
+        { "(sleep 0.3; cat in.wav) | " + nonBlocking + " velmo-render - -o non-blocking.wav -q", "non-blocking.wav" },
+    };
+    const auto reference = read (file ("reference.wav")).samples;
+    for (const auto& c : cases)
+    {
+        const auto result = runPipeline (c.pipeline);
+        ASSERT_EQ (result.exitCode, 0) << c.pipeline << "\n"
+                                       << result.output;
+        EXPECT_EQ (largestDifference (read (file (c.result)).samples, reference), 0.0f) << c.pipeline << ": bit for bit";
+    }
+
+    // What cannot be read in order is refused, at once: FLAC through a pipe, samples before their format.
+    const struct
+    {
+        const char* pipeline;
+        const char* message;
+    } refusals[] = {
+        { "sox in.wav in.flac && mkfifo flac-fifo && { cat in.flac > flac-fifo & } && timeout 60 velmo-render flac-fifo -o refused.wav",
+          "flac-fifo: not a WAV stream (a pipe carries WAV)" },
+        { "timeout 60 velmo-render data-first.wav -o refused.wav", "data-first.wav: its samples come before the format chunk" },
+    };
+    for (const auto& r : refusals)
+    {
+        const auto result = runPipeline (r.pipeline);
+        EXPECT_EQ (result.exitCode, 1) << r.pipeline << "\n"
+                                       << result.output;
+        EXPECT_TRUE (result.output.contains (r.message)) << result.output;
+        EXPECT_EQ (juce::StringArray::fromLines (result.output.trim()).size(), 1) << result.output;
+        EXPECT_FALSE (file ("refused.wav").exists());
+    }
 }
 
 TEST_F (RenderCli, AStreamThroughPipesTakesNoMoreMemoryForMoreAudio)

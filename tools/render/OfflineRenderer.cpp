@@ -10,6 +10,9 @@
 #include "OutputFile.h"
 #include "StreamWav.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -85,27 +88,53 @@ int outputBitDepth (juce::AudioFormat& format, int wanted)
 std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::File& input, const juce::File& output,
                                                                   bool analyseForPicture, const Progress& progress)
 {
-    const bool fromPipe = input == standardInput(), toPipe = output == standardOutput();
-    const auto inName = fromPipe ? juce::String ("standard input") : input.getFullPathName();
+    const bool fromStandardInput = input == standardInput(), toPipe = output == standardOutput();
+    const auto inName = fromStandardInput ? juce::String ("standard input") : input.getFullPathName();
     std::unique_ptr<juce::AudioFormatReader> reader;
-    if (fromPipe)
+    // Set when the input is read in order, as a stream: standard input, anything else that cannot
+    // seek (a named pipe, a shell's <(...)), and a WAV file that gives no length. Its reads
+    // report their errors here.
+    SequentialInput* streamSource = nullptr;
+    if (fromStandardInput || (input.exists() && ! input.isDirectory() && ! canSeek (input)))
     {
-        auto stream = std::make_unique<StreamWavReader> (makeStandardInputStream().release());
+        auto source = fromStandardInput ? makeStandardInputStream() : openSequentialInput (input);
+        if (source == nullptr)
+            return "cannot read " + inName + ": " + juce::String (std::strerror (errno));
+        streamSource = source.get();
+        auto stream = std::make_unique<StreamWavReader> (source.release());
         if (! stream->isValid())
-            return "cannot read standard input: not a WAV stream (a pipe carries WAV)";
+            return "cannot read " + inName + ": not a WAV stream (a pipe carries WAV)";
         reader = std::move (stream);
     }
     else
     {
         if (! input.existsAsFile())
             return "cannot read " + inName + ": no such file";
+        // A WAV file written into a pipe and saved gives no length (0, 0xFFFFFFFF or sox's
+        // mark): it holds audio to its end, and is read as the stream it was. One whose samples
+        // come before the format chunk that describes them cannot be read in order; the
+        // framework's reader would take it for an empty file.
+        if (auto source = openSequentialInput (input))
+        {
+            auto* raw = source.get();
+            auto probe = std::make_unique<StreamWavReader> (source.release());
+            if (probe->hasDataBeforeFormat())
+                return "cannot read " + inName + ": its samples come before the format chunk that describes them";
+            if (probe->isValid() && probe->promisedLength() < 0)
+            {
+                streamSource = raw;
+                reader = std::move (probe);
+            }
+        }
         // The readers fetch a few kilobytes per call; a large buffer in front of the file saves
         // thousands of system calls per file.
-        if (auto stream = input.createInputStream())
-            reader.reset (formats.createReaderFor (std::make_unique<juce::BufferedInputStream> (stream.release(), inputBufferBytes, true)));
+        if (reader == nullptr)
+            if (auto stream = input.createInputStream())
+                reader.reset (formats.createReaderFor (std::make_unique<juce::BufferedInputStream> (stream.release(), inputBufferBytes, true)));
         if (reader == nullptr)
             return "cannot read " + inName + ": not a WAV, AIFF or FLAC file, or unreadable";
     }
+    const bool streamed = streamSource != nullptr;
     const auto numChannels = static_cast<int> (reader->numChannels);
     if (numChannels < 1 || numChannels > 2)
         return inName + " has " + juce::String (numChannels) + " channels; velmo-render takes mono or stereo";
@@ -130,7 +159,7 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
         return inName + ": " + describeShortfall (e, rate) + "; --allow-short renders what is there";
     };
     std::optional<InputExtent> extent;
-    if (! walkBeside && ! fromPipe)
+    if (! walkBeside && ! streamed)
     {
         extent = measured.get();
         if (extent->isShort() && ! options.allowShort)
@@ -146,7 +175,7 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     {
         // The header goes first, so it carries the length if the input told it.
         writer = std::make_unique<StreamWavWriter> (out.borrowStream().release(), rate, numChannels, bits,
-                                                    fromPipe ? static_cast<const StreamWavReader&> (*reader).promisedLength() : length);
+                                                    streamed ? static_cast<const StreamWavReader&> (*reader).promisedLength() : length);
     }
     else
     {
@@ -240,7 +269,12 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
         out.discard();
         return "cannot write " + output.getFullPathName() + ": the " + format->getFormatName() + " encoder failed; nothing was replaced";
     }
-    if (fromPipe)
+    if (streamed && streamSource->readError().isNotEmpty())
+    {
+        out.discard();
+        return "cannot read " + inName + ": " + streamSource->readError() + "; " + output.getFullPathName() + " was left as it was";
+    }
+    if (streamed)
     {
         // A stream tells its real length at its end.
         const auto promised = static_cast<const StreamWavReader&> (*reader).promisedLength();

@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -23,48 +26,87 @@ bool isTag (const char* p, const char* tag)
     return std::memcmp (p, tag, 4) == 0;
 }
 
-/** Reads standard input as it comes; it cannot go back, nor skip ahead without reading. */
-class StandardInput final : public juce::InputStream
-{
-public:
-    juce::int64 getTotalLength() override { return -1; }
-    bool isExhausted() override { return ended; }
-    juce::int64 getPosition() override { return position; }
-    bool setPosition (juce::int64 newPosition) override { return newPosition == position; }
-
-    int read (void* destination, int size) override
-    {
-        auto* bytes = static_cast<char*> (destination);
-        int got = 0;
-        while (got < size && ! ended)
-        {
-            const auto n = ::read (STDIN_FILENO, bytes + got, static_cast<size_t> (size - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                ended = true;
-            else
-                got += static_cast<int> (n);
-        }
-        position += got;
-        return got;
-    }
-
-private:
-    juce::int64 position = 0;
-    bool ended = false;
-};
 } // namespace
 
-std::unique_ptr<juce::InputStream> makeStandardInputStream()
+//==============================================================================
+SequentialInput::SequentialInput (int descriptor, bool owned) : fd (descriptor), ownsDescriptor (owned) {}
+
+SequentialInput::~SequentialInput()
 {
-    return std::make_unique<StandardInput>();
+    if (ownsDescriptor && fd >= 0)
+        ::close (fd);
+}
+
+int SequentialInput::read (void* destination, int size)
+{
+    auto* bytes = static_cast<char*> (destination);
+    int got = 0;
+    while (got < size && ! ended)
+    {
+        const auto n = ::read (fd, bytes + got, static_cast<size_t> (size - got));
+        if (n > 0)
+        {
+            got += static_cast<int> (n);
+        }
+        else if (n == 0)
+        {
+            ended = true;
+        }
+        else if (errno == EINTR)
+        {
+            continue;
+        }
+        else if (errno == EAGAIN || errno == EWOULDBLOCK)
+        {
+            // Left non-blocking by whoever opened it: wait until there is more, as a blocking read would.
+            pollfd readable { fd, POLLIN, 0 };
+            while (::poll (&readable, 1, -1) < 0 && errno == EINTR)
+            {
+            }
+        }
+        else
+        {
+            failure = errno;
+            ended = true;
+        }
+    }
+    position += got;
+    return got;
+}
+
+juce::String SequentialInput::readError() const
+{
+    return failure == 0 ? juce::String() : juce::String (std::strerror (failure));
+}
+
+std::unique_ptr<SequentialInput> makeStandardInputStream()
+{
+    return std::make_unique<SequentialInput> (STDIN_FILENO, false);
+}
+
+std::unique_ptr<SequentialInput> openSequentialInput (const juce::File& file)
+{
+    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    return std::make_unique<SequentialInput> (fd, true);
+}
+
+bool canSeek (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
 //==============================================================================
 StreamWavReader::StreamWavReader (juce::InputStream* source) : juce::AudioFormatReader (source, "WAV stream")
 {
     valid = readHeader();
+}
+
+bool StreamWavReader::looksLikeWav() const
+{
+    return sawWaveHeader;
 }
 
 int StreamWavReader::readFully (void* destination, int bytes)
@@ -85,6 +127,7 @@ bool StreamWavReader::readHeader()
     char riff[12];
     if (readFully (riff, 12) != 12 || ! (isTag (riff, "RIFF") || isTag (riff, "RF64")) || ! isTag (riff + 8, "WAVE"))
         return false;
+    sawWaveHeader = true;
 
     bool haveFormat = false;
     juce::int64 rf64DataSize = -1;
@@ -99,7 +142,10 @@ bool StreamWavReader::readHeader()
         if (isTag (chunk, "data"))
         {
             if (! haveFormat)
+            {
+                dataBeforeFormat = true;
                 return false;
+            }
             const auto frameBytes = static_cast<juce::int64> (numChannels * bitsPerSample / 8);
             // No length: 0 or 0xFFFFFFFF, or sox's mark for a pipe (the last whole frame below 0x7ffff000).
             const bool soxMark = size <= 0x7ffff000 && size > 0x7ffff000 - frameBytes;

@@ -12,6 +12,42 @@
     go forward, a chunk at a time, so memory stays flat however long the stream.
 */
 
+/** Reads what cannot seek (standard input, a named pipe, a process substitution's /dev/fd/N)
+    as it comes, and never takes a read error for the end: interrupted reads are retried, a
+    descriptor left non-blocking is waited on, and any other error ends the stream with
+    readError() saying what it was. */
+class SequentialInput final : public juce::InputStream
+{
+public:
+    SequentialInput (int descriptor, bool owned);
+    ~SequentialInput() override;
+
+    juce::int64 getTotalLength() override { return -1; }
+    bool isExhausted() override { return ended; }
+    juce::int64 getPosition() override { return position; }
+    bool setPosition (juce::int64 newPosition) override { return newPosition == position; }
+    int read (void* destination, int size) override;
+
+    /** Empty unless a read failed. */
+    juce::String readError() const;
+
+private:
+    int fd;
+    bool ownsDescriptor;
+    juce::int64 position = 0;
+    bool ended = false;
+    int failure = 0;
+};
+
+/** Standard input (not owned), read with read(2) and nothing buffered ahead of what is asked. */
+std::unique_ptr<SequentialInput> makeStandardInputStream();
+
+/** FILE opened for reading in order, or nullptr. */
+std::unique_ptr<SequentialInput> openSequentialInput (const juce::File& file);
+
+/** Whether FILE is a regular file, which readers may move around in; a pipe or a device is not. */
+bool canSeek (const juce::File& file);
+
 /** Reads a WAV stream from its start, in order. A header that gives no length (0 or
     0xFFFFFFFF, as a program writing into a pipe does) means: until the stream ends. */
 class StreamWavReader final : public juce::AudioFormatReader
@@ -21,6 +57,12 @@ public:
     explicit StreamWavReader (juce::InputStream* source);
 
     bool isValid() const { return valid; }
+
+    /** Whether the stream began as a WAV file does, valid or not. */
+    bool looksLikeWav() const;
+
+    /** Whether the samples came before the format chunk that describes them. */
+    bool hasDataBeforeFormat() const { return dataBeforeFormat; }
 
     /** The length the header promises, or -1 when it gives none. */
     juce::int64 promisedLength() const { return promised; }
@@ -38,6 +80,8 @@ private:
     int readFully (void* destination, int bytes);
 
     bool valid = false;
+    bool sawWaveHeader = false;
+    bool dataBeforeFormat = false;
     juce::int64 promised = -1;
     juce::int64 nextSample = 0;
     juce::HeapBlock<char> block;
@@ -59,6 +103,3 @@ private:
     juce::MemoryBlock block;
     bool failed = false;
 };
-
-/** Standard input as a stream, read with read(2) and nothing buffered ahead of what is asked. */
-std::unique_ptr<juce::InputStream> makeStandardInputStream();
