@@ -671,6 +671,25 @@ TEST_F (RenderCli, InputsThatCannotSeekOrGiveNoLengthRenderAsTheFileDoes)
     }
 }
 
+TEST_F (RenderCli, WhatGoesToStandardOutputIsCheckedAsTheAudioIs)
+{
+    write (file ("in.wav"), testSignal (2, 9600));
+    // A full disk behind standard output: one line and status 1, whatever was to be written
+    // there (the JSON report, the report, the help).
+    for (const char* pipeline : { "velmo-render in.wav -o out.wav --json - > /dev/full",
+                                  "velmo-render in.wav -o out.wav > /dev/full",
+                                  "velmo-render --help > /dev/full" })
+    {
+        const auto result = runPipeline (pipeline);
+        EXPECT_EQ (result.exitCode, 1) << pipeline << "\n"
+                                       << result.output;
+        EXPECT_EQ (result.output.trim(), "velmo-render: cannot write standard output: No space left on device") << pipeline;
+    }
+    // The reader gone before the report comes: status 141, as for the audio.
+    const auto closed = runPipeline ("{ velmo-render in.wav -o out.wav --json -; echo status=$? >&2; } | true");
+    EXPECT_EQ (closed.output.trim(), "velmo-render: standard output was closed (the program reading it stopped)\nstatus=141");
+}
+
 TEST_F (RenderCli, AStreamThroughPipesTakesNoMoreMemoryForMoreAudio)
 {
     // Peak memory for 10 s and for 120 s of audio streamed through: the same, give or take.

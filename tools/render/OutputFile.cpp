@@ -4,6 +4,7 @@
 #include "RenderOptions.h"
 
 #include <atomic>
+#include <mutex>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -69,6 +70,50 @@ namespace output_files
 bool pipeClosed()
 {
     return pipeWasClosed;
+}
+
+namespace
+{
+std::mutex standardOutputLock;
+juce::String standardOutputFailure;
+} // namespace
+
+bool writeStandardOutput (const juce::String& text)
+{
+    const std::lock_guard<std::mutex> hold (standardOutputLock);
+    if (standardOutputFailure.isNotEmpty())
+        return false;
+    const char* bytes = text.toRawUTF8();
+    auto left = text.getNumBytesAsUTF8();
+    while (left > 0)
+    {
+        const auto n = ::write (STDOUT_FILENO, bytes, left);
+        if (n >= 0)
+        {
+            bytes += n;
+            left -= static_cast<size_t> (n);
+        }
+        else if (errno != EINTR)
+        {
+            if (errno == EPIPE)
+            {
+                pipeWasClosed = true;
+                standardOutputFailure = "standard output was closed (the program reading it stopped)";
+            }
+            else
+            {
+                standardOutputFailure = "cannot write standard output: " + errnoText (errno);
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+juce::String standardOutputProblem()
+{
+    const std::lock_guard<std::mutex> hold (standardOutputLock);
+    return standardOutputFailure;
 }
 
 bool sameFile (const juce::File& a, const juce::File& b)

@@ -26,6 +26,14 @@ std::optional<juce::String> checkOutputs (const std::vector<juce::File>& inputs,
 /** Whether a write met a closed pipe (EPIPE): the program reading standard output stopped. */
 bool pipeClosed();
 
+/** Writes text to standard output as a whole, through write(2) as the audio goes, retrying when
+    interrupted. On a failure (a closed pipe, a full disk) it keeps the reason, writes nothing
+    more, and returns false. Thread-safe. */
+bool writeStandardOutput (const juce::String& text);
+
+/** Why standard output could not be written, or nothing. */
+juce::String standardOutputProblem();
+
 /** Whether two names lead to one file (the same device and inode when both exist, else the
     same path with every link and ./.. resolved). */
 bool sameFile (const juce::File& a, const juce::File& b);

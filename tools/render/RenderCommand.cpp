@@ -73,7 +73,7 @@ int writeJsonReport (const RenderOptions& options, const std::vector<FileOutcome
         const auto problem = output_files::writeText (*file, json);
         return problem.isEmpty() ? status : renderFailed (problem);
     }
-    std::cout << json << std::flush;
+    output_files::writeStandardOutput (json);
     return status;
 }
 
@@ -87,7 +87,7 @@ void printOutcome (const FileOutcome& outcome, const RenderOptions& options)
     else if (writesToStandardOutput (options))
         std::cerr << describe (*outcome.result) << std::flush;
     else
-        std::cout << describe (*outcome.result) << std::flush;
+        output_files::writeStandardOutput (describe (*outcome.result));
 }
 
 /** Renders one file with its own progress bar, draws the picture if asked, and prints the outcome. */
@@ -144,8 +144,8 @@ int runDemo (const RenderOptions& options, const std::vector<juce::MemoryBlock>&
     }
 
     if (! options.quiet)
-        std::cout << "Demo: 8 s of a tone with two ringing peaks (2.5 and 4.2 kHz) and a whistle sweeping 3 to 7 kHz,\n"
-                  << "in " << folder.getFullPathName() << "\n\n";
+        output_files::writeStandardOutput ("Demo: 8 s of a tone with two ringing peaks (2.5 and 4.2 kHz) and a whistle "
+                                           "sweeping 3 to 7 kHz,\nin " + folder.getFullPathName() + "\n\n");
 
     OfflineRenderer renderer (options, presets);
     std::vector<FileOutcome> outcomes { renderOne (renderer, options, input, output, picture) };
@@ -165,12 +165,14 @@ int runDemo (const RenderOptions& options, const std::vector<juce::MemoryBlock>&
     if (interruption::requested())
         return interruption::exitStatus();
     if (status == exitOk && ! options.quiet)
-        std::cout << "\nWrote input.wav, output.wav, delta.wav (what was removed) and reduction.png.\n";
+        output_files::writeStandardOutput ("\nWrote input.wav, output.wav, delta.wav (what was removed) and reduction.png.\n");
     return status;
 }
 } // namespace
 
-int runRenderCommand (const juce::StringArray& args)
+namespace
+{
+int runCommandLine (const juce::StringArray& args)
 {
     OstrellVelmoProcessor probe; // the parameters' IDs, units and ranges
     auto parsed = parseCommandLine (args, probe);
@@ -180,17 +182,17 @@ int runRenderCommand (const juce::StringArray& args)
 
     if (options.version)
     {
-        std::cout << "velmo-render " << JucePlugin_VersionString << "\n";
+        output_files::writeStandardOutput (juce::String ("velmo-render ") + JucePlugin_VersionString + "\n");
         return exitOk;
     }
     if (options.help)
     {
-        std::cout << helpText (probe);
+        output_files::writeStandardOutput (helpText (probe));
         return exitOk;
     }
     if (options.listPresets)
     {
-        std::cout << presetList();
+        output_files::writeStandardOutput (presetList());
         return exitOk;
     }
 
@@ -271,4 +273,18 @@ int runRenderCommand (const juce::StringArray& args)
     if (output_files::pipeClosed())
         return exitPipeClosed;
     return interruption::requested() ? interruption::exitStatus() : status;
+}
+} // namespace
+
+int runRenderCommand (const juce::StringArray& args)
+{
+    const int status = runCommandLine (args);
+    // Whatever was to go to standard output (a report, the JSON, the help) and did not is a
+    // failure like any other: one line, and a status that says so.
+    if (const auto problem = output_files::standardOutputProblem(); problem.isNotEmpty())
+    {
+        std::cerr << "velmo-render: " << problem << std::endl;
+        return output_files::pipeClosed() ? exitPipeClosed : std::max (status, exitRenderFailed);
+    }
+    return output_files::pipeClosed() && status == exitOk ? exitPipeClosed : status;
 }

@@ -246,7 +246,8 @@ juce::String helpText (const OstrellVelmoProcessor& processor)
                  << " (default " << formatNumber (defaultValue) << ")\n";
         text << juce::String().paddedRight (' ', 22) << parameterTable[i].help << "\n";
     }
-    text << "\nExit status: 0 done, 1 a file could not be rendered, 2 the command line is wrong,\n"
+    text << "\nExit status: 0 done, 1 a file could not be rendered or what goes to standard output\n"
+         << "could not be written (a full disk), 2 the command line is wrong,\n"
          << "141 standard output was closed (the next program in the pipe stopped reading),\n"
          << "129, 130, 143 stopped by SIGHUP, Ctrl-C, SIGTERM.\n";
     return text;
