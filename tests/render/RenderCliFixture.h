@@ -34,6 +34,29 @@ struct RenderCli : ::testing::Test
                                              + pipeline.replace ("velmo-render", juce::String (buildPaths::renderBinary).quoted ('\'')) });
     }
 
+    struct PipelineCase
+    {
+        juce::String pipeline;
+        juce::String result; // the file it writes
+    };
+
+    /** Runs each pipeline: each must succeed and write its file equal, bit for bit, to
+        reference.wav. */
+    void expectEachRendersAsTheReference (std::initializer_list<PipelineCase> cases) const
+    {
+        const auto reference = read (file ("reference.wav")).samples;
+        for (const auto& c : cases)
+        {
+            const auto result = runPipeline (c.pipeline);
+            EXPECT_EQ (result.exitCode, 0) << c.pipeline << "\n"
+                                           << result.output;
+            if (result.exitCode == 0)
+            {
+                EXPECT_EQ (largestDifference (read (file (c.result)).samples, reference), 0.0f) << c.pipeline << ": bit for bit";
+            }
+        }
+    }
+
     /** The same with a terminal for its output (util-linux's script), as a user at a shell sees it. */
     Run runOnTerminal (const juce::StringArray& args) const
     {

@@ -573,24 +573,12 @@ TEST_F (RenderCli, PipesRenderLikeFilesAndAClosedPipeStopsCleanly)
         ASSERT_TRUE (file ("no-length.wav").replaceWithData (bytes.getData(), bytes.getSize()));
     }
 
-    const struct
-    {
-        const char* pipeline;
-        const char* result;
-    } cases[] = {
+    expectEachRendersAsTheReference ({
         { "sox in.wav -t wav - | velmo-render - -o from-pipe.wav -q", "from-pipe.wav" },
         { "velmo-render in.wav -o - -q | sox -t wav - to-pipe.wav", "to-pipe.wav" },
         { "sox in.wav -t wav - | velmo-render - -o - | sox -t wav - through.wav", "through.wav" },
         { "cat no-length.wav | velmo-render - -o no-length-out.wav -q", "no-length-out.wav" },
-    };
-    const auto reference = read (file ("reference.wav")).samples;
-    for (const auto& c : cases)
-    {
-        const auto result = runPipeline (c.pipeline);
-        ASSERT_EQ (result.exitCode, 0) << c.pipeline << "\n"
-                                       << result.output;
-        EXPECT_EQ (largestDifference (read (file (c.result)).samples, reference), 0.0f) << c.pipeline << ": bit for bit";
-    }
+    });
     const auto report = runPipeline ("velmo-render in.wav -o - 2> report.txt | sox -t wav - -n");
     EXPECT_TRUE (file ("report.txt").loadFileAsString().contains ("largest")) << "with stdout carrying audio, the report goes to stderr";
 
@@ -629,26 +617,14 @@ TEST_F (RenderCli, InputsThatCannotSeekOrGiveNoLengthRenderAsTheFileDoes)
                                      "fcntl.fcntl (0, fcntl.F_SETFL, fcntl.fcntl (0, fcntl.F_GETFL) | os.O_NONBLOCK); "
                                      "os.execvp (sys.argv[1], sys.argv[1:])'";
 
-    const struct
-    {
-        juce::String pipeline;
-        const char* result;
-    } cases[] = {
+    expectEachRendersAsTheReference ({
         { "bash -c \"velmo-render <(cat in.wav) -o substituted.wav -q\"", "substituted.wav" },
         { "mkfifo fifo && { cat in.wav > fifo & } && velmo-render fifo -o fifo.wav -q", "fifo.wav" },
         { "velmo-render no-length.wav -o no-length-out.wav -q", "no-length-out.wav" },
         { "velmo-render zero-length.wav -o zero-length-out.wav -q", "zero-length-out.wav" },
         { "sox in.wav -t wav - > sox-pipe.wav && velmo-render sox-pipe.wav -o sox-pipe-out.wav -q", "sox-pipe-out.wav" },
         { "(sleep 0.3; cat in.wav) | " + nonBlocking + " velmo-render - -o non-blocking.wav -q", "non-blocking.wav" },
-    };
-    const auto reference = read (file ("reference.wav")).samples;
-    for (const auto& c : cases)
-    {
-        const auto result = runPipeline (c.pipeline);
-        ASSERT_EQ (result.exitCode, 0) << c.pipeline << "\n"
-                                       << result.output;
-        EXPECT_EQ (largestDifference (read (file (c.result)).samples, reference), 0.0f) << c.pipeline << ": bit for bit";
-    }
+    });
 
     // What cannot be read in order is refused, at once: FLAC through a pipe, samples before their format.
     const struct
