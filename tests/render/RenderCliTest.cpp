@@ -444,23 +444,35 @@ TEST_F (RenderCli, InterruptedRenderLeavesNothingBehind)
     // A minute of audio at one sample per host block: a render long enough to interrupt.
     write (file ("long.wav"), testSignal (2, 48000 * 60), 48000.0, 16);
     file ("out.wav").replaceWithText ("an earlier result");
+    // A batch on two workers, each going through short files: they note and forget hidden
+    // files all the time, while a second signal reads the list of them.
+    juce::StringArray batch;
+    for (int i = 0; i < 8; ++i)
+    {
+        write (file ("short" + juce::String (i) + ".wav"), testSignal (2, 9600), 48000.0, 16);
+        batch.add ("short" + juce::String (i) + ".wav");
+    }
+    batch.add ("long.wav");
+    const juce::String oneFile = "long.wav -o out.wav", twoWorkers = batch.joinIntoString (" ") + " -o outs/ -j 2";
     const struct
     {
         const char* signals; // sent one after the other
         int status;
         bool cleansUpItself; // a second signal does not wait for the render loop
+        juce::String arguments;
     } cases[] = {
-        { "INT", 130, true },
-        { "TERM", 143, true },
-        { "HUP", 129, true }, // the terminal closed
-        { "INT INT", 130, false }, // Ctrl-C pressed twice
+        { "INT", 130, true, oneFile },
+        { "TERM", 143, true, oneFile },
+        { "HUP", 129, true, oneFile }, // the terminal closed
+        { "INT INT", 130, false, oneFile }, // Ctrl-C pressed twice
+        { "INT INT", 130, false, twoWorkers },
     };
     for (const auto& c : cases)
     {
-        // Signalled as soon as its hidden partial file exists, that is, while it renders.
+        // Signalled as soon as a hidden partial file exists, that is, while it renders.
         const auto script = "cd " + folder.getFullPathName().quoted ('\'') + " && { "
-                            + juce::String (buildPaths::renderBinary).quoted ('\'') + " long.wav -o out.wav --block 1 -q & pid=$!; "
-                            + "while ! ls .out.partial* > /dev/null 2>&1; do sleep 0.01; done; for s in " + c.signals
+                            + juce::String (buildPaths::renderBinary).quoted ('\'') + " " + c.arguments + " --block 1 -q & pid=$!; "
+                            + "while [ -z \"$(find . -name '.*partial*')\" ]; do sleep 0.01; done; for s in " + c.signals
                             + "; do kill -$s $pid; done; wait $pid; echo status=$?; }";
         const auto result = start ({ "/bin/sh", "-c", script });
         EXPECT_TRUE (result.output.contains ("status=" + juce::String (c.status))) << c.signals << ": " << result.output;
@@ -469,7 +481,7 @@ TEST_F (RenderCli, InterruptedRenderLeavesNothingBehind)
             EXPECT_TRUE (result.output.contains ("interrupted")) << result.output;
         }
         EXPECT_EQ (file ("out.wav").loadFileAsString(), "an earlier result") << c.signals;
-        EXPECT_EQ (hiddenFiles (folder).size(), 0) << c.signals << ": the partial file is removed";
+        EXPECT_EQ (hiddenFiles (folder).size(), 0) << c.signals << " " << c.arguments << ": the partial files are removed";
     }
 }
 
@@ -664,6 +676,88 @@ TEST_F (RenderCli, WhatGoesToStandardOutputIsCheckedAsTheAudioIs)
     // The reader gone before the report comes: status 141, as for the audio.
     const auto closed = runPipeline ("{ velmo-render in.wav -o out.wav --json -; echo status=$? >&2; } | true");
     EXPECT_EQ (closed.output.trim(), "velmo-render: standard output was closed (the program reading it stopped)\nstatus=141");
+}
+
+TEST_F (RenderCli, AFileTheUserCannotWriteIsRefusedAndAReplacedFileKeepsItsGroup)
+{
+    // As an ordinary user (nobody, also in the group "users"), as root runs these tests; run by
+    // anyone else, as themselves.
+    const bool root = ::geteuid() == 0;
+    const juce::String asUser = root ? "setpriv --reuid=65534 --regid=65534 --groups=100 " : "";
+    ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0777), 0);
+    write (file ("in.wav"), testSignal (2, 9600));
+    const auto owned = [root] (const juce::File& f, gid_t group, mode_t mode) {
+        if (root)
+        {
+            ASSERT_EQ (::chown (f.getFullPathName().toRawUTF8(), 65534, group), 0);
+        }
+        ASSERT_EQ (::chmod (f.getFullPathName().toRawUTF8(), mode), 0);
+    };
+
+    // Read-only: refused, as cp and sox refuse it, and left as it was (the folder would allow a rename).
+    write (file ("keep.wav"), testSignal (2, 4800));
+    owned (file ("keep.wav"), 65534, 0444);
+    const auto before = file ("keep.wav").loadFileAsString();
+    const auto refused = runPipeline (asUser + "velmo-render in.wav -o keep.wav");
+    EXPECT_EQ (refused.exitCode, 1) << refused.output;
+    EXPECT_EQ (refused.output.trim(), "velmo-render: cannot write " + file ("keep.wav").getFullPathName()
+                                          + ": Permission denied; the old file was left as it was");
+    EXPECT_EQ (file ("keep.wav").loadFileAsString(), before);
+    EXPECT_EQ (hiddenFiles (folder).size(), 0);
+
+    if (! root)
+        return;
+    // Writable, in a group of the user's other than their own: replaced, and still in that group.
+    write (file ("shared.wav"), testSignal (2, 4800));
+    owned (file ("shared.wav"), 100, 0664);
+    const auto replaced = runPipeline (asUser + "velmo-render in.wav -o shared.wav -q");
+    EXPECT_EQ (replaced.exitCode, 0) << replaced.output;
+    struct stat info = {};
+    ASSERT_EQ (::stat (file ("shared.wav").getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_gid, 100u) << "the group was lost";
+    EXPECT_EQ (info.st_uid, 65534u);
+    EXPECT_EQ (info.st_mode & 0777, 0664u);
+}
+
+TEST_F (RenderCli, SwitchesTakeOnOrOffAsTheirNextWordAndDoubleDashEndsTheOptions)
+{
+    write (file ("in.wav"), testSignal (2, 9600));
+    ASSERT_EQ (run ({ "in.wav", "-o", "plain.wav", "-q" }).exitCode, 0);
+    ASSERT_EQ (run ({ "in.wav", "--delta", "-o", "delta.wav", "-q" }).exitCode, 0);
+    const auto plain = read (file ("plain.wav")).samples, delta = read (file ("delta.wav")).samples;
+    ASSERT_GT (largestDifference (plain, delta), 0.0f);
+
+    const struct
+    {
+        juce::StringArray args;
+        bool deltaOn;
+    } cases[] = {
+        { { "in.wav", "--delta", "off", "-o", "out.wav", "-q" }, false },
+        { { "in.wav", "--delta", "OFF", "-o", "out.wav", "-q" }, false },
+        { { "in.wav", "--delta", "false", "-o", "out.wav", "-q" }, false },
+        { { "in.wav", "--delta", "0", "-o", "out.wav", "-q" }, false },
+        { { "in.wav", "--delta=no", "-o", "out.wav", "-q" }, false },
+        { { "in.wav", "--delta", "on", "-o", "out.wav", "-q" }, true },
+        { { "in.wav", "--delta", "1", "-o", "out.wav", "-q" }, true },
+        { { "--delta", "in.wav", "-o", "out.wav", "-q" }, true },
+        { { "--delta", "-o", "out.wav", "-q", "--", "in.wav" }, true },
+    };
+    for (const auto& c : cases)
+    {
+        file ("out.wav").deleteFile();
+        const auto result = run (c.args);
+        ASSERT_EQ (result.exitCode, 0) << c.args.joinIntoString (" ") << "\n"
+                                       << result.output;
+        EXPECT_EQ (largestDifference (read (file ("out.wav")).samples, c.deltaOn ? delta : plain), 0.0f) << c.args.joinIntoString (" ");
+    }
+
+    // After --, a name that begins with - is an input, not an option.
+    ASSERT_TRUE (file ("in.wav").copyFileTo (file ("-take.wav")));
+    const auto dashed = run ({ "-o", "dashed.wav", "-q", "--", "-take.wav" });
+    EXPECT_EQ (dashed.exitCode, 0) << dashed.output;
+    const auto wrong = run ({ "in.wav", "--delta=maybe" });
+    EXPECT_EQ (wrong.exitCode, 2);
+    EXPECT_TRUE (wrong.output.contains ("--delta: \"maybe\" is not on or off")) << wrong.output;
 }
 
 TEST_F (RenderCli, AStreamThroughPipesTakesNoMoreMemoryForMoreAudio)

@@ -18,8 +18,9 @@ inline bool requested() noexcept { return signalNumber() != 0; }
 /** The exit status of a program stopped by that signal: 128 + its number (129, 130, 143). */
 inline int exitStatus() noexcept { return 128 + signalNumber(); }
 
-/** Notes a hidden file for the second signal to remove; returns its slot (or -1 when every
-    slot is taken, and then only the normal cleanup removes it). */
+/** Notes a hidden file for the second signal to remove; returns its slot, which no other file
+    gets in this run (or -1 when there is no memory for it, and then only the normal cleanup
+    removes it). */
 int removeOnSecondSignal (const char* path) noexcept;
 
 /** The file of this slot is gone or in place; -1 is ignored. */

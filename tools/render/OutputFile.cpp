@@ -333,6 +333,11 @@ juce::String OutputFile::open()
         return {};
     }
 
+    // Renaming over a file needs only its folder's permission; a file the user could not
+    // write in place is refused, as cp and sox refuse it.
+    if (exists && ::faccessat (AT_FDCWD, destination.getFullPathName().toRawUTF8(), W_OK, AT_EACCESS) != 0)
+        return cannot (errnoText (errno) + "; the old file was left as it was");
+
     const auto folder = destination.getParentDirectory();
     if (folder.existsAsFile())
         return cannot ("its folder " + folder.getFullPathName() + " is a file");
@@ -355,9 +360,14 @@ juce::String OutputFile::open()
                 continue;
             return cannot ("cannot create a file in " + folder.getFullPathName() + ": " + errnoText (error));
         }
-        // A replaced file keeps its permissions.
+        // A replaced file keeps its owner and group where the user may give them (root both,
+        // anyone a group of their own), then its permissions.
         if (exists)
+        {
+            if (fchown (fd, existing.st_uid, existing.st_gid) != 0)
+                juce::ignoreUnused (fchown (fd, static_cast<uid_t> (-1), existing.st_gid));
             fchmod (fd, existing.st_mode & 0777);
+        }
         file = std::make_unique<Stream> (fd, hidden, slot);
         return {};
     }

@@ -60,12 +60,34 @@ juce::File standardOutput()
     return juce::File ("/dev/stdout");
 }
 
+/** A switch's value in words users type: on, true, yes, 1 or off, false, no, 0. */
+std::optional<float> switchValue (const juce::String& word)
+{
+    const auto w = word.toLowerCase();
+    if (w == "on" || w == "true" || w == "yes" || w == "1")
+        return 1.0f;
+    if (w == "off" || w == "false" || w == "no" || w == "0")
+        return 0.0f;
+    return std::nullopt;
+}
+
 std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArray& args, const OstrellVelmoProcessor& processor)
 {
     RenderOptions options;
+    bool optionsEnded = false; // after "--", every word is an input
     for (int i = 0; i < args.size(); ++i)
     {
         auto arg = args[i];
+        if (optionsEnded)
+        {
+            options.inputs.add (arg == "-" ? standardInput() : juce::File::getCurrentWorkingDirectory().getChildFile (arg));
+            continue;
+        }
+        if (arg == "--")
+        {
+            optionsEnded = true;
+            continue;
+        }
         juce::String attached;
         const bool isOption = arg.startsWith ("-") && arg != "-";
         if (isOption && arg.contains ("="))
@@ -168,10 +190,24 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
             change.parameterId = parameter->paramID;
             if (isSwitch (*parameter))
             {
-                // A bare switch turns it on; --delta=off and --delta=on also work.
-                if (hasAttached && attached != "on" && attached != "off")
-                    return UsageError { arg + ": \"" + attached + "\" is not on or off" };
-                change.value = hasAttached && attached == "off" ? 0.0f : 1.0f;
+                // A bare switch turns it on. A value may follow, as after any option: attached
+                // (--delta=off) or as the next word (--delta off).
+                if (hasAttached)
+                {
+                    const auto value = switchValue (attached);
+                    if (! value)
+                        return UsageError { arg + ": \"" + attached + "\" is not on or off (or true, false, yes, no, 1, 0)" };
+                    change.value = *value;
+                }
+                else if (const auto next = i + 1 < args.size() ? switchValue (args[i + 1]) : std::nullopt)
+                {
+                    change.value = *next;
+                    ++i;
+                }
+                else
+                {
+                    change.value = 1.0f;
+                }
             }
             else
             {
@@ -239,8 +275,9 @@ juce::String helpText (const OstrellVelmoProcessor& processor)
         const auto defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
         auto line = "  --" + parameter->paramID;
         if (isSwitch (*parameter))
-            text << line.paddedRight (' ', 22) << parameter->getName (64) << ": a switch, off unless given (--"
-                 << parameter->paramID << "=off turns it off again)\n";
+            text << (line + " [on|off]").paddedRight (' ', 22) << parameter->getName (64)
+                 << ": a switch, off unless given; on alone, or on or off after it (--" << parameter->paramID
+                 << " off)\n";
         else
             text << (line + " N").paddedRight (' ', 22) << parameter->getName (64) << ": " << rangeText (*parameter)
                  << " (default " << formatNumber (defaultValue) << ")\n";
