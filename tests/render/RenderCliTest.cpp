@@ -246,6 +246,7 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
     surround.clear();
     write (file ("three.wav"), surround);
     file ("text.wav").replaceWithText ("this is not audio");
+    ASSERT_TRUE (file ("a-folder").createDirectory());
     file ("broken.bin").replaceWithText ("VC2!\x10garbage");
     const std::string notUtf8 = std::string ("<PARAMETERS><PARAM id=\"d") + std::string (60, '\xff') + "\"/></PARAMETERS>";
     file ("not-utf8.xml").replaceWithData (notUtf8.data(), notUtf8.size());
@@ -278,6 +279,9 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
         juce::String message;
     } cases[] = {
         { { "missing.wav", "-o", "out.wav" }, 1, "no such file" },
+        { { "a-folder", "-o", "out.wav" }, 1, "a-folder: it is a folder" },
+        { { "--demo", "in.wav" }, 2, "--demo renders its own signal; it takes no input file (in.wav)" },
+        { { "in.wav", "--depth", "0x10", "-o", "out.wav" }, 2, "--depth: \"0x10\" is not a number" },
         { { "text.wav", "-o", "out.wav" }, 1, "not a WAV, AIFF or FLAC" },
         { { "three.wav", "-o", "out.wav" }, 1, "has 3 channels" },
         { { "in.wav", "--depth", "150", "-o", "out.wav" }, 2, "--depth: 150 is out of range; allowed 0 to 100 %" },

@@ -108,6 +108,8 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     }
     else
     {
+        if (input.isDirectory())
+            return "cannot read " + inName + ": it is a folder";
         if (! input.existsAsFile())
             return "cannot read " + inName + ": no such file";
         // A WAV file written into a pipe and saved gives no length (0, 0xFFFFFFFF or sox's

@@ -207,6 +207,8 @@ int runCommandLine (const juce::StringArray& args)
         presets.push_back (std::get<juce::MemoryBlock> (preset));
     }
 
+    if (options.demo && ! options.inputs.isEmpty())
+        return usageError ("--demo renders its own signal; it takes no input file (" + options.inputs[0].getFileName() + ")");
     if (options.demo)
         return runDemo (options, presets);
     if (options.inputs.isEmpty())

@@ -32,8 +32,9 @@ juce::String formatNumber (float value)
 
 std::optional<float> parseNumber (const juce::String& text)
 {
+    // Plain decimal only: strtod alone would also take 0x10 for 16, and inf.
     const auto raw = text.trim();
-    if (raw.isEmpty())
+    if (raw.isEmpty() || ! raw.containsOnly ("0123456789+-.eE"))
         return std::nullopt;
     char* end = nullptr;
     const auto value = std::strtod (raw.toRawUTF8(), &end);
