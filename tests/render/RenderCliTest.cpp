@@ -329,7 +329,7 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
         { { "-o", "out.wav" }, 2, "no input file; usage: velmo-render [options] FILE..." },
         { { "--demo", "-o", "out.wav" }, 1, "the demo needs a folder" },
         { { "in.wav", "--block", "0", "-o", "out.wav" }, 2, "--block" },
-        { { "in.wav", "-o", "out.mp3" }, 1, "use a .wav, .aif, .aiff or .flac name" },
+        { { "in.wav", "-o", "out.mp3" }, 2, "out.mp3: use a .wav, .aif, .aiff or .flac name" },
         { { "in.wav", "--float", "-o", "out.flac" }, 1, "holds no 32-bit float" },
         { { "in.wav", "in.wav", "--plot", "p.png", "-o", "folder" }, 2, "--plot draws one file" },
     };

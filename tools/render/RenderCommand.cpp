@@ -236,6 +236,8 @@ int runCommandLine (const juce::StringArray& args)
                             : toFolder       ? options.output->getChildFile (input.getFileName())
                                              : *options.output;
         outputs.add (output);
+        if (output != standardOutput() && ! output.hasFileExtension ("wav;aif;aiff;flac"))
+            return usageError ("cannot write " + output.getFullPathName() + ": use a .wav, .aif, .aiff or .flac name");
     }
     // Nothing is written before every file written is known to be neither a file read (by
     // whatever name, link or hard link) nor another file written.
@@ -245,8 +247,9 @@ int runCommandLine (const juce::StringArray& args)
             written.push_back (*extra);
     if (const auto clash = output_files::checkOutputs (filesRead (options), written))
         return usageError (*clash);
-    if (toFolder && ! options.output->createDirectory())
-        return usageError ("cannot create the folder " + options.output->getFullPathName());
+    if (toFolder)
+        if (const auto made = options.output->createDirectory(); made.failed())
+            return usageError ("cannot create the folder " + options.output->getFullPathName() + ": " + made.getErrorMessage());
 
     std::vector<FileOutcome> outcomes;
     const int jobs = options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus();
