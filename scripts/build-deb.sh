@@ -55,7 +55,7 @@ for size in 48 128 256; do
 done
 
 # Manual pages: velmo-render's from its own --help, the app's written by hand.
-help2man --no-info --no-discard-stderr --section 1 \
+help2man --no-info --no-discard-stderr --section 1 --include "$root/packaging/velmo-render.h2m" \
     --name "runs audio files through the Velmo resonance suppressor, offline" \
     --output "$work/velmo-render.1" "$build_dir/velmo-render"
 gzip -9n < "$work/velmo-render.1" > "$stage/usr/share/man/man1/velmo-render.1.gz"

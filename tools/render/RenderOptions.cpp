@@ -237,9 +237,9 @@ juce::String helpText (const OstrellVelmoProcessor& processor)
 {
     juce::String text;
     text << "velmo-render: runs audio files through Velmo, the resonance suppressor, offline.\n\n"
-         << "usage: velmo-render IN [IN...] [-o OUT] [options]\n"
-         << "       ... | velmo-render - -o - [options] | ...      (a WAV stream through a pipe)\n"
-         << "       velmo-render --demo [-o DIR]\n\n"
+         << "Usage: velmo-render IN [IN...] [-o OUT] [options]\n"
+         << "  or:  velmo-render - -o - [options]   (a WAV stream through a pipe)\n"
+         << "  or:  velmo-render --demo [-o DIR]\n\n"
          << "Reads WAV, AIFF and FLAC, mono or stereo. Writes the same format, sample rate, channel\n"
          << "count and bit depth, aligned with the input sample for sample (the plug-in's latency is\n"
          << "compensated). OUT is a file for one input, a folder for several (or when it ends in /\n"
