@@ -143,6 +143,20 @@ void ResonanceSuppressor::updateFocusWeightsIfNeeded() noexcept
     reduction::computeFocusWeights (focusWeight.data(), binOctave.data(), numBins, focusLowHz, focusHighHz);
 }
 
+namespace
+{
+/** Samples that are not numbers (NaN, infinities) become silence: one would otherwise spread
+    through a whole frame's analysis and overlap-add, and through the dry delay, into 75 ms of
+    non-finite output. Finite samples pass unchanged. */
+VELMO_VECTOR_BODY void silenceNonFiniteBody (float* __restrict x, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        x[i] = std::abs (x[i]) <= std::numeric_limits<float>::max() ? x[i] : 0.0f;
+}
+VELMO_VECTOR_CLONES (, silenceNonFinite, , (float* __restrict x, int n), (x, n))
+
+} // namespace
+
 void ResonanceSuppressor::process (float* left, float* right, int numSamples) noexcept
 {
     if (numSamples <= 0 || ! prepared)
@@ -150,6 +164,9 @@ void ResonanceSuppressor::process (float* left, float* right, int numSamples) no
 
     playedSincePrepare = true;
     const float gainStep = (trimGainTarget - trimGain) / static_cast<float> (numSamples);
+    silenceNonFinite (left, numSamples);
+    if (right != nullptr)
+        silenceNonFinite (right, numSamples);
 
     // Frames fall every hop samples wherever the block boundaries are.
     for (int done = 0; done < numSamples;)

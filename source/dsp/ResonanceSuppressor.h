@@ -36,7 +36,8 @@ public:
         range are clamped, and a NaN or infinity keeps the field's last good value. */
     void setParameters (const SuppressorSettings& newSettings) noexcept;
 
-    /** Processes a block in place; a null right channel means mono. */
+    /** Processes a block in place; a null right channel means mono. A sample that is not a
+        number (NaN, an infinity) is taken as silence, so the output stays finite. */
     void process (float* left, float* right, int numSamples) noexcept;
 
     /** The delay through the engine, one frame; safe to read from any thread. */

@@ -382,24 +382,29 @@ class BadInputSample : public ::testing::TestWithParam<BadSampleCase>
 {
 };
 
-TEST_P (BadInputSample, OutputIsFiniteAgainWithinTwoFrames)
+TEST_P (BadInputSample, IsTakenAsSilenceAndTheOutputStaysFinite)
 {
     const auto& c = GetParam();
-    constexpr int latency = 2048;
     auto input = resonant (48000, 48000.0);
     const size_t badAt = 10000;
+    (c.inRight ? input.right : input.left)[badAt] = 0.0f;
+    auto silenced = input;
     (c.inRight ? input.right : input.left)[badAt] = c.value;
 
+    const auto settings = EngineHarness::settingsWith ([] (auto& s) { s.depth = 100.0f; });
+    ResonanceSuppressor reference;
+    reference.prepare (48000.0);
+    EngineHarness::run (reference, settings, silenced.left, c.mono ? nullptr : &silenced.right, EngineHarness::randomUpTo (700, 3));
     ResonanceSuppressor engine;
     engine.prepare (48000.0);
-    const auto settings = EngineHarness::settingsWith ([] (auto& s) { s.depth = 100.0f; });
     EngineHarness::run (engine, settings, input.left, c.mono ? nullptr : &input.right, EngineHarness::randomUpTo (700, 3));
 
-    for (size_t t = badAt + 2 * latency; t < input.left.size(); ++t)
+    // Exactly what the same audio gives with a silent sample there.
+    for (size_t t = 0; t < input.left.size(); ++t)
     {
-        ASSERT_TRUE (std::isfinite (input.left[t])) << c.name << ", sample " << t;
+        ASSERT_EQ (input.left[t], silenced.left[t]) << c.name << ", sample " << t;
         if (! c.mono)
-            ASSERT_TRUE (std::isfinite (input.right[t])) << c.name << ", sample " << t;
+            ASSERT_EQ (input.right[t], silenced.right[t]) << c.name << ", sample " << t;
     }
     for (const auto& band : engine.getDisplayBands().bandLevelDb)
         EXPECT_TRUE (std::isfinite (band.load())) << c.name;

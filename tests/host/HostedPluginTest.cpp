@@ -187,6 +187,24 @@ std::vector<float> runThrough (juce::AudioPluginInstance& plugin, const std::vec
     return output;
 }
 
+// A NaN or an infinity from the plug-in before it in a DAW's chain: taken as silence, and the
+// output stays finite all along (it used to carry 75 ms of non-finite samples).
+TEST_F (HostedPlugin, ASampleThatIsNotANumberLeavesTheOutputFinite)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    parameterNamed (*plugin, "Depth")->setValueNotifyingHost (1.0f);
+    prepareAndSettle (*plugin, 48000.0, 512);
+    std::vector<float> input (48000 / 512 * 512);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = 0.3f * std::sin (0.2f * static_cast<float> (i));
+    input[5000] = std::numeric_limits<float>::quiet_NaN();
+    input[9000] = std::numeric_limits<float>::infinity();
+    const auto output = runThrough (*plugin, input);
+    for (size_t i = 0; i < output.size(); ++i)
+        ASSERT_TRUE (std::isfinite (output[i])) << "sample " << i;
+}
+
 // The host's bypass takes the plug-in out of the signal, whatever Delta says: with Delta on it
 // plays the input too, not silence (which is what Delta with the plug-in's own Bypass plays).
 TEST_F (HostedPlugin, HostBypassDelaysTheInputByTheReportedLatency)

@@ -764,6 +764,28 @@ TEST_F (RenderCli, SwitchesTakeOnOrOffAsTheirNextWordAndDoubleDashEndsTheOptions
     EXPECT_TRUE (wrong.output.contains ("--delta: \"maybe\" is not on or off")) << wrong.output;
 }
 
+TEST_F (RenderCli, SamplesThatAreNotNumbersAreTakenAsSilenceAndCounted)
+{
+    auto signal = testSignal (2, 48000);
+    write (file ("zeros.wav"), signal, 48000.0, 32);
+    signal.setSample (0, 20000, std::numeric_limits<float>::quiet_NaN());
+    signal.setSample (1, 30000, -std::numeric_limits<float>::infinity());
+    write (file ("bad.wav"), signal, 48000.0, 32);
+    // The same audio with silence where the bad samples were.
+    juce::AudioBuffer<float> silenced (signal);
+    silenced.setSample (0, 20000, 0.0f);
+    silenced.setSample (1, 30000, 0.0f);
+    write (file ("zeros.wav"), silenced, 48000.0, 32);
+
+    ASSERT_EQ (run ({ "zeros.wav", "-o", "reference.wav", "-q" }).exitCode, 0);
+    const auto result = run ({ "bad.wav", "-o", "out.wav", "--json", "report.json" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("not numbers: 2 input samples were NaN or infinite; they were taken as silence"))
+        << result.output;
+    EXPECT_TRUE (file ("report.json").loadFileAsString().contains ("\"nonFiniteSamples\": 2")) << file ("report.json").loadFileAsString();
+    EXPECT_EQ (largestDifference (read (file ("out.wav")).samples, read (file ("reference.wav")).samples), 0.0f);
+}
+
 TEST_F (RenderCli, AStreamThroughPipesTakesNoMoreMemoryForMoreAudio)
 {
     // Peak memory for 10 s and for 120 s of audio streamed through: the same, give or take.

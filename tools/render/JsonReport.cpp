@@ -33,6 +33,7 @@ juce::var fileEntry (const FileOutcome& outcome)
     entry->setProperty ("mostRemoved", removed);
     if (r.bitDepth < 32)
         entry->setProperty ("clippedSamples", r.clippedSamples);
+    entry->setProperty ("nonFiniteSamples", r.nonFiniteSamples);
     return entry;
 }
 } // namespace

@@ -216,6 +216,20 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     const auto& bands = processor.getEngine().getDisplayBands();
 
     const auto processChunk = [&] (juce::AudioBuffer<float>& chunk, const ChunkSpan& span) {
+        // A float file can hold samples that are not numbers: they are counted for the report
+        // and taken as silence here already, as the processor would take them, so that the
+        // picture's input spectrum is not spoiled either.
+        if (reader->usesFloatingPointData)
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                float* samples = chunk.getWritePointer (ch);
+                for (int i = 0; i < span.fromInput; ++i)
+                    if (! std::isfinite (samples[i]))
+                    {
+                        samples[i] = 0.0f;
+                        ++result.nonFiniteSamples;
+                    }
+            }
         if (analyseForPicture && span.fromInput > 0)
             inputSpectrum.push (chunk.getArrayOfReadPointers(), numChannels, 0, span.fromInput);
 
@@ -339,6 +353,9 @@ juce::String describe (const RenderResult& r)
     if (r.missingSeconds > 0.0)
         text << "  input ended early: rendered the " << juce::String (r.seconds, 2) << " s that are there; "
              << juce::String (r.missingSeconds, 2) << " s are missing\n";
+    if (r.nonFiniteSamples > 0)
+        text << "  not numbers: " << juce::String (r.nonFiniteSamples)
+             << " input samples were NaN or infinite; they were taken as silence\n";
     if (r.clippedSamples > 0)
         text << "  clipped: " << juce::String (r.clippedSamples) << " samples went beyond full scale in this " << r.bitDepth
              << "-bit output; lower --trim or use --float\n";

@@ -19,6 +19,7 @@ struct RenderResult
     double speed = 0.0; // times real time
     int bitDepth = 0; // of the output; below 32 it is an integer format, which clips at full scale
     juce::int64 clippedSamples = 0; // output samples beyond full scale, in an integer format
+    juce::int64 nonFiniteSamples = 0; // input samples that were NaN or infinite (taken as silence)
     ReductionHistory reduction; // rows kept only when a picture was asked for
     std::vector<float> inputSpectrumDb, outputSpectrumDb;
 };
