@@ -786,6 +786,16 @@ TEST_F (RenderCli, SamplesThatAreNotNumbersAreTakenAsSilenceAndCounted)
     EXPECT_EQ (largestDifference (read (file ("out.wav")).samples, read (file ("reference.wav")).samples), 0.0f);
 }
 
+TEST_F (RenderCli, ATinyFileReportsTheTimeItTookNotASpeed)
+{
+    write (file ("tiny.wav"), testSignal (2, 480)); // 10 ms
+    const auto result = run ({ "tiny.wav", "-o", "out.wav" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("0.01 s, stereo, 48.0 kHz; rendered in ")) << result.output;
+    EXPECT_TRUE (result.output.contains (" ms\n")) << result.output;
+    EXPECT_FALSE (result.output.contains ("real time")) << result.output;
+}
+
 TEST_F (RenderCli, AStreamThroughPipesTakesNoMoreMemoryForMoreAudio)
 {
     // Peak memory for 10 s and for 120 s of audio streamed through: the same, give or take.

@@ -333,10 +333,16 @@ std::vector<std::pair<float, float>> mostRemoved (const RenderResult& r)
 
 juce::String describe (const RenderResult& r)
 {
+    // Under a second of audio the speed says more about starting up than about rendering (it
+    // read "0x real time"): the time it took is given instead.
+    const auto elapsedMs = r.speed > 0.0 ? r.seconds / r.speed * 1000.0 : 0.0;
+    const auto how = r.seconds < 1.0 ? "rendered in " + juce::String (juce::roundToInt (elapsedMs)) + " ms"
+                     : r.speed < 10.0 ? "rendered at " + juce::String (r.speed, 1) + "x real time"
+                                      : "rendered at " + juce::String (juce::roundToInt (r.speed)) + "x real time";
     juce::String text;
     text << r.input.getFileName() << " -> " << r.output.getFullPathName() << "\n"
          << "  " << juce::String (r.seconds, 2) << " s, " << (r.numChannels == 1 ? "mono" : "stereo") << ", "
-         << juce::String (r.sampleRate / 1000.0, 1) << " kHz; rendered at " << juce::roundToInt (r.speed) << "x real time\n"
+         << juce::String (r.sampleRate / 1000.0, 1) << " kHz; " << how << "\n"
          << "  reduction: largest " << juce::String (r.reduction.largestDb, 1) << " dB, mean "
          << juce::String (r.reduction.meanStrongestDb(), 1) << " dB (the strongest band, averaged over time)\n";
 
