@@ -677,8 +677,11 @@ TEST_F (RenderCli, WhatGoesToStandardOutputIsCheckedAsTheAudioIs)
                                        << result.output;
         EXPECT_EQ (result.output.trim(), "velmo-render: cannot write standard output: No space left on device") << pipeline;
     }
-    // The reader gone before the report comes: status 141, as for the audio.
-    const auto closed = runPipeline ("{ velmo-render in.wav -o out.wav --json -; echo status=$? >&2; } | true");
+    // The reader gone before the report comes: status 141, as for the audio. The pipe's reading
+    // end is closed before the program starts, whatever the scheduler does.
+    const auto closed = runPipeline ("python3 -c 'import os, sys; r, w = os.pipe(); os.close (r); os.dup2 (w, 1); "
+                                     "os.execvp (sys.argv[1], sys.argv[1:])' velmo-render in.wav -o out.wav --json -; "
+                                     "echo status=$? >&2");
     EXPECT_EQ (closed.output.trim(), "velmo-render: standard output was closed (the program reading it stopped)\nstatus=141");
 }
 

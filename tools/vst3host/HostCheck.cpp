@@ -68,8 +68,8 @@ std::unique_ptr<juce::AudioPluginInstance> loadFrom (const juce::File& folder, d
     return format.createInstanceFromDescription (*types[0], rate, blockSize, error);
 }
 
-/** Prepares as a host does, then lets the plug-in's latency report arrive through the message
-    loop, as it does in a host. */
+/** Prepares a freshly loaded plug-in as a host does, then lets its latency report arrive
+    through the message loop, as it does in a host (a fresh instance reports none before). */
 bool prepare (juce::AudioPluginInstance& plugin, double rate, int channels)
 {
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
@@ -82,7 +82,6 @@ bool prepare (juce::AudioPluginInstance& plugin, double rate, int channels)
     const auto deadline = juce::Time::getMillisecondCounter() + 3000;
     while (plugin.getLatencySamples() == 0 && juce::Time::getMillisecondCounter() < deadline)
         runMessageLoopFor (5);
-    runMessageLoopFor (100); // a change from an earlier rate comes the same way
     return plugin.getLatencySamples() > 0;
 }
 
@@ -157,8 +156,17 @@ int listParameters (const juce::File& folder)
             std::cout << " " << parameter->getText (value, 64);
         std::cout << " | automatable " << parameter->isAutomatable() << "\n";
     }
-    std::cout << "latency at 48 kHz " << (prepare (*plugin, 48000.0, 2) ? plugin->getLatencySamples() : -1)
-              << ", at 96 kHz " << (prepare (*plugin, 96000.0, 2) ? plugin->getLatencySamples() : -1) << std::endl;
+    // One instance per rate, each prepared once: how long a later change of latency takes to
+    // arrive is the host's business, and no wait for it would be sure.
+    std::cout << "latency";
+    for (const auto rate : { 48000.0, 96000.0 })
+    {
+        auto prepared = loadFrom (folder, rate, error);
+        if (prepared == nullptr)
+            return fail (error);
+        std::cout << " at " << rate / 1000.0 << " kHz " << (prepare (*prepared, rate, 2) ? prepared->getLatencySamples() : -1);
+    }
+    std::cout << std::endl;
     return 0;
 }
 
