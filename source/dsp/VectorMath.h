@@ -120,14 +120,17 @@ static inline bool cpuHasAvx2Fma() noexcept
     return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
 }
 
-/** What the vector clones' loader test asks (AVX2 alone); the answer is kept. */
+/** What the vector clones' loader test asks (AVX2 alone), asked once while the module loads: the
+    audio thread only reads the answer (a function-local static would run its guard, and perhaps
+    take a lock, on the first block). Before it is set, any code reads false: the plain loops. */
+static const bool avx2AtLoad = [] {
+    __builtin_cpu_init(); // may run before the runtime's own constructors
+    return __builtin_cpu_supports ("avx2") != 0;
+}();
+
 static inline bool cpuHasAvx2() noexcept
 {
-    static const bool has = [] {
-        __builtin_cpu_init(); // may run before the runtime's own constructors
-        return __builtin_cpu_supports ("avx2") != 0;
-    }();
-    return has;
+    return avx2AtLoad;
 }
 
 VELMO_AVX2 static inline __m256 logPositive8 (__m256 x) noexcept
