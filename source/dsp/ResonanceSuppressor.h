@@ -45,6 +45,12 @@ public:
 
     const DisplayBands& getDisplayBands() const noexcept { return displayBands; }
 
+    /** Each bin's reduction in the last frame, in dB (0 or more), for channel 0 or 1: what an
+        offline report sums up. Read on the thread that calls process(), between calls. */
+    const float* getBinReductionDb (int channel) const noexcept { return reductionDb[static_cast<size_t> (channel)].data(); }
+    int getNumBins() const noexcept { return numBins; }
+    double getBinWidthHz() const noexcept { return sampleRate / fftSize; }
+
     static constexpr int numChannels = 2;
 
 private:

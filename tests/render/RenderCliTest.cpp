@@ -197,14 +197,91 @@ TEST_F (RenderCli, PresetsFromThePluginRenderLikeTheSameOptions)
         EXPECT_EQ (largestDifference (read (file (outName)).samples, expected), 0.0f) << presetFile;
     }
 
-    // Options after the preset override it; before it they are overridden.
+    // Options override the preset, before it or after it.
     ASSERT_EQ (run ({ "in.wav", "--preset", "state.bin", "--depth", "0", "--delta=off", "-o", "after.wav", "-q" }).exitCode, 0);
-    ASSERT_EQ (run ({ "in.wav", "--depth", "0", "--preset", "state.bin", "-o", "before.wav", "-q" }).exitCode, 0);
+    ASSERT_EQ (run ({ "in.wav", "--depth", "0", "--delta", "off", "--preset", "state.bin", "-o", "before.wav", "-q" }).exitCode, 0);
     auto trimmedInput = read (file ("in.wav")).samples;
     trimmedInput.applyGain (juce::Decibels::decibelsToGain (-3.0f));
     EXPECT_LE (largestDifference (read (file ("after.wav")).samples, trimmedInput), 1.0e-5f)
         << "depth 0 without delta is the input, trimmed by 3 dB";
-    EXPECT_EQ (largestDifference (read (file ("before.wav")).samples, expected), 0.0f);
+    EXPECT_EQ (largestDifference (read (file ("before.wav")).samples, read (file ("after.wav")).samples), 0.0f);
+}
+
+TEST_F (RenderCli, APresetFileWithAValueThePluginWouldNotTakeAsWrittenIsRefused)
+{
+    write (file ("in.wav"), testSignal (1, 4000));
+    const struct
+    {
+        const char* param;
+        const char* message; // empty: the file is taken
+    } cases[] = {
+        { R"(<PARAM id="depth" value="50"/>)", "" },
+        { R"(<PARAM id="depth" value="500"/>)", "gives depth=500, which is out of range; allowed 0 to 100 %" },
+        { R"(<PARAM id="trim" value="nan"/>)", "gives trim=\"nan\", which is not a number; allowed -24 to 12 dB" },
+        { R"(<PARAM id="trim" value="0x10"/>)", "which is not a number" },
+        { R"(<PARAM id="deph" value="5"/>)", "names \"deph\", which is no parameter of this plug-in" },
+    };
+    for (const auto& c : cases)
+    {
+        file ("hand.xml").replaceWithText (juce::String ("<PARAMETERS>") + c.param + "</PARAMETERS>");
+        const auto result = run ({ "in.wav", "--preset", "hand.xml", "-o", "out.wav", "-q" });
+        if (*c.message == 0)
+        {
+            EXPECT_EQ (result.exitCode, 0) << c.param << ": " << result.output;
+            continue;
+        }
+        EXPECT_EQ (result.exitCode, 2) << c.param;
+        EXPECT_TRUE (result.output.contains (c.message)) << c.param << ": " << result.output;
+        EXPECT_EQ (result.output.trimEnd().indexOfChar ('\n'), -1) << "one line: " << result.output;
+    }
+}
+
+TEST_F (RenderCli, MostRemovedNamesThePeaksOwnFrequencyAndOnlyWhatStoodOut)
+{
+    // Tones on a bin and between bins, over noise; and noise alone at the strongest settings,
+    // where small cuts fall everywhere and nothing stands out.
+    const struct
+    {
+        double rate;
+        double toneHz; // 0: noise alone
+        const char* reportLine;
+    } cases[] = {
+        { 48000.0, 3000.0, "most removed at: 3.00 kHz (" },
+        { 48000.0, 9000.0, "most removed at: 9.00 kHz (" },
+        { 44100.0, 4410.0, "most removed at: 4.41 kHz (" },
+        { 44100.0, 440.0, "most removed at: 440 Hz (" },
+        { 96000.0, 1234.0, "most removed at: 1.23 kHz (" },
+        { 48000.0, 0.0, "most removed at: nothing stood out" },
+    };
+    for (const auto& c : cases)
+    {
+        const int length = static_cast<int> (c.rate * 3.0);
+        juce::AudioBuffer<float> signal (2, length);
+        juce::Random random (7);
+        for (int i = 0; i < length; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                signal.setSample (ch, i, 0.3f * (random.nextFloat() - 0.5f)
+                                             + 0.2f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * c.toneHz * i / c.rate)));
+        write (file ("in.wav"), signal, c.rate, 24);
+        juce::StringArray args { "in.wav", "-o", "out.wav", "--json", "report.json" };
+        if (c.toneHz == 0.0)
+            args.addArray ({ "--depth", "100", "--sensitivity", "100" });
+        const auto result = run (args);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_TRUE (result.output.contains (c.reportLine)) << c.toneHz << " Hz:\n" << result.output;
+
+        const auto removed = juce::JSON::parse (file ("report.json"))["files"][0]["mostRemoved"];
+        if (c.toneHz == 0.0)
+        {
+            EXPECT_EQ (removed.size(), 0);
+            continue;
+        }
+        ASSERT_GE (removed.size(), 1) << c.toneHz;
+        const auto precision = static_cast<double> (removed[0]["precisionHz"]);
+        EXPECT_EQ (precision, 10.0) << "a quarter of a bin is 5.9 Hz at 48 kHz, 5.4 at 44.1 and 96";
+        EXPECT_NEAR (static_cast<double> (removed[0]["hz"]), c.toneHz, precision) << c.toneHz;
+        EXPECT_GT (static_cast<double> (removed[0]["reductionDb"]), 3.0) << c.toneHz;
+    }
 }
 
 TEST_F (RenderCli, FactoryPresetsByNameSetExactlyTheirValuesAndAreListed)
@@ -379,7 +456,7 @@ TEST_F (RenderCli, DemoWritesInputOutputDeltaAndPicture)
     for (const char* name : { "input.wav", "output.wav", "delta.wav", "reduction.png" })
         EXPECT_TRUE (demo.getChildFile (name).existsAsFile()) << name;
     EXPECT_TRUE (result.output.contains ("largest")) << result.output;
-    EXPECT_TRUE (result.output.contains ("most removed around")) << result.output;
+    EXPECT_TRUE (result.output.contains ("most removed at: 4.20 kHz (")) << "the ringing peaks, largest first:\n" << result.output;
 
     const auto in = read (demo.getChildFile ("input.wav")).samples;
     const auto out = read (demo.getChildFile ("output.wav")).samples;

@@ -23,11 +23,12 @@ juce::var fileEntry (const FileOutcome& outcome)
     entry->setProperty ("largestReductionDb", r.reduction.largestDb);
     entry->setProperty ("meanStrongestReductionDb", r.reduction.meanStrongestDb());
     juce::Array<juce::var> removed;
-    for (const auto& [hz, db] : mostRemoved (r))
+    for (const auto& found : r.reduction.mostRemoved())
     {
         auto* place = new juce::DynamicObject();
-        place->setProperty ("hz", hz);
-        place->setProperty ("reductionDb", db);
+        place->setProperty ("hz", found.hz);
+        place->setProperty ("precisionHz", found.precisionHz);
+        place->setProperty ("reductionDb", found.meanReductionDb);
         removed.add (place);
     }
     entry->setProperty ("mostRemoved", removed);

@@ -35,6 +35,8 @@ void OfflineRenderer::applySettings (OstrellVelmoProcessor& processor) const
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     };
 
+    // Presets first, in the order given, then the single settings over them: "--depth 0
+    // --preset gentle" and "--preset gentle --depth 0" both render gentle at depth 0.
     size_t nextPreset = 0;
     for (const auto& change : options.changes)
     {
@@ -49,9 +51,10 @@ void OfflineRenderer::applySettings (OstrellVelmoProcessor& processor) const
             const auto& block = presets[nextPreset++];
             processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
         }
-        else
-            set (change.parameterId, change.value);
     }
+    for (const auto& change : options.changes)
+        if (change.parameterId.isNotEmpty())
+            set (change.parameterId, change.value);
 }
 
 namespace
@@ -213,7 +216,8 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     juce::MidiBuffer midi;
     LongTermSpectrum inputSpectrum, outputSpectrum;
     std::array<float, ReductionHistory::numBands> reductions {};
-    const auto& bands = processor.getEngine().getDisplayBands();
+    const auto& engine = processor.getEngine();
+    const auto& bands = engine.getDisplayBands();
 
     const auto processChunk = [&] (juce::AudioBuffer<float>& chunk, const ChunkSpan& span) {
         // A float file can hold samples that are not numbers: they are counted for the report
@@ -244,6 +248,8 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
                 for (size_t j = 0; j < reductions.size(); ++j)
                     reductions[j] = bands.bandReductionDb[j].load (std::memory_order_relaxed);
                 result.reduction.add (reductions, analyseForPicture);
+                result.reduction.addBins (engine.getBinReductionDb (0), engine.getBinReductionDb (1), engine.getNumBins(),
+                                          engine.getBinWidthHz());
             }
         }
 
@@ -320,16 +326,19 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     return result;
 }
 
-std::vector<std::pair<float, float>> mostRemoved (const RenderResult& r)
+namespace
 {
-    std::vector<std::pair<float, float>> found;
-    const auto captures = std::max (1, r.reduction.captures);
-    const auto axis = FrequencyAxis::bandsAt (static_cast<float> (r.sampleRate));
-    for (const int band : r.reduction.topBands())
-        found.emplace_back (axis.frequencyAt ((static_cast<float> (band) + 0.5f) / static_cast<float> (DisplayBands::numBands)),
-                            static_cast<float> (r.reduction.sumDb[static_cast<size_t> (band)] / captures));
-    return found;
+/** A frequency with the digits its precision allows: "3.00 kHz", "440 Hz", "12.3 kHz". */
+juce::String frequencyText (const ReductionHistory::Place& place)
+{
+    const auto digitsBelow = [] (double unitHz, float precision) {
+        return std::max (0, static_cast<int> (std::lround (std::log10 (unitHz / precision))));
+    };
+    if (place.hz >= 1000.0f)
+        return juce::String (place.hz / 1000.0f, digitsBelow (1000.0, place.precisionHz)) + " kHz";
+    return juce::String (place.hz, digitsBelow (1.0, place.precisionHz)) + " Hz";
 }
+} // namespace
 
 juce::String describe (const RenderResult& r)
 {
@@ -346,15 +355,13 @@ juce::String describe (const RenderResult& r)
          << "  reduction: largest " << juce::String (r.reduction.largestDb, 1) << " dB, mean "
          << juce::String (r.reduction.meanStrongestDb(), 1) << " dB (the strongest band, averaged over time)\n";
 
-    const auto top = mostRemoved (r);
-    text << "  most removed around: ";
+    const auto top = r.reduction.mostRemoved();
+    text << "  most removed at: ";
     if (top.empty())
-        text << "nothing was removed";
+        text << "nothing stood out (no frequency lost " << juce::String (ReductionHistory::meaningfulDb, 0)
+             << " dB more than those around it, on average)";
     for (size_t i = 0; i < top.size(); ++i)
-    {
-        const auto hz = top[i].first;
-        text << (i > 0 ? ", " : "") << (hz >= 1000.0f ? juce::String (hz / 1000.0f, 2) + " kHz" : juce::String (juce::roundToInt (hz)) + " Hz");
-    }
+        text << (i > 0 ? ", " : "") << frequencyText (top[i]) << " (" << juce::String (top[i].meanReductionDb, 1) << " dB)";
     text << "\n";
     if (r.missingSeconds > 0.0)
         text << "  input ended early: rendered the " << juce::String (r.seconds, 2) << " s that are there; "

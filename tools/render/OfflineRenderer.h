@@ -57,6 +57,3 @@ private:
 /** One line per file: length, speed, largest and mean reduction, where the most was removed,
     and any clipping. */
 juce::String describe (const RenderResult& result);
-
-/** The up to three frequencies where the most was removed, with their mean reduction in dB. */
-std::vector<std::pair<float, float>> mostRemoved (const RenderResult& result);

@@ -1,6 +1,9 @@
 #include "PresetFile.h"
 
 #include "OstrellVelmoProcessor.h"
+#include "RenderOptions.h"
+
+#include <optional>
 
 namespace
 {
@@ -45,9 +48,33 @@ std::variant<juce::MemoryBlock, juce::String> componentChunk (const juce::Memory
     }
     return juce::String ("a .vstpreset without a component state");
 }
+
+/** What in a state's parameters the processor would not take as written, or nothing. */
+std::optional<juce::String> invalidValue (const juce::XmlElement& state, const OstrellVelmoProcessor& processor)
+{
+    for (const auto* child : state.getChildIterator())
+    {
+        if (! child->hasAttribute ("id"))
+            continue;
+        const auto id = child->getStringAttribute ("id");
+        const auto* parameter = dynamic_cast<const juce::RangedAudioParameter*> (processor.parameterTree.getParameter (id));
+        if (parameter == nullptr)
+            return "names \"" + id + "\", which is no parameter of this plug-in (see velmo-render --help)";
+        const auto text = child->getStringAttribute ("value");
+        const auto value = parseNumber (text);
+        if (! value)
+            return "gives " + id + "=\"" + text + "\", which is not a number; allowed " + rangeText (*parameter);
+        // What the plug-in writes can sit a rounding step beyond an end.
+        const auto& range = parameter->getNormalisableRange();
+        const auto slack = 1.0e-4f * (range.end - range.start);
+        if (*value < range.start - slack || *value > range.end + slack)
+            return "gives " + id + "=" + text + ", which is out of range; allowed " + rangeText (*parameter);
+    }
+    return std::nullopt;
+}
 } // namespace
 
-std::variant<juce::MemoryBlock, juce::String> readPresetFile (const juce::File& file)
+std::variant<juce::MemoryBlock, juce::String> readPresetFile (const juce::File& file, const OstrellVelmoProcessor& processor)
 {
     juce::MemoryBlock data;
     if (! file.existsAsFile() || ! file.loadFileAsData (data))
@@ -76,7 +103,10 @@ std::variant<juce::MemoryBlock, juce::String> readPresetFile (const juce::File& 
         out.writeByte (0);
     }
 
-    if (OstrellVelmoProcessor::readStateXml (block.getData(), static_cast<int> (block.getSize())) == nullptr)
+    const auto state = OstrellVelmoProcessor::readStateXml (block.getData(), static_cast<int> (block.getSize()));
+    if (state == nullptr)
         return "preset " + name + " does not parse (neither a state block, its XML nor a .vstpreset)";
+    if (const auto problem = invalidValue (*state, processor))
+        return "preset " + name + " " + *problem;
     return block;
 }

@@ -92,22 +92,62 @@ void ReductionHistory::add (const Row& reductionDb, bool keepRow)
     capturesInLastRow = 1;
 }
 
-std::vector<int> ReductionHistory::topBands() const
+void ReductionHistory::addBins (const float* first, const float* second, int numBins, double binWidthHz)
 {
-    std::vector<int> order (numBands);
-    for (int j = 0; j < numBands; ++j)
-        order[static_cast<size_t> (j)] = j;
-    std::stable_sort (order.begin(), order.end(), [this] (int a, int b) {
-        return sumDb[static_cast<size_t> (a)] > sumDb[static_cast<size_t> (b)];
-    });
-
-    std::vector<int> chosen;
-    for (const int band : order)
+    if (binSumDb.size() != static_cast<size_t> (numBins))
     {
-        if (chosen.size() == 3 || sumDb[static_cast<size_t> (band)] <= 0.0)
-            break;
-        if (std::none_of (chosen.begin(), chosen.end(), [band] (int c) { return std::abs (c - band) < 3; }))
-            chosen.push_back (band);
+        binSumDb.assign (static_cast<size_t> (numBins), 0.0);
+        binCaptures = 0;
     }
-    return chosen;
+    binHz = binWidthHz;
+    for (size_t k = 0; k < binSumDb.size(); ++k)
+        binSumDb[k] += std::max (first[k], second[k]);
+    ++binCaptures;
+}
+
+std::vector<ReductionHistory::Place> ReductionHistory::mostRemoved() const
+{
+    if (binCaptures == 0 || binSumDb.size() < 3)
+        return {};
+    std::vector<double> mean (binSumDb.size());
+    for (size_t k = 0; k < mean.size(); ++k)
+        mean[k] = binSumDb[k] / binCaptures;
+
+    // The typical reduction within a third of an octave either side: a busy signal at strong
+    // settings loses a dB or two everywhere, and no frequency of that is worth naming.
+    const auto typicalAround = [&mean] (size_t k) {
+        const auto from = static_cast<size_t> (std::floor (static_cast<double> (k) / 1.26));
+        const auto to = std::min (mean.size() - 1, static_cast<size_t> (std::ceil (static_cast<double> (k) * 1.26)));
+        std::vector<double> around (mean.begin() + static_cast<std::ptrdiff_t> (from), mean.begin() + static_cast<std::ptrdiff_t> (to) + 1);
+        std::nth_element (around.begin(), around.begin() + static_cast<std::ptrdiff_t> (around.size() / 2), around.end());
+        return around[around.size() / 2];
+    };
+
+    // Peaks: bins above both neighbours (the first of a flat top), meaningful ones only.
+    std::vector<size_t> peaks;
+    for (size_t k = 1; k + 1 < mean.size(); ++k)
+        if (mean[k] >= meaningfulDb && mean[k] > mean[k - 1] && mean[k] >= mean[k + 1] && mean[k] - typicalAround (k) >= meaningfulDb)
+            peaks.push_back (k);
+    std::stable_sort (peaks.begin(), peaks.end(), [&mean] (size_t a, size_t b) { return mean[a] > mean[b]; });
+
+    // A parabola through the peak and its neighbours finds the top between bins; a Hann
+    // window's lobe in dB is close to one. The result is good to about a quarter of a bin.
+    const auto precision = static_cast<float> (std::pow (10.0, std::ceil (std::log10 (binHz / 4.0))));
+    std::vector<Place> found;
+    for (const auto k : peaks)
+    {
+        const double a = mean[k - 1], b = mean[k], c = mean[k + 1];
+        const double curvature = a - 2.0 * b + c;
+        const double offset = curvature < 0.0 ? std::clamp (0.5 * (a - c) / curvature, -0.5, 0.5) : 0.0;
+        const auto hz = static_cast<float> ((static_cast<double> (k) + offset) * binHz);
+        const bool nearALargerOne = std::any_of (found.begin(), found.end(), [hz] (const Place& p) {
+            return std::abs (std::log2 (hz / p.hz)) < 0.25f;
+        });
+        if (nearALargerOne)
+            continue;
+        found.push_back ({ std::round (hz / precision) * precision, precision, static_cast<float> (b) });
+        if (found.size() == 3)
+            break;
+    }
+    return found;
 }

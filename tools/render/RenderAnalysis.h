@@ -52,9 +52,29 @@ struct ReductionHistory
 
     float meanStrongestDb() const { return captures > 0 ? static_cast<float> (strongestSumDb / captures) : 0.0f; }
 
-    /** Up to three bands with the most reduction over time, at least three bands apart. */
-    std::vector<int> topBands() const;
+    /** Adds the engine's reduction per bin (the larger of two channels), once per capture. */
+    void addBins (const float* first, const float* second, int numBins, double binWidthHz);
+
+    struct Place
+    {
+        float hz; // the peak's frequency, interpolated between bins and rounded to precisionHz
+        float precisionHz; // a power of ten, about a quarter of a bin or coarser
+        float meanReductionDb; // at the peak, averaged over the whole file
+    };
+
+    /** The reduction needed, averaged over the whole file, for a frequency to be named among the
+        most removed, both in itself and above the typical (median) reduction within a third of
+        an octave around it: below that lie the small, passing cuts the processor makes all over
+        any busy signal. */
+    static constexpr float meaningfulDb = 1.0f;
+
+    /** Up to three peaks of the per-bin reduction averaged over the file, largest first, each
+        meaningful (see meaningfulDb) and a quarter of an octave from a larger one. */
+    std::vector<Place> mostRemoved() const;
 
 private:
     int capturesInLastRow = 0;
+    std::vector<double> binSumDb;
+    int binCaptures = 0;
+    double binHz = 0.0;
 };

@@ -201,7 +201,7 @@ int runCommandLine (const juce::StringArray& args)
     {
         if (! change.isPresetFile())
             continue;
-        auto preset = readPresetFile (change.preset);
+        auto preset = readPresetFile (change.preset, probe);
         if (auto* reason = std::get_if<juce::String> (&preset))
             return usageError (*reason);
         presets.push_back (std::get<juce::MemoryBlock> (preset));

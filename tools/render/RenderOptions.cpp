@@ -29,6 +29,7 @@ juce::String formatNumber (float value)
         return juce::String (juce::roundToInt (value));
     return juce::String (value, 2);
 }
+} // namespace
 
 std::optional<float> parseNumber (const juce::String& text)
 {
@@ -49,7 +50,6 @@ juce::String rangeText (const juce::RangedAudioParameter& parameter)
     return formatNumber (range.start) + " to " + formatNumber (range.end)
            + (parameter.getLabel().isEmpty() ? juce::String() : " " + parameter.getLabel());
 }
-} // namespace
 
 juce::File standardInput()
 {
@@ -251,7 +251,10 @@ juce::String helpText (const OstrellVelmoProcessor& processor)
          << "                      - writes WAV to standard output (the report then goes to stderr)\n"
          << "  --preset NAME|FILE  apply a factory preset by name (any case; see --list-presets), or\n"
          << "                      load a saved state: the plug-in's state block, its XML, or a\n"
-         << "                      .vstpreset saved by a DAW; options after it override it\n"
+         << "                      .vstpreset saved by a DAW. Presets are applied first (in the order\n"
+         << "                      given), then the parameter options over them, wherever they stand;\n"
+         << "                      a preset file naming an unknown parameter or a value out of range\n"
+         << "                      is refused\n"
          << "  --list-presets      the factory presets' names, each with what it is for\n"
          << "  --block N           host block size, 1 to 65536 (default 512); the sound does not depend on it\n"
          << "  --float             write 32-bit float (WAV and AIFF)\n"

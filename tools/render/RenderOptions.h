@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <optional>
 #include <variant>
@@ -56,6 +56,12 @@ struct UsageError
     parameters (their IDs, units and ranges), so the tool and the plug-in never disagree.
 */
 std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArray& args, const OstrellVelmoProcessor& processor);
+
+/** A plain decimal number (no hex, no inf or nan), or nothing. */
+std::optional<float> parseNumber (const juce::String& text);
+
+/** A parameter's range in its own units, as the help and the errors give it: "0 to 100 %". */
+juce::String rangeText (const juce::RangedAudioParameter& parameter);
 
 /** The --help text, with every option's range and default read from the processor. */
 juce::String helpText (const OstrellVelmoProcessor& processor);
