@@ -406,8 +406,8 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
         { { "-o", "out.wav" }, 2, "no input file; usage: velmo-render [options] FILE..." },
         { { "--demo", "-o", "out.wav" }, 1, "the demo needs a folder" },
         { { "in.wav", "--block", "0", "-o", "out.wav" }, 2, "--block" },
-        { { "in.wav", "-o", "out.mp3" }, 2, "out.mp3: use a .wav, .aif, .aiff or .flac name" },
-        { { "in.wav", "--float", "-o", "out.flac" }, 1, "holds no 32-bit float" },
+        { { "in.wav", "-o", "out.mp3" }, 2, "out.mp3: use a .wav, .aif, .aiff, .aifc or .flac name" },
+        { { "in.wav", "--float", "-o", "out.flac" }, 2, "FLAC holds no float; --float writes .wav, .aif, .aiff or .aifc" },
         { { "in.wav", "in.wav", "--plot", "p.png", "-o", "folder" }, 2, "--plot draws one file" },
     };
     const auto inputBefore = read (file ("in.wav")).samples;

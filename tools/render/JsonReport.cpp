@@ -32,7 +32,8 @@ juce::var fileEntry (const FileOutcome& outcome)
         removed.add (place);
     }
     entry->setProperty ("mostRemoved", removed);
-    if (r.bitDepth < 32)
+    entry->setProperty ("float", r.floatOutput);
+    if (! r.floatOutput)
         entry->setProperty ("clippedSamples", r.clippedSamples);
     entry->setProperty ("nonFiniteSamples", r.nonFiniteSamples);
     return entry;

@@ -4,10 +4,12 @@
 #include "DisplayAnalysis.h"
 #include "FactoryPresets.h"
 #include "FlacFormat.h"
+#include "FlacOutput.h"
 #include "Interruption.h"
 #include "InputExtent.h"
 #include "OstrellVelmoProcessor.h"
 #include "OutputFile.h"
+#include "OutputFormat.h"
 #include "StreamWav.h"
 
 #include <cerrno>
@@ -74,18 +76,6 @@ juce::String describeShortfall (const InputExtent& extent, double rate)
                + " s (" + extent.fault + ")";
     return "input ends early: " + seconds (extent.readable, rate) + " of " + seconds (extent.promised, rate) + " s";
 }
-
-int outputBitDepth (juce::AudioFormat& format, int wanted)
-{
-    const auto depths = format.getPossibleBitDepths();
-    if (depths.contains (wanted))
-        return wanted;
-    int best = 0;
-    for (const int depth : depths)
-        if (depth <= wanted || best == 0)
-            best = std::max (best, depth);
-    return best;
-}
 } // namespace
 
 std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::File& input, const juce::File& output,
@@ -125,7 +115,8 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
             auto probe = std::make_unique<StreamWavReader> (source.release());
             if (probe->hasDataBeforeFormat())
                 return "cannot read " + inName + ": its samples come before the format chunk that describes them";
-            if (probe->isValid() && probe->promisedLength() < 0)
+            // So is a WAV of 64-bit floats, which the framework's reader does not take.
+            if (probe->isValid() && (probe->promisedLength() < 0 || probe->bitsPerSample == 64))
             {
                 streamSource = raw;
                 reader = std::move (probe);
@@ -147,12 +138,18 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     if (! (rate >= 8000.0 && rate <= 768000.0))
         return inName + ": sample rate " + juce::String (rate) + " Hz is outside 8000 to 768000 Hz";
 
-    auto* format = toPipe ? formats.getDefaultFormat() : formats.findFormatForFileExtension (output.getFileExtension());
-    if (format == nullptr)
-        return "cannot write " + output.getFullPathName() + ": use a .wav, .aif, .aiff or .flac name";
-    if (options.floatOutput && ! format->getPossibleBitDepths().contains (32))
-        return "cannot write " + output.getFullPathName() + ": " + format->getFormatName() + " holds no 32-bit float";
-    const auto bits = outputBitDepth (*format, options.floatOutput ? 32 : static_cast<int> (reader->bitsPerSample));
+    // The output keeps what the input was (its depth, float or integer, its header's form) and,
+    // in the same container, its metadata.
+    const auto source = streamed ? static_cast<const StreamWavReader&> (*reader).source() : describeSourceFile (input);
+    const auto chosen = chooseOutputFormat (source, static_cast<int> (reader->bitsPerSample), reader->usesFloatingPointData, output,
+                                            toPipe, options.floatOutput);
+    if (const auto* reason = std::get_if<juce::String> (&chosen))
+        return "cannot write " + output.getFullPathName() + ": " + *reason;
+    const auto format = std::get<OutputFormat> (chosen);
+    const auto flacMetadata = format.carriesMetadata && source.container == SourceFile::Container::flac ? FlacMetadata::readFrom (input)
+                                                                                                       : FlacMetadata();
+    const std::vector<RawChunk> noChunks;
+    const auto& chunks = format.carriesMetadata ? source.chunks : noChunks;
 
     // How much audio the input really holds. A WAV or AIFF file tells at once; a FLAC file takes
     // a walk over every frame, which runs beside the render and is looked at before the result
@@ -176,19 +173,30 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     if (const auto problem = out.open(); problem.isNotEmpty())
         return problem;
     std::unique_ptr<juce::AudioFormatWriter> writer;
-    if (toPipe)
-    {
-        // The header goes first, so it carries the length if the input told it.
-        writer = std::make_unique<StreamWavWriter> (out.borrowStream().release(), rate, numChannels, bits,
-                                                    streamed ? static_cast<const StreamWavReader&> (*reader).promisedLength() : length);
-    }
-    else
     {
         auto stream = out.borrowStream();
-        writer.reset (format->createWriterFor (stream.get(), rate, static_cast<unsigned int> (numChannels), bits, {}, 0));
-        if (writer == nullptr)
-            return "cannot write " + output.getFullPathName() + " as " + juce::String (bits) + "-bit " + format->getFormatName();
-        stream.release(); // NOLINT(bugprone-unused-return-value): the writer owns it now
+        auto* destination = stream.release(); // the writer owns it
+        // The header goes first, so in a pipe it carries the length if the input told it.
+        const auto knownLength = streamed ? static_cast<const StreamWavReader&> (*reader).promisedLength() : length;
+        switch (format.container)
+        {
+            case SourceFile::Container::aiff:
+                writer = std::make_unique<AiffWriter> (destination, rate, numChannels, format.layout, format.aifc, chunks);
+                break;
+            case SourceFile::Container::flac:
+            {
+                auto encoder = std::make_unique<FlacWriter> (destination, rate, numChannels, format.layout.bits, flacMetadata);
+                if (! encoder->isValid())
+                    return "cannot write " + output.getFullPathName() + " as " + format.describe();
+                writer = std::move (encoder);
+                break;
+            }
+            case SourceFile::Container::wav:
+            case SourceFile::Container::other:
+                writer = std::make_unique<WavWriter> (destination, rate, numChannels, format.layout, format.wavExtensible, knownLength,
+                                                      ! toPipe, chunks);
+                break;
+        }
     }
 
     OstrellVelmoProcessor processor;
@@ -208,7 +216,9 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     result.output = output;
     result.sampleRate = rate;
     result.numChannels = numChannels;
-    result.bitDepth = bits;
+    result.bitDepth = format.layout.bits;
+    result.floatOutput = format.layout.isFloat;
+    result.flacOutput = format.container == SourceFile::Container::flac;
     const juce::int64 latency = processor.getLatencySamples();
 
     // Whole host blocks per chunk, so the blocks the processor sees do not depend on the chunking.
@@ -257,7 +267,7 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
             outputSpectrum.push (chunk.getArrayOfReadPointers(), numChannels, span.skipped, span.size - span.skipped);
 
         // An integer format cannot hold what lies beyond full scale: the writer clips it.
-        if (bits < 32)
+        if (! format.layout.isFloat)
             for (int ch = 0; ch < numChannels; ++ch)
             {
                 const float* samples = chunk.getReadPointer (ch);
@@ -289,7 +299,7 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
         if (out.failure().isNotEmpty())
             return out.commit(); // refuses, with the cause
         out.discard();
-        return "cannot write " + output.getFullPathName() + ": the " + format->getFormatName() + " encoder failed; nothing was replaced";
+        return "cannot write " + output.getFullPathName() + ": the " + format.describe() + " encoder failed; nothing was replaced";
     }
     if (streamed && streamSource->readError().isNotEmpty())
     {
@@ -371,6 +381,7 @@ juce::String describe (const RenderResult& r)
              << " input samples were NaN or infinite; they were taken as silence\n";
     if (r.clippedSamples > 0)
         text << "  clipped: " << juce::String (r.clippedSamples) << " samples went beyond full scale in this " << r.bitDepth
-             << "-bit output; lower --trim or use --float\n";
+             << "-bit output; lower --trim" << (r.flacOutput ? ", or write .wav or .aiff with --float (FLAC holds no float)" : " or use --float")
+             << "\n";
     return text;
 }

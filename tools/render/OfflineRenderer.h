@@ -17,7 +17,9 @@ struct RenderResult
     double seconds = 0.0; // of audio rendered
     double missingSeconds = 0.0; // promised by the input's header but not in the file (--allow-short)
     double speed = 0.0; // times real time
-    int bitDepth = 0; // of the output; below 32 it is an integer format, which clips at full scale
+    int bitDepth = 0; // of the output
+    bool floatOutput = false; // else an integer format, which clips at full scale
+    bool flacOutput = false;
     juce::int64 clippedSamples = 0; // output samples beyond full scale, in an integer format
     juce::int64 nonFiniteSamples = 0; // input samples that were NaN or infinite (taken as silence)
     ReductionHistory reduction; // rows kept only when a picture was asked for

@@ -6,6 +6,7 @@
 #include "OfflineRenderer.h"
 #include "OstrellVelmoProcessor.h"
 #include "OutputFile.h"
+#include "OutputFormat.h"
 #include "PresetFile.h"
 #include "ProgressBar.h"
 #include "ReportPlot.h"
@@ -236,8 +237,13 @@ int runCommandLine (const juce::StringArray& args)
                             : toFolder       ? options.output->getChildFile (input.getFileName())
                                              : *options.output;
         outputs.add (output);
-        if (output != standardOutput() && ! output.hasFileExtension ("wav;aif;aiff;flac"))
-            return usageError ("cannot write " + output.getFullPathName() + ": use a .wav, .aif, .aiff or .flac name");
+        if (output == standardOutput())
+            continue;
+        const auto container = containerForName (output);
+        if (container == SourceFile::Container::other)
+            return usageError ("cannot write " + output.getFullPathName() + ": use a .wav, .aif, .aiff, .aifc or .flac name");
+        if (container == SourceFile::Container::flac && options.floatOutput)
+            return usageError ("cannot write " + output.getFullPathName() + ": FLAC holds no float; --float writes .wav, .aif, .aiff or .aifc");
     }
     // Nothing is written before every file written is known to be neither a file read (by
     // whatever name, link or hard link) nor another file written.

@@ -101,6 +101,7 @@ bool canSeek (const juce::File& file)
 //==============================================================================
 StreamWavReader::StreamWavReader (juce::InputStream* source) : juce::AudioFormatReader (source, "WAV stream")
 {
+    description.container = SourceFile::Container::wav;
     valid = readHeader();
 }
 
@@ -172,8 +173,9 @@ bool StreamWavReader::readHeader()
             bitsPerSample = littleEndian16 (format + 14);
             const auto blockAlign = littleEndian16 (format + 12);
             usesFloatingPointData = tag == 3;
+            description.wavExtensible = littleEndian16 (format) == 0xfffe;
             const bool pcm = tag == 1 && (bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 || bitsPerSample == 32);
-            const bool floats = tag == 3 && bitsPerSample == 32;
+            const bool floats = tag == 3 && (bitsPerSample == 32 || bitsPerSample == 64);
             if (! (pcm || floats) || numChannels < 1 || sampleRate <= 0.0 || blockAlign != numChannels * bitsPerSample / 8)
                 return false;
             haveFormat = true;
@@ -185,6 +187,17 @@ bool StreamWavReader::readHeader()
                 return false;
             toSkip -= 16;
             rf64DataSize = static_cast<juce::int64> (juce::ByteOrder::littleEndianInt64 (sizes + 8));
+        }
+
+        else if (SourceFile::keepsWavChunk (chunk) && size <= SourceFile::largestChunk)
+        {
+            RawChunk kept;
+            std::memcpy (kept.id.data(), chunk, 4);
+            kept.data.setSize (size);
+            if (readFully (kept.data.getData(), static_cast<int> (size)) != static_cast<int> (size))
+                return false;
+            toSkip -= size;
+            description.chunks.push_back (std::move (kept));
         }
 
         // Any other chunk (and the rest of these) is read past: a pipe cannot skip.
@@ -222,6 +235,20 @@ bool StreamWavReader::readSamples (int* const* destSamples, int numDestChannels,
             case 8: ReadHelper<juce::AudioData::Int32, juce::AudioData::UInt8, juce::AudioData::LittleEndian>::read (destSamples, startOffsetInDestBuffer, numDestChannels, data, channels, got); break;
             case 16: ReadHelper<juce::AudioData::Int32, juce::AudioData::Int16, juce::AudioData::LittleEndian>::read (destSamples, startOffsetInDestBuffer, numDestChannels, data, channels, got); break;
             case 24: ReadHelper<juce::AudioData::Int32, juce::AudioData::Int24, juce::AudioData::LittleEndian>::read (destSamples, startOffsetInDestBuffer, numDestChannels, data, channels, got); break;
+            case 64:
+                // Doubles, narrowed to the floats the framework's readers give.
+                for (int ch = 0; ch < numDestChannels; ++ch)
+                    if (auto* dest = destSamples[ch]; dest != nullptr)
+                        for (int i = 0; i < got; ++i)
+                        {
+                            const auto at = data + (static_cast<size_t> (i) * static_cast<size_t> (channels) + static_cast<size_t> (std::min (ch, channels - 1))) * 8;
+                            double value = 0.0;
+                            const auto bits = juce::ByteOrder::littleEndianInt64 (at);
+                            std::memcpy (&value, &bits, sizeof value);
+                            const auto narrowed = static_cast<float> (value);
+                            std::memcpy (dest + startOffsetInDestBuffer + i, &narrowed, sizeof narrowed);
+                        }
+                break;
             default:
                 if (usesFloatingPointData)
                     ReadHelper<juce::AudioData::Float32, juce::AudioData::Float32, juce::AudioData::LittleEndian>::read (destSamples, startOffsetInDestBuffer, numDestChannels, data, channels, got);
@@ -244,57 +271,4 @@ bool StreamWavReader::readSamples (int* const* destSamples, int numDestChannels,
         }
     }
     return true;
-}
-
-//==============================================================================
-StreamWavWriter::StreamWavWriter (juce::OutputStream* destination, double rate, int channels, int bits, juce::int64 knownLength)
-    : juce::AudioFormatWriter (destination, "WAV stream", rate, static_cast<unsigned int> (channels), static_cast<unsigned int> (bits))
-{
-    usesFloatingPointData = bits == 32;
-    const auto frameBytes = static_cast<juce::uint32> (channels * bits / 8);
-    const bool known = knownLength >= 0 && knownLength * frameBytes < noLength - 1024;
-    const auto dataBytes = known ? static_cast<juce::uint32> (knownLength) * frameBytes : noLength;
-    const juce::uint32 formatBytes = usesFloatingPointData ? 18 : 16;
-    const juce::uint32 factBytes = usesFloatingPointData ? 12 : 0; // a non-PCM format carries its length
-    const auto riffBytes = known ? 4 + 8 + formatBytes + factBytes + 8 + dataBytes + (dataBytes & 1) : noLength;
-
-    juce::MemoryOutputStream header;
-    header.write ("RIFF", 4);
-    header.writeInt (static_cast<int> (riffBytes));
-    header.write ("WAVEfmt ", 8);
-    header.writeInt (static_cast<int> (formatBytes));
-    header.writeShort (static_cast<short> (usesFloatingPointData ? 3 : 1));
-    header.writeShort (static_cast<short> (channels));
-    header.writeInt (static_cast<int> (rate));
-    header.writeInt (static_cast<int> (static_cast<juce::uint32> (rate) * frameBytes));
-    header.writeShort (static_cast<short> (frameBytes));
-    header.writeShort (static_cast<short> (bits));
-    if (usesFloatingPointData)
-    {
-        header.writeShort (0);
-        header.write ("fact", 4);
-        header.writeInt (4);
-        header.writeInt (static_cast<int> (known ? static_cast<juce::uint32> (knownLength) : noLength));
-    }
-    header.write ("data", 4);
-    header.writeInt (static_cast<int> (dataBytes));
-    failed = ! output->write (header.getData(), header.getDataSize());
-}
-
-bool StreamWavWriter::write (const int** data, int numSamples)
-{
-    if (failed)
-        return false;
-    const auto bytes = numChannels * static_cast<size_t> (numSamples) * bitsPerSample / 8;
-    block.ensureSize (bytes, false);
-    const int channels = static_cast<int> (numChannels);
-    switch (bitsPerSample)
-    {
-        case 8: WriteHelper<juce::AudioData::UInt8, juce::AudioData::Int32, juce::AudioData::LittleEndian>::write (block.getData(), channels, data, numSamples); break;
-        case 16: WriteHelper<juce::AudioData::Int16, juce::AudioData::Int32, juce::AudioData::LittleEndian>::write (block.getData(), channels, data, numSamples); break;
-        case 24: WriteHelper<juce::AudioData::Int24, juce::AudioData::Int32, juce::AudioData::LittleEndian>::write (block.getData(), channels, data, numSamples); break;
-        default: WriteHelper<juce::AudioData::Int32, juce::AudioData::Int32, juce::AudioData::LittleEndian>::write (block.getData(), channels, data, numSamples); break;
-    }
-    failed = ! output->write (block.getData(), bytes);
-    return ! failed;
 }

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "SourceFile.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <limits>
 #include <memory>
 
 /**
-    WAV over streams that cannot seek: standard input and standard output in a pipe. The
-    framework's WAV reader walks every chunk of a file before it reads a sample (in a pipe, that
-    means reading it all) and its writer goes back to the header at the end; these two only ever
-    go forward, a chunk at a time, so memory stays flat however long the stream.
+    WAV from streams that cannot seek: standard input and pipes. The framework's WAV reader walks
+    every chunk of a file before it reads a sample (in a pipe, that means reading it all); this
+    one only goes forward, a chunk at a time, so memory stays flat however long the stream.
+    (WavWriter writes, forward only when it must.)
 */
 
 /** Reads what cannot seek (standard input, a named pipe, a process substitution's /dev/fd/N)
@@ -49,7 +51,8 @@ std::unique_ptr<SequentialInput> openSequentialInput (const juce::File& file);
 bool canSeek (const juce::File& file);
 
 /** Reads a WAV stream from its start, in order. A header that gives no length (0 or
-    0xFFFFFFFF, as a program writing into a pipe does) means: until the stream ends. */
+    0xFFFFFFFF, as a program writing into a pipe does) means: until the stream ends. Reads
+    8-, 16-, 24- and 32-bit integers and 32- and 64-bit floats (64-bit ones given as floats). */
 class StreamWavReader final : public juce::AudioFormatReader
 {
 public:
@@ -63,6 +66,9 @@ public:
 
     /** Whether the samples came before the format chunk that describes them. */
     bool hasDataBeforeFormat() const { return dataBeforeFormat; }
+
+    /** How the stream was stored, and the chunks before its samples that are carried over. */
+    const SourceFile& source() const { return description; }
 
     /** The length the header promises, or -1 when it gives none. */
     juce::int64 promisedLength() const { return promised; }
@@ -84,22 +90,6 @@ private:
     bool dataBeforeFormat = false;
     juce::int64 promised = -1;
     juce::int64 nextSample = 0;
+    SourceFile description;
     juce::HeapBlock<char> block;
-};
-
-/** Writes a WAV stream forward only: the header first, with the length if it is known (else
-    the largest length a WAV header holds, as other programs do in a pipe), then the samples,
-    converted exactly as the framework's WAV writer converts them. */
-class StreamWavWriter final : public juce::AudioFormatWriter
-{
-public:
-    /** Owns the stream, as the framework's writers do. bits: 8, 16, 24 or 32 (32 is float, as
-        the framework writes it). */
-    StreamWavWriter (juce::OutputStream* destination, double sampleRate, int numChannels, int bits, juce::int64 knownLength);
-
-    bool write (const int** samplesToWrite, int numSamples) override;
-
-private:
-    juce::MemoryBlock block;
-    bool failed = false;
 };

@@ -1,0 +1,116 @@
+#include "FlacOutput.h"
+
+#include <FLAC/metadata.h>
+#include <FLAC/stream_encoder.h>
+
+#include <vector>
+
+struct FlacMetadata::Blocks
+{
+    std::vector<FLAC__StreamMetadata*> list;
+
+    ~Blocks()
+    {
+        for (auto* block : list)
+            FLAC__metadata_object_delete (block);
+    }
+};
+
+FlacMetadata::FlacMetadata() : blocks (std::make_unique<Blocks>()) {}
+FlacMetadata::~FlacMetadata() = default;
+FlacMetadata::FlacMetadata (FlacMetadata&&) noexcept = default;
+
+bool FlacMetadata::isEmpty() const
+{
+    return blocks == nullptr || blocks->list.empty();
+}
+
+FlacMetadata FlacMetadata::readFrom (const juce::File& file)
+{
+    FlacMetadata metadata;
+    auto* iterator = FLAC__metadata_simple_iterator_new();
+    if (iterator == nullptr)
+        return metadata;
+    if (FLAC__metadata_simple_iterator_init (iterator, file.getFullPathName().toRawUTF8(), true, false))
+    {
+        do
+        {
+            const auto type = FLAC__metadata_simple_iterator_get_block_type (iterator);
+            if (type == FLAC__METADATA_TYPE_VORBIS_COMMENT || type == FLAC__METADATA_TYPE_PICTURE
+                || type == FLAC__METADATA_TYPE_CUESHEET || type == FLAC__METADATA_TYPE_APPLICATION)
+                if (auto* block = FLAC__metadata_simple_iterator_get_block (iterator))
+                    metadata.blocks->list.push_back (block);
+        } while (FLAC__metadata_simple_iterator_next (iterator));
+    }
+    FLAC__metadata_simple_iterator_delete (iterator);
+    return metadata;
+}
+
+//==============================================================================
+struct FlacWriter::Encoder
+{
+    FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
+    juce::OutputStream* output = nullptr;
+
+    ~Encoder() { FLAC__stream_encoder_delete (encoder); }
+
+    static FLAC__StreamEncoderWriteStatus write (const FLAC__StreamEncoder*, const FLAC__byte buffer[], size_t bytes, uint32_t, uint32_t, void* self)
+    {
+        return static_cast<Encoder*> (self)->output->write (buffer, bytes) ? FLAC__STREAM_ENCODER_WRITE_STATUS_OK
+                                                                          : FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
+    }
+
+    static FLAC__StreamEncoderSeekStatus seek (const FLAC__StreamEncoder*, FLAC__uint64 offset, void* self)
+    {
+        return static_cast<Encoder*> (self)->output->setPosition (static_cast<juce::int64> (offset)) ? FLAC__STREAM_ENCODER_SEEK_STATUS_OK
+                                                                                                     : FLAC__STREAM_ENCODER_SEEK_STATUS_ERROR;
+    }
+
+    static FLAC__StreamEncoderTellStatus tell (const FLAC__StreamEncoder*, FLAC__uint64* offset, void* self)
+    {
+        *offset = static_cast<FLAC__uint64> (static_cast<Encoder*> (self)->output->getPosition());
+        return FLAC__STREAM_ENCODER_TELL_STATUS_OK;
+    }
+};
+
+FlacWriter::FlacWriter (juce::OutputStream* destination, double rate, int channels, int bits, const FlacMetadata& metadata)
+    : juce::AudioFormatWriter (destination, "FLAC file", rate, static_cast<unsigned int> (channels), static_cast<unsigned int> (bits)),
+      encoder (std::make_unique<Encoder>())
+{
+    auto* e = encoder->encoder;
+    encoder->output = output;
+    if (e == nullptr)
+        return;
+    FLAC__stream_encoder_set_compression_level (e, 5);
+    FLAC__stream_encoder_set_channels (e, static_cast<uint32_t> (channels));
+    FLAC__stream_encoder_set_bits_per_sample (e, static_cast<uint32_t> (bits));
+    FLAC__stream_encoder_set_sample_rate (e, static_cast<uint32_t> (rate));
+    FLAC__stream_encoder_set_do_mid_side_stereo (e, channels == 2);
+    FLAC__stream_encoder_set_loose_mid_side_stereo (e, channels == 2);
+    if (! metadata.isEmpty())
+        FLAC__stream_encoder_set_metadata (e, metadata.blocks->list.data(), static_cast<uint32_t> (metadata.blocks->list.size()));
+    ok = FLAC__stream_encoder_init_stream (e, Encoder::write, Encoder::seek, Encoder::tell, nullptr, encoder.get())
+         == FLAC__STREAM_ENCODER_INIT_STATUS_OK;
+}
+
+FlacWriter::~FlacWriter()
+{
+    if (ok)
+        FLAC__stream_encoder_finish (encoder->encoder);
+    output->flush();
+}
+
+bool FlacWriter::write (const int** samples, int numSamples)
+{
+    if (! ok)
+        return false;
+    // Full-scale 32-bit integers in, the stream's own width out, as the framework's writer shifts them.
+    const auto channels = static_cast<size_t> (numChannels);
+    const int shift = 32 - static_cast<int> (bitsPerSample);
+    scratch.resize (channels * static_cast<size_t> (numSamples));
+    for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
+        for (size_t ch = 0; ch < channels; ++ch)
+            scratch[i * channels + ch] = samples[ch] != nullptr ? samples[ch][i] >> shift : 0;
+    ok = FLAC__stream_encoder_process_interleaved (encoder->encoder, scratch.data(), static_cast<uint32_t> (numSamples)) != 0;
+    return ok;
+}

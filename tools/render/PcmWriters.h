@@ -1,0 +1,70 @@
+#pragma once
+
+#include "SourceFile.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+/** How the output's samples are stored. */
+struct SampleLayout
+{
+    int bits = 24; // 8, 16, 24 or 32 for integers; 32 or 64 for floats
+    bool isFloat = false;
+};
+
+/**
+    Writes WAV: 8-bit unsigned, 16-, 24- and 32-bit integer, 32- and 64-bit float. Float data
+    gets the 18-byte format chunk and the fact chunk the format asks for; WAVE_FORMAT_EXTENSIBLE
+    when asked (the input had it). The kept chunks go between the format and the samples.
+
+    On a stream that can seek, the header is written first with room for an RF64 size table,
+    and corrected when the writer is deleted: the real length, and RF64 beyond 4 GB. On one that
+    cannot (a pipe), everything goes forward once: the header carries the length if it is known
+    and small enough, else the largest a WAV header holds, as other programs do in a pipe.
+    Samples are converted exactly as the framework's WAV writer converts them.
+*/
+class WavWriter final : public juce::AudioFormatWriter
+{
+public:
+    /** Owns the stream, as the framework's writers do. knownLength: -1 if not known. */
+    WavWriter (juce::OutputStream* destination, double sampleRate, int numChannels, SampleLayout layout, bool extensible,
+               juce::int64 knownLength, bool canSeekBack, const std::vector<RawChunk>& chunks);
+    ~WavWriter() override;
+
+    bool write (const int** samplesToWrite, int numSamples) override;
+
+private:
+    void writeHeader (juce::int64 frames, bool rf64);
+
+    SampleLayout layout;
+    bool extensible, seekable;
+    std::vector<RawChunk> extraChunks;
+    juce::int64 headerStart = 0, framesWritten = 0, promisedFrames = -1;
+    juce::MemoryBlock block;
+    bool failed = false;
+};
+
+/**
+    Writes AIFF, or AIFF-C (FVER, and a compression type in COMM) for floats, for an AIFF-C
+    input and for an .aifc name: 8-, 16-, 24- and 32-bit integers ("NONE" in AIFF-C), 32- and
+    64-bit floats ("fl32", "fl64"), big-endian. The kept chunks go before the samples. The
+    lengths are corrected when the writer is deleted, so the stream must seek.
+*/
+class AiffWriter final : public juce::AudioFormatWriter
+{
+public:
+    AiffWriter (juce::OutputStream* destination, double sampleRate, int numChannels, SampleLayout layout, bool aifc,
+                const std::vector<RawChunk>& chunks);
+    ~AiffWriter() override;
+
+    bool write (const int** samplesToWrite, int numSamples) override;
+
+private:
+    void writeHeader (juce::int64 frames);
+
+    SampleLayout layout;
+    bool aifc;
+    std::vector<RawChunk> extraChunks;
+    juce::int64 headerStart = 0, framesWritten = 0;
+    juce::MemoryBlock block;
+    bool failed = false;
+};
