@@ -1,4 +1,5 @@
 #include "FlacOutput.h"
+#include "NativeName.h"
 
 #include <FLAC/metadata.h>
 #include <FLAC/stream_encoder.h>
@@ -31,15 +32,32 @@ FlacMetadata FlacMetadata::readFrom (const juce::File& file)
     auto* iterator = FLAC__metadata_simple_iterator_new();
     if (iterator == nullptr)
         return metadata;
-    if (FLAC__metadata_simple_iterator_init (iterator, file.getFullPathName().toRawUTF8(), true, false))
+    bool hasComments = false;
+    if (FLAC__metadata_simple_iterator_init (iterator, native_name::nativePath (file).c_str(), true, false))
     {
         do
         {
             const auto type = FLAC__metadata_simple_iterator_get_block_type (iterator);
-            if (type == FLAC__METADATA_TYPE_VORBIS_COMMENT || type == FLAC__METADATA_TYPE_PICTURE
-                || type == FLAC__METADATA_TYPE_CUESHEET || type == FLAC__METADATA_TYPE_APPLICATION)
-                if (auto* block = FLAC__metadata_simple_iterator_get_block (iterator))
-                    metadata.blocks->list.push_back (block);
+            if (type != FLAC__METADATA_TYPE_VORBIS_COMMENT && type != FLAC__METADATA_TYPE_PICTURE
+                && type != FLAC__METADATA_TYPE_CUESHEET && type != FLAC__METADATA_TYPE_APPLICATION)
+                continue;
+            auto* block = FLAC__metadata_simple_iterator_get_block (iterator);
+            if (block == nullptr)
+                continue;
+            // The encoder takes one comment block and only pictures and cue sheets that follow
+            // the format's rules; anything else would fail the whole output, so it is left out.
+            const bool legal = type == FLAC__METADATA_TYPE_VORBIS_COMMENT ? ! hasComments
+                               : type == FLAC__METADATA_TYPE_PICTURE      ? FLAC__format_picture_is_legal (&block->data.picture, nullptr) != 0
+                               : type == FLAC__METADATA_TYPE_CUESHEET
+                                   ? FLAC__format_cuesheet_is_legal (&block->data.cue_sheet, block->data.cue_sheet.is_cd, nullptr) != 0
+                                   : true;
+            if (! legal)
+            {
+                FLAC__metadata_object_delete (block);
+                continue;
+            }
+            hasComments = hasComments || type == FLAC__METADATA_TYPE_VORBIS_COMMENT;
+            metadata.blocks->list.push_back (block);
         } while (FLAC__metadata_simple_iterator_next (iterator));
     }
     FLAC__metadata_simple_iterator_delete (iterator);

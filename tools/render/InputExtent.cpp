@@ -1,4 +1,5 @@
 #include "InputExtent.h"
+#include "NativeName.h"
 
 #include <FLAC/stream_decoder.h>
 
@@ -34,7 +35,7 @@ private:
 // at its word.
 InputExtent measurePcm (const juce::File& file, juce::AudioFormatManager& formats)
 {
-    auto stream = file.createInputStream();
+    auto stream = native_name::openForReading (file);
     if (stream == nullptr)
         return {};
     auto* watch = new SeekWatch (std::move (stream));
@@ -107,7 +108,7 @@ InputExtent measureFlac (const juce::File& file)
                                                                                            &FLAC__stream_decoder_delete);
     FlacWalk walk;
     if (decoder == nullptr
-        || FLAC__stream_decoder_init_file (decoder.get(), file.getFullPathName().toRawUTF8(), ignoreAudio, noteStreamInfo, noteFault, &walk)
+        || FLAC__stream_decoder_init_file (decoder.get(), native_name::nativePath (file).c_str(), ignoreAudio, noteStreamInfo, noteFault, &walk)
                != FLAC__STREAM_DECODER_INIT_STATUS_OK
         || ! FLAC__stream_decoder_process_until_end_of_metadata (decoder.get()))
         return {};

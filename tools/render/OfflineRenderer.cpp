@@ -1,4 +1,5 @@
 #include "OfflineRenderer.h"
+#include "NativeName.h"
 
 #include "ChunkStream.h"
 #include "DisplayAnalysis.h"
@@ -88,7 +89,7 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     // seek (a named pipe, a shell's <(...)), and a WAV file that gives no length. Its reads
     // report their errors here.
     SequentialInput* streamSource = nullptr;
-    if (fromStandardInput || (input.exists() && ! input.isDirectory() && ! canSeek (input)))
+    if (fromStandardInput || (native_name::exists (input) && ! native_name::isFolder (input) && ! canSeek (input)))
     {
         auto source = fromStandardInput ? makeStandardInputStream() : openSequentialInput (input);
         if (source == nullptr)
@@ -101,9 +102,9 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     }
     else
     {
-        if (input.isDirectory())
+        if (native_name::isFolder (input))
             return "cannot read " + inName + ": it is a folder";
-        if (! input.existsAsFile())
+        if (! native_name::isFile (input))
             return "cannot read " + inName + ": no such file";
         // A WAV file written into a pipe and saved gives no length (0, 0xFFFFFFFF or sox's
         // mark): it holds audio to its end, and is read as the stream it was. One whose samples
@@ -125,7 +126,7 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
         // The readers fetch a few kilobytes per call; a large buffer in front of the file saves
         // thousands of system calls per file.
         if (reader == nullptr)
-            if (auto stream = input.createInputStream())
+            if (auto stream = native_name::openForReading (input))
                 reader.reset (formats.createReaderFor (std::make_unique<juce::BufferedInputStream> (stream.release(), inputBufferBytes, true)));
         if (reader == nullptr)
             return "cannot read " + inName + ": not a WAV, AIFF or FLAC file, or unreadable";

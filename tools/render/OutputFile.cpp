@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "Interruption.h"
+#include "NativeName.h"
 #include "RenderOptions.h"
 
 #include <atomic>
@@ -25,11 +26,11 @@ juce::String errnoText (int number)
 std::string resolvedPath (const juce::File& file)
 {
     char resolved[PATH_MAX];
-    if (realpath (file.getFullPathName().toRawUTF8(), resolved) != nullptr)
+    if (realpath (native_name::nativePath (file).c_str(), resolved) != nullptr)
         return resolved;
-    if (realpath (file.getParentDirectory().getFullPathName().toRawUTF8(), resolved) != nullptr)
-        return std::string (resolved) + "/" + file.getFileName().toStdString();
-    return file.getFullPathName().toStdString();
+    if (realpath (native_name::nativePath (file.getParentDirectory()).c_str(), resolved) != nullptr)
+        return std::string (resolved) + "/" + native_name::toBytes (file.getFileName());
+    return native_name::nativePath (file);
 }
 
 /** The file a write to this path lands in: a symbolic link is followed (even to a file not
@@ -40,14 +41,14 @@ juce::File writeDestination (const juce::File& target)
     for (int hops = 0; hops < 40; ++hops)
     {
         struct stat info = {};
-        if (lstat (path.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISLNK (info.st_mode))
+        if (lstat (native_name::nativePath (path).c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
             return path;
         char link[PATH_MAX];
-        const auto length = readlink (path.getFullPathName().toRawUTF8(), link, sizeof (link) - 1);
+        const auto length = readlink (native_name::nativePath (path).c_str(), link, sizeof (link) - 1);
         if (length < 0)
             return path;
         link[length] = '\0';
-        path = path.getParentDirectory().getChildFile (juce::String::fromUTF8 (link));
+        path = path.getParentDirectory().getChildFile (native_name::fromBytes (link));
     }
     return path;
 }
@@ -56,7 +57,7 @@ juce::File writeDestination (const juce::File& target)
     folder at all; that is no failure. */
 int syncFolder (const juce::File& folder)
 {
-    const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open (native_name::nativePath (folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return errno;
     const int result = fsync (fd) == 0 || errno == EINVAL ? 0 : errno;
@@ -83,8 +84,9 @@ bool writeStandardOutput (const juce::String& text)
     const std::lock_guard<std::mutex> hold (standardOutputLock);
     if (standardOutputFailure.isNotEmpty())
         return false;
-    const char* bytes = text.toRawUTF8();
-    auto left = text.getNumBytesAsUTF8();
+    const auto whole = native_name::toBytes (text);
+    const char* bytes = whole.data();
+    auto left = whole.size();
     while (left > 0)
     {
         const auto n = ::write (STDOUT_FILENO, bytes, left);
@@ -120,7 +122,7 @@ bool sameFile (const juce::File& a, const juce::File& b)
 {
     struct stat infoA = {};
     struct stat infoB = {};
-    if (stat (a.getFullPathName().toRawUTF8(), &infoA) == 0 && stat (b.getFullPathName().toRawUTF8(), &infoB) == 0)
+    if (stat (native_name::nativePath (a).c_str(), &infoA) == 0 && stat (native_name::nativePath (b).c_str(), &infoB) == 0)
         return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
     return resolvedPath (a) == resolvedPath (b);
 }
@@ -213,7 +215,7 @@ public:
     /** Renames the hidden file over the target: 0 or errno. */
     int replace (const juce::File& destination)
     {
-        if (::rename (hidden.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) != 0)
+        if (::rename (native_name::nativePath (hidden).c_str(), native_name::nativePath (destination).c_str()) != 0)
             return errno;
         forgetHidden();
         return 0;
@@ -222,7 +224,7 @@ public:
     void removeHidden()
     {
         if (renamed && hidden != juce::File())
-            ::unlink (hidden.getFullPathName().toRawUTF8());
+            ::unlink (native_name::nativePath (hidden).c_str());
         forgetHidden();
     }
 
@@ -318,7 +320,7 @@ juce::String OutputFile::open()
 
     const auto destination = writeDestination (target);
     struct stat existing = {};
-    const bool exists = stat (destination.getFullPathName().toRawUTF8(), &existing) == 0;
+    const bool exists = stat (native_name::nativePath (destination).c_str(), &existing) == 0;
     if (exists && S_ISDIR (existing.st_mode))
         return cannot ("it is a folder");
 
@@ -326,7 +328,7 @@ juce::String OutputFile::open()
     // renaming over it would replace the device.
     if (exists && ! S_ISREG (existing.st_mode))
     {
-        const int fd = ::open (destination.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
+        const int fd = ::open (native_name::nativePath (destination).c_str(), O_WRONLY | O_CLOEXEC);
         if (fd < 0)
             return cannot (errnoText (errno));
         file = std::make_unique<Stream> (fd, juce::File(), -1);
@@ -335,14 +337,14 @@ juce::String OutputFile::open()
 
     // Renaming over a file needs only its folder's permission; a file the user could not
     // write in place is refused, as cp and sox refuse it.
-    if (exists && ::faccessat (AT_FDCWD, destination.getFullPathName().toRawUTF8(), W_OK, AT_EACCESS) != 0)
+    if (exists && ::faccessat (AT_FDCWD, native_name::nativePath (destination).c_str(), W_OK, AT_EACCESS) != 0)
         return cannot (errnoText (errno) + "; the old file was left as it was");
 
     const auto folder = destination.getParentDirectory();
-    if (folder.existsAsFile())
+    if (native_name::isFile (folder))
         return cannot ("its folder " + folder.getFullPathName() + " is a file");
-    if (const auto made = folder.createDirectory(); made.failed())
-        return cannot ("cannot create its folder: " + made.getErrorMessage());
+    if (const auto problem = native_name::createFolder (folder); problem.isNotEmpty())
+        return cannot ("cannot create its folder: " + problem);
 
     for (int attempt = 1;; ++attempt)
     {
@@ -350,8 +352,8 @@ juce::String OutputFile::open()
         const auto hidden = folder.getChildFile ("." + destination.getFileNameWithoutExtension() + suffix + destination.getFileExtension());
         // Noted for a second signal before it exists, so there is no moment in which the file
         // is there and a handler does not know it.
-        const int slot = interruption::removeOnSecondSignal (hidden.getFullPathName().toRawUTF8());
-        const int fd = ::open (hidden.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int slot = interruption::removeOnSecondSignal (native_name::nativePath (hidden).c_str());
+        const int fd = ::open (native_name::nativePath (hidden).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0)
         {
             const int error = errno;
@@ -397,7 +399,7 @@ juce::String OutputFile::commit()
     const auto destination = writeDestination (target);
     const bool inPlace = file->writesInPlace();
     const auto unchanged = inPlace                      ? juce::String()
-                           : destination.existsAsFile() ? juce::String ("; the old file was left as it was")
+                           : native_name::isFile (destination) ? juce::String ("; the old file was left as it was")
                                                         : juce::String ("; nothing was written");
 
     if (const int error = file->finish (! inPlace); error != 0)

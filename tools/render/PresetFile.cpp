@@ -1,4 +1,5 @@
 #include "PresetFile.h"
+#include "NativeName.h"
 
 #include "OstrellVelmoProcessor.h"
 #include "RenderOptions.h"
@@ -77,7 +78,7 @@ std::optional<juce::String> invalidValue (const juce::XmlElement& state, const O
 std::variant<juce::MemoryBlock, juce::String> readPresetFile (const juce::File& file, const OstrellVelmoProcessor& processor)
 {
     juce::MemoryBlock data;
-    if (! file.existsAsFile() || ! file.loadFileAsData (data))
+    if (! native_name::isFile (file) || ! native_name::loadWhole (file, data))
         return "cannot read preset " + file.getFullPathName();
 
     const auto& name = file.getFullPathName();

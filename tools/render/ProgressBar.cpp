@@ -1,4 +1,5 @@
 #include "ProgressBar.h"
+#include "NativeName.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -19,7 +20,7 @@ void drawLine (const juce::String& label, double fraction, const juce::String& e
     line << "\r" << label.substring (0, 28).paddedRight (' ', 28) << " [" << juce::String::repeatedString ("#", filled)
          << juce::String::repeatedString ("-", cells - filled) << "] " << juce::String (juce::roundToInt (fraction * 100.0)).paddedLeft (' ', 3)
          << "%  " << extra;
-    std::fputs (line.toRawUTF8(), stderr);
+    std::fputs (native_name::toBytes (line).c_str(), stderr);
     std::fflush (stderr);
 }
 } // namespace

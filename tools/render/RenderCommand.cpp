@@ -1,4 +1,5 @@
 #include "RenderCommand.h"
+#include "NativeName.h"
 
 #include "DemoSignal.h"
 #include "Interruption.h"
@@ -19,15 +20,21 @@ namespace
 constexpr int exitOk = 0, exitRenderFailed = 1, exitUsage = 2;
 constexpr int exitPipeClosed = 128 + SIGPIPE; // what a shell shows for a program a closed pipe stopped
 
+/** One line on stderr, names in their own bytes. */
+void printError (const juce::String& message)
+{
+    std::cerr << "velmo-render: " << native_name::toBytes (message) << std::endl;
+}
+
 int usageError (const juce::String& message)
 {
-    std::cerr << "velmo-render: " << message << std::endl;
+    printError (message);
     return exitUsage;
 }
 
 int renderFailed (const juce::String& message)
 {
-    std::cerr << "velmo-render: " << message << std::endl;
+    printError (message);
     return exitRenderFailed;
 }
 
@@ -41,7 +48,7 @@ std::optional<juce::File> jsonFile (const RenderOptions& options)
 {
     if (! options.json || *options.json == "-")
         return std::nullopt;
-    return juce::File::getCurrentWorkingDirectory().getChildFile (*options.json);
+    return native_name::workingFolder().getChildFile (*options.json);
 }
 
 bool writesToStandardOutput (const RenderOptions& options)
@@ -82,11 +89,11 @@ int writeJsonReport (const RenderOptions& options, const std::vector<FileOutcome
 void printOutcome (const FileOutcome& outcome, const RenderOptions& options)
 {
     if (! outcome.result)
-        std::cerr << "velmo-render: " << outcome.error << std::endl;
+        printError (outcome.error);
     else if (options.quiet || options.json == juce::String ("-"))
         return;
     else if (writesToStandardOutput (options))
-        std::cerr << describe (*outcome.result) << std::flush;
+        std::cerr << native_name::toBytes (describe (*outcome.result)) << std::flush;
     else
         output_files::writeStandardOutput (describe (*outcome.result));
 }
@@ -115,8 +122,8 @@ FileOutcome renderOne (OfflineRenderer& renderer, const RenderOptions& options, 
 
 int runDemo (const RenderOptions& options, const std::vector<juce::MemoryBlock>& presets)
 {
-    const auto folder = options.output.value_or (juce::File::getCurrentWorkingDirectory().getChildFile ("velmo-demo"));
-    if (folder.existsAsFile())
+    const auto folder = options.output.value_or (native_name::workingFolder().getChildFile ("velmo-demo"));
+    if (native_name::isFile (folder))
         return renderFailed ("the demo needs a folder, and " + folder.getFullPathName() + " is a file");
     const auto input = folder.getChildFile ("input.wav"), output = folder.getChildFile ("output.wav"),
                delta = folder.getChildFile ("delta.wav"), picture = folder.getChildFile ("reduction.png");
@@ -228,8 +235,8 @@ int runCommandLine (const juce::StringArray& args)
 
     // Where each output goes: the -o file, a file in the -o folder, or beside the input.
     juce::Array<juce::File> outputs;
-    const bool toFolder = options.output && (options.inputs.size() > 1 || options.outputIsFolder || options.output->isDirectory());
-    if (options.output && options.inputs.size() > 1 && options.output->existsAsFile())
+    const bool toFolder = options.output && (options.inputs.size() > 1 || options.outputIsFolder || native_name::isFolder (*options.output));
+    if (options.output && options.inputs.size() > 1 && native_name::isFile (*options.output))
         return usageError ("several inputs need a folder for -o, and " + options.output->getFullPathName() + " is a file");
     for (const auto& input : options.inputs)
     {
@@ -254,8 +261,8 @@ int runCommandLine (const juce::StringArray& args)
     if (const auto clash = output_files::checkOutputs (filesRead (options), written))
         return usageError (*clash);
     if (toFolder)
-        if (const auto made = options.output->createDirectory(); made.failed())
-            return usageError ("cannot create the folder " + options.output->getFullPathName() + ": " + made.getErrorMessage());
+        if (const auto problem = native_name::createFolder (*options.output); problem.isNotEmpty())
+            return usageError ("cannot create the folder " + options.output->getFullPathName() + ": " + problem);
 
     std::vector<FileOutcome> outcomes;
     const int jobs = options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus();
@@ -277,8 +284,8 @@ int runCommandLine (const juce::StringArray& args)
         if (! outcome.result)
             failed.add (outcome.input.getFileName());
     if (options.inputs.size() > 1 && ! failed.isEmpty())
-        std::cerr << "velmo-render: " << failed.size() << " of " << options.inputs.size() << " files failed: "
-                  << failed.joinIntoString (", ") << std::endl;
+        printError (juce::String (failed.size()) + " of " + juce::String (options.inputs.size()) + " files failed: "
+                    + failed.joinIntoString (", "));
 
     const int status = writeJsonReport (options, outcomes, failed.isEmpty() ? exitOk : exitRenderFailed);
     if (output_files::pipeClosed())
@@ -294,7 +301,7 @@ int runRenderCommand (const juce::StringArray& args)
     // failure like any other: one line, and a status that says so.
     if (const auto problem = output_files::standardOutputProblem(); problem.isNotEmpty())
     {
-        std::cerr << "velmo-render: " << problem << std::endl;
+        printError (problem);
         return output_files::pipeClosed() ? exitPipeClosed : std::max (status, exitRenderFailed);
     }
     return output_files::pipeClosed() && status == exitOk ? exitPipeClosed : status;

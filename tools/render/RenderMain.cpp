@@ -1,5 +1,6 @@
 // velmo-render: Velmo's processor, offline, on audio files.
 #include "Interruption.h"
+#include "NativeName.h"
 #include "RenderCommand.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,6 +12,6 @@ int main (int argc, char** argv)
     interruption::installHandlers();
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
+        args.add (native_name::fromBytes (argv[i])); // a name's bytes, whatever they are
     return runRenderCommand (args);
 }

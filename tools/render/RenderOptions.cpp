@@ -1,4 +1,5 @@
 #include "RenderOptions.h"
+#include "NativeName.h"
 
 #include "FactoryPresets.h"
 #include "OstrellVelmoProcessor.h"
@@ -81,7 +82,7 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
         auto arg = args[i];
         if (optionsEnded)
         {
-            options.inputs.add (arg == "-" ? standardInput() : juce::File::getCurrentWorkingDirectory().getChildFile (arg));
+            options.inputs.add (arg == "-" ? standardInput() : native_name::workingFolder().getChildFile (arg));
             continue;
         }
         if (arg == "--")
@@ -126,7 +127,7 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
             const auto value = takeValue();
             if (! value || value->isEmpty())
                 return missing();
-            options.output = *value == "-" ? standardOutput() : juce::File::getCurrentWorkingDirectory().getChildFile (*value);
+            options.output = *value == "-" ? standardOutput() : native_name::workingFolder().getChildFile (*value);
             options.outputIsFolder = value->endsWithChar ('/');
         }
         else if (arg == "--plot")
@@ -134,7 +135,7 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
             const auto value = takeValue();
             if (! value || value->isEmpty())
                 return missing();
-            options.plot = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
+            options.plot = native_name::workingFolder().getChildFile (*value);
         }
         else if (arg == "--block")
         {
@@ -170,8 +171,8 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
                 return missing();
             // A file by that name first, as before factory presets existed; then a preset's name.
             SettingChange change;
-            change.preset = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
-            if (! change.preset.exists())
+            change.preset = native_name::workingFolder().getChildFile (*value);
+            if (! native_name::exists (change.preset))
             {
                 change.factoryPreset = findFactoryPreset (value->trim().toStdString());
                 const bool looksLikeAPath = value->containsAnyOf ("/.");
@@ -228,7 +229,7 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
         else if (isOption)
             return UsageError { "unknown option " + arg + " (see --help)" };
         else
-            options.inputs.add (arg == "-" ? standardInput() : juce::File::getCurrentWorkingDirectory().getChildFile (arg));
+            options.inputs.add (arg == "-" ? standardInput() : native_name::workingFolder().getChildFile (arg));
     }
     return options;
 }
@@ -240,12 +241,18 @@ juce::String helpText (const OstrellVelmoProcessor& processor)
          << "Usage: velmo-render IN [IN...] [-o OUT] [options]\n"
          << "  or:  velmo-render - -o - [options]   (a WAV stream through a pipe)\n"
          << "  or:  velmo-render --demo [-o DIR]\n\n"
-         << "Reads WAV, AIFF and FLAC, mono or stereo. Writes the same format, sample rate, channel\n"
-         << "count and bit depth, aligned with the input sample for sample (the plug-in's latency is\n"
-         << "compensated). OUT is a file for one input, a folder for several (or when it ends in /\n"
-         << "or is an existing folder); without -o each output goes beside its input as\n"
-         << "NAME-velmo.EXT. No output may be an input, by any name or link. An existing file is only\n"
-         << "replaced once the new one is complete. IN may be - for a WAV stream on standard input.\n\n"
+         << "Reads WAV (8 to 32-bit integer, 32 and 64-bit float, RF64), AIFF, AIFF-C and FLAC, mono\n"
+         << "or stereo. Writes the container the output's name gives, with the input's sample rate,\n"
+         << "channel count, bit depth and integer or float samples wherever it holds them (float AIFF\n"
+         << "is AIFF-C; FLAC holds integers up to 24 bits), aligned with the input sample for sample\n"
+         << "(the plug-in's latency is compensated). The metadata goes on to an output of the same\n"
+         << "container: WAV's broadcast extension (bext, its time stamp), LIST/INFO tags, cue points,\n"
+         << "iXML, axml, cart, smpl and inst; AIFF's NAME, AUTH, (c), ANNO, COMT, MARK, INST, APPL\n"
+         << "and ID3; FLAC's tags (Vorbis comments), pictures, cue sheet and application blocks.\n"
+         << "OUT is a file for one input, a folder for several (or when it ends in / or is an\n"
+         << "existing folder); without -o each output goes beside its input as NAME-velmo.EXT.\n"
+         << "No output may be an input, by any name or link. An existing file is only replaced once\n"
+         << "the new one is complete. IN may be - for a WAV stream on standard input.\n\n"
          << "Options:\n"
          << "  -o, --output PATH   output file (one input) or folder (several, or PATH/; created if needed);\n"
          << "                      - writes WAV to standard output (the report then goes to stderr)\n"
@@ -257,7 +264,7 @@ juce::String helpText (const OstrellVelmoProcessor& processor)
          << "                      is refused\n"
          << "  --list-presets      the factory presets' names, each with what it is for\n"
          << "  --block N           host block size, 1 to 65536 (default 512); the sound does not depend on it\n"
-         << "  --float             write 32-bit float (WAV and AIFF)\n"
+         << "  --float             write 32-bit float (WAV, or AIFF-C for an AIFF name)\n"
          << "  --allow-short       render an input that ends before its header says (a cut copy)\n"
          << "                      as far as it goes, instead of refusing it\n"
          << "  --plot FILE.png     draw the input and output spectra and a time x frequency map of\n"

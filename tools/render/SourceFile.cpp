@@ -1,5 +1,7 @@
 #include "SourceFile.h"
 
+#include "NativeName.h"
+
 #include <cstring>
 
 namespace
@@ -72,10 +74,11 @@ bool SourceFile::keepsAiffChunk (const char* id)
 SourceFile describeSourceFile (const juce::File& file)
 {
     SourceFile source;
-    juce::FileInputStream in (file);
+    const auto stream = native_name::openForReading (file);
     char head[12];
-    if (in.failedToOpen() || in.read (head, 12) != 12)
+    if (stream == nullptr || stream->read (head, 12) != 12)
         return source;
+    auto& in = *stream;
     if ((std::memcmp (head, "RIFF", 4) == 0 || std::memcmp (head, "RF64", 4) == 0) && std::memcmp (head + 8, "WAVE", 4) == 0)
     {
         source.container = SourceFile::Container::wav;

@@ -1,4 +1,5 @@
 #include "StreamWav.h"
+#include "NativeName.h"
 
 #include <cerrno>
 #include <cstring>
@@ -86,7 +87,7 @@ std::unique_ptr<SequentialInput> makeStandardInputStream()
 
 std::unique_ptr<SequentialInput> openSequentialInput (const juce::File& file)
 {
-    const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    const auto fd = ::open (native_name::nativePath (file).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
     return std::make_unique<SequentialInput> (fd, true);
@@ -95,7 +96,7 @@ std::unique_ptr<SequentialInput> openSequentialInput (const juce::File& file)
 bool canSeek (const juce::File& file)
 {
     struct stat info {};
-    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+    return ::stat (native_name::nativePath (file).c_str(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
 //==============================================================================

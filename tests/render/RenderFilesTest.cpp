@@ -1,0 +1,257 @@
+// What velmo-render gives back: each input's own format and depth, its name's bytes, and its
+// metadata, through the built program.
+#include "RenderCliFixture.h"
+
+#include <FLAC/metadata.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace
+{
+struct Chunk
+{
+    std::string id;
+    std::string data;
+};
+
+/** The top-level chunks of a RIFF (little-endian) or FORM (big-endian) file, in order. */
+std::vector<Chunk> chunksOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes) || bytes.getSize() < 12)
+        return {};
+    const auto* b = static_cast<const char*> (bytes.getData());
+    const bool bigEndian = std::memcmp (b, "FORM", 4) == 0;
+    std::vector<Chunk> chunks;
+    for (size_t at = 12; at + 8 <= bytes.getSize();)
+    {
+        const auto size = static_cast<size_t> (bigEndian ? juce::ByteOrder::bigEndianInt (b + at + 4) : juce::ByteOrder::littleEndianInt (b + at + 4));
+        const auto available = std::min (size, bytes.getSize() - at - 8);
+        chunks.push_back ({ std::string (b + at, 4), std::string (b + at + 8, available) });
+        at += 8 + size + (size & 1);
+    }
+    return chunks;
+}
+
+std::string chunkData (const std::vector<Chunk>& chunks, const std::string& id)
+{
+    for (const auto& chunk : chunks)
+        if (chunk.id == id)
+            return chunk.data;
+    return "(none)";
+}
+
+std::string chunk (const std::string& id, const std::string& data, bool bigEndian = false)
+{
+    std::string out = id;
+    const auto size = static_cast<juce::uint32> (data.size());
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char> (bigEndian ? (size >> (24 - 8 * i)) & 0xff : (size >> (8 * i)) & 0xff);
+    out += data;
+    if ((data.size() & 1) != 0)
+        out += '\0';
+    return out;
+}
+
+/** A copy of a WAV or AIFF file with chunks added before the audio and after it. */
+void addChunks (const juce::File& source, const juce::File& target, const std::string& before, const std::string& after)
+{
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (source.loadFileAsData (bytes));
+    std::string file (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    const bool bigEndian = file.compare (0, 4, "FORM") == 0;
+    const auto audio = file.find (bigEndian ? "SSND" : "data");
+    ASSERT_NE (audio, std::string::npos);
+    file = file.substr (0, audio) + before + file.substr (audio) + after;
+    const auto size = static_cast<juce::uint32> (file.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        file[4 + static_cast<size_t> (i)] = static_cast<char> (bigEndian ? (size >> (24 - 8 * i)) & 0xff : (size >> (8 * i)) & 0xff);
+    ASSERT_TRUE (target.replaceWithData (file.data(), file.size()));
+}
+
+/** Each FLAC metadata block of a type, as bytes to compare. */
+std::vector<std::string> flacBlocks (const juce::File& file, FLAC__MetadataType type)
+{
+    std::vector<std::string> found;
+    auto* iterator = FLAC__metadata_simple_iterator_new();
+    if (FLAC__metadata_simple_iterator_init (iterator, file.getFullPathName().toRawUTF8(), true, false))
+        do
+            if (FLAC__metadata_simple_iterator_get_block_type (iterator) == type)
+            {
+                auto* block = FLAC__metadata_simple_iterator_get_block (iterator);
+                if (type == FLAC__METADATA_TYPE_VORBIS_COMMENT)
+                    for (FLAC__uint32 i = 0; i < block->data.vorbis_comment.num_comments; ++i)
+                        found.emplace_back (reinterpret_cast<const char*> (block->data.vorbis_comment.comments[i].entry),
+                                            block->data.vorbis_comment.comments[i].length);
+                else if (type == FLAC__METADATA_TYPE_PICTURE)
+                    found.emplace_back (reinterpret_cast<const char*> (block->data.picture.data), block->data.picture.data_length);
+                FLAC__metadata_object_delete (block);
+            }
+        while (FLAC__metadata_simple_iterator_next (iterator));
+    FLAC__metadata_simple_iterator_delete (iterator);
+    return found;
+}
+
+/** Adds tags and a picture to a FLAC file in place. */
+void tagFlac (const juce::File& file)
+{
+    auto* chain = FLAC__metadata_chain_new();
+    ASSERT_TRUE (FLAC__metadata_chain_read (chain, file.getFullPathName().toRawUTF8()));
+    auto* iterator = FLAC__metadata_iterator_new();
+    FLAC__metadata_iterator_init (iterator, chain);
+    FLAC__StreamMetadata* tags = nullptr; // the encoder's own comment block, with its vendor string
+    do
+        if (FLAC__metadata_iterator_get_block_type (iterator) == FLAC__METADATA_TYPE_VORBIS_COMMENT)
+            tags = FLAC__metadata_iterator_get_block (iterator);
+    while (FLAC__metadata_iterator_next (iterator));
+    ASSERT_NE (tags, nullptr);
+    for (const char* tag : { "TITLE=Take 3", "ARTIST=Someone" })
+    {
+        FLAC__StreamMetadata_VorbisComment_Entry entry { static_cast<FLAC__uint32> (std::strlen (tag)), reinterpret_cast<FLAC__byte*> (const_cast<char*> (tag)) };
+        FLAC__metadata_object_vorbiscomment_append_comment (tags, entry, true);
+    }
+    auto* picture = FLAC__metadata_object_new (FLAC__METADATA_TYPE_PICTURE);
+    std::string png = "\x89PNG\r\n\x1a\n not really a picture";
+    FLAC__metadata_object_picture_set_mime_type (picture, const_cast<char*> ("image/png"), true);
+    FLAC__metadata_object_picture_set_data (picture, reinterpret_cast<FLAC__byte*> (png.data()), static_cast<FLAC__uint32> (png.size()), true);
+    ASSERT_TRUE (FLAC__metadata_iterator_insert_block_after (iterator, picture));
+    ASSERT_TRUE (FLAC__metadata_chain_write (chain, true, false));
+    FLAC__metadata_iterator_delete (iterator);
+    FLAC__metadata_chain_delete (chain);
+}
+} // namespace
+
+TEST_F (RenderCli, EachOutputKeepsItsInputsFormatAndDepth)
+{
+    const struct
+    {
+        const char* makeInput; // sox options for the input, and its name
+        juce::StringArray args;
+        const char* output;
+        const char* type; // soxi -t
+        const char* encoding; // soxi -e
+        int bits;
+    } cases[] = {
+        { "-b 32 -e signed in.wav", {}, "in-velmo.wav", "wav", "Signed Integer PCM", 32 },
+        { "-b 64 -e float in.wav", {}, "in-velmo.wav", "wav", "Floating Point PCM", 64 },
+        { "-b 32 -e float in.wav", {}, "in-velmo.wav", "wav", "Floating Point PCM", 32 },
+        { "-b 8 -e unsigned in.wav", {}, "in-velmo.wav", "wav", "Unsigned Integer PCM", 8 },
+        { "-b 32 -e signed in.aiff", {}, "in-velmo.aiff", "aiff", "Signed Integer PCM", 32 },
+        { "-b 32 -e float in.aifc", {}, "in-velmo.aifc", "aifc", "Floating Point PCM", 32 },
+        { "-b 16 -e signed in.aifc", {}, "in-velmo.aifc", "aifc", "Signed Integer PCM", 16 },
+        { "-b 16 -e signed in.wav", { "--float", "-o", "out.aiff" }, "out.aiff", "aifc", "Floating Point PCM", 32 },
+        { "-b 64 -e float in.wav", { "-o", "out.aiff" }, "out.aiff", "aifc", "Floating Point PCM", 64 },
+        { "-b 64 -e float in.wav", { "-o", "out.flac" }, "out.flac", "flac", "FLAC", 24 },
+    };
+    for (const auto& c : cases)
+    {
+        const juce::String input = juce::String (c.makeInput).fromLastOccurrenceOf (" ", false, false);
+        ASSERT_EQ (runPipeline (juce::String ("rm -f in.* out.*; sox -n -r 44100 -c 2 ") + c.makeInput + " synth 1 sine 300 sine 1234 vol 0.5").exitCode, 0);
+        juce::StringArray args { input, "--depth", "0", "-q" };
+        args.addArray (c.args);
+        const auto result = run (args);
+        ASSERT_EQ (result.exitCode, 0) << c.makeInput << ": " << result.output;
+
+        const auto described = runPipeline (juce::String ("soxi -t ") + c.output + " && soxi -e " + c.output + " && soxi -b " + c.output);
+        EXPECT_EQ (described.output, juce::String (c.type) + "\n" + c.encoding + "\n" + juce::String (c.bits) + "\n") << c.makeInput << " -> " << c.output;
+
+        // At depth 0 the audio comes back within the output's last bit.
+        ASSERT_EQ (runPipeline (juce::String ("sox ") + input + " -e float -b 32 ref.wav && sox " + c.output + " -e float -b 32 got.wav").exitCode, 0);
+        // The engine works in float: its own rounding stays below -126 dB.
+        const auto lsb = (juce::String (c.encoding) == "Floating Point PCM" ? 0.0f : std::ldexp (1.0f, 1 - c.bits)) + 5.0e-7f;
+        EXPECT_LE (largestDifference (read (file ("got.wav")).samples, read (file ("ref.wav")).samples), lsb) << c.makeInput << " -> " << c.output;
+    }
+
+    // A float WAV has the 18-byte format chunk and the fact chunk its format asks for (sox
+    // warns about a 16-byte one), and extensible stays extensible.
+    ASSERT_EQ (runPipeline ("rm -f in.*; sox -n -r 48000 -c 2 -b 32 -e float in.wav synth 0.2 sine 300 && velmo-render in.wav -o f.wav -q"
+                            " && sox -n -r 48000 -c 2 -b 24 in.wav synth 0.2 sine 300 && velmo-render in.wav -o ex.wav -q").exitCode, 0);
+    const auto floatChunks = chunksOf (file ("f.wav"));
+    EXPECT_EQ (chunkData (floatChunks, "fmt ").size(), 18u);
+    EXPECT_EQ (chunkData (floatChunks, "fact").size(), 4u);
+    EXPECT_EQ (runPipeline ("sox -V2 f.wav -n 2>&1").output, "");
+    EXPECT_EQ (chunkData (chunksOf (file ("in.wav")), "fmt ").size(), 40u) << "sox writes 24 bits as WAVE_FORMAT_EXTENSIBLE";
+    EXPECT_EQ (chunkData (chunksOf (file ("ex.wav")), "fmt ").substr (0, 2), std::string ("\xfe\xff", 2));
+
+    // Too hot for FLAC's integers: the advice is one FLAC can follow.
+    ASSERT_EQ (runPipeline ("sox -n -r 48000 -c 1 -b 32 -e float hot.wav synth 0.5 sine 300 vol 2").exitCode, 0);
+    const auto hot = run ({ "hot.wav", "--depth", "0", "-o", "hot.flac" });
+    EXPECT_EQ (hot.exitCode, 0);
+    EXPECT_TRUE (hot.output.contains ("lower --trim, or write .wav or .aiff with --float (FLAC holds no float)")) << hot.output;
+}
+
+TEST_F (RenderCli, ANameThatIsNotUtf8KeepsItsBytes)
+{
+    write (file ("in.wav"), testSignal (1, 4800), 48000.0, 16);
+    // lat\xe9n.wav (Latin-1), and a stray byte at the end of a name, where a lead byte would
+    // swallow the terminating zero.
+    const auto result = runPipeline ("cp in.wav \"$(printf 'lat\\351n.wav')\" && cp in.wav \"$(printf 'end\\303.wav')\""
+                                     " && velmo-render \"$(printf 'lat\\351n.wav')\" \"$(printf 'end\\303.wav')\" --depth 0 -j 1 --json r.json"
+                                     " && test -f \"$(printf 'lat\\351n-velmo.wav')\" && test -f \"$(printf 'end\\303-velmo.wav')\""
+                                     " && velmo-render \"$(printf 'lat\\351n.wav')\" -o \"$(printf 'f\\377/o\\376.flac')\" -q"
+                                     " && test -f \"$(printf 'f\\377/o\\376.flac')\" && echo all there");
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("all there")) << result.output;
+    EXPECT_EQ (runPipeline ("velmo-render \"$(printf 'lat\\351n.wav')\" -o x.wav -q --json - | grep -c 'lat\\\\udce9n.wav'").output.trim(), "1")
+        << "JSON writes the stray byte as Python's surrogateescape reads it back";
+    EXPECT_TRUE (file ("r.json").loadFileAsString().contains ("\\udce9n-velmo.wav"));
+    const auto report = runPipeline ("velmo-render \"$(printf 'lat\\351n.wav')\" -o x.wav | od -c | grep -c '351'");
+    EXPECT_EQ (report.output.trim(), "1") << "the report prints the name's own byte";
+}
+
+TEST_F (RenderCli, MetadataIsCarriedOverToAnOutputOfTheSameContainer)
+{
+    const std::string bext = std::string ("A take").append (250, '\0') + std::string (354, 'x');
+    const std::string info = "INFO" + chunk ("INAM", std::string ("Take 3\0", 7)) + chunk ("IART", std::string ("Someone\0", 8));
+    const std::string cue = std::string ("\x01\0\0\0\x01\0\0\0\xc0\x5d\0\0data\0\0\0\0\0\0\0\0\xc0\x5d\0\0", 28);
+    write (file ("plain.wav"), testSignal (2, 48000), 48000.0, 24);
+    addChunks (file ("plain.wav"), file ("tagged.wav"), chunk ("bext", bext) + chunk ("PEAK", std::string (24, '\1')) + chunk ("LIST", info), chunk ("cue ", cue));
+
+    const struct
+    {
+        juce::StringArray args;
+        const char* output;
+    } wavCases[] = { { { "tagged.wav", "-o", "out.wav" }, "out.wav" }, { { "tagged.wav", "--float", "-o", "float.wav" }, "float.wav" } };
+    for (const auto& c : wavCases)
+    {
+        auto args = c.args;
+        args.add ("-q");
+        ASSERT_EQ (run (args).exitCode, 0);
+        const auto chunks = chunksOf (file (c.output));
+        EXPECT_EQ (chunkData (chunks, "bext"), bext) << c.output;
+        EXPECT_EQ (chunkData (chunks, "LIST"), info) << c.output;
+        EXPECT_EQ (chunkData (chunks, "cue "), cue) << c.output << ": cue points after the audio are kept too";
+        EXPECT_EQ (chunkData (chunks, "PEAK"), "(none)") << c.output << ": the input's peaks are not the output's";
+    }
+    const auto piped = runPipeline ("velmo-render - -o - -q < tagged.wav > piped.wav");
+    ASSERT_EQ (piped.exitCode, 0) << piped.output;
+    EXPECT_EQ (chunkData (chunksOf (file ("piped.wav")), "bext"), bext) << "a stream keeps what comes before its audio";
+
+    // AIFF: text and markers.
+    write (file ("plain.aiff"), testSignal (1, 20000), 44100.0, 16);
+    const std::string name = "Take 3", annotation = "odd length";
+    const std::string marker = std::string ("\0\x01\0\x01\0\0\x27\x10\x04", 9) + "cue1";
+    addChunks (file ("plain.aiff"), file ("tagged.aiff"), chunk ("NAME", name, true) + chunk ("ANNO", annotation, true) + chunk ("MARK", marker, true), {});
+    ASSERT_EQ (run ({ "tagged.aiff", "-o", "out.aiff", "-q" }).exitCode, 0);
+    const auto aiffChunks = chunksOf (file ("out.aiff"));
+    EXPECT_EQ (chunkData (aiffChunks, "NAME"), name);
+    EXPECT_EQ (chunkData (aiffChunks, "ANNO"), annotation);
+    EXPECT_EQ (chunkData (aiffChunks, "MARK"), marker);
+
+    // FLAC: tags and pictures.
+    ASSERT_EQ (run ({ "plain.wav", "--depth", "0", "-o", "plain.flac", "-q" }).exitCode, 0);
+    tagFlac (file ("plain.flac"));
+    const auto fromFlac = run ({ "plain.flac", "-o", "out.flac", "-q" });
+    ASSERT_EQ (fromFlac.exitCode, 0) << fromFlac.output;
+    const auto tags = flacBlocks (file ("out.flac"), FLAC__METADATA_TYPE_VORBIS_COMMENT);
+    EXPECT_EQ (tags, (std::vector<std::string> { "TITLE=Take 3", "ARTIST=Someone" }));
+    EXPECT_EQ (flacBlocks (file ("out.flac"), FLAC__METADATA_TYPE_PICTURE), flacBlocks (file ("plain.flac"), FLAC__METADATA_TYPE_PICTURE));
+    EXPECT_EQ (flacBlocks (file ("out.flac"), FLAC__METADATA_TYPE_PICTURE).size(), 1u);
+    ASSERT_EQ (runPipeline ("sox out.flac -b 24 from-flac.wav").exitCode, 0);
+    EXPECT_LE (largestDifference (read (file ("from-flac.wav")).samples, read (file ("out.wav")).samples), 1.0e-5f)
+        << "the FLAC and WAV outputs hold the same audio";
+
+    EXPECT_TRUE (run ({ "--help" }).output.contains ("broadcast")) << "--help says what is carried over";
+}

@@ -1,0 +1,185 @@
+#include "NativeName.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace native_name
+{
+namespace
+{
+constexpr juce::juce_wchar strayByteBase = 0xdc00;
+
+/** The length of the valid UTF-8 sequence at p (shortest form, no surrogates, at most U+10FFFF), or 0. */
+int validSequence (const unsigned char* p)
+{
+    const auto continuation = [] (unsigned char c) { return (c & 0xc0) == 0x80; };
+    if (p[0] < 0x80)
+        return 1;
+    if (p[0] >= 0xc2 && p[0] <= 0xdf)
+        return continuation (p[1]) ? 2 : 0;
+    if (p[0] >= 0xe0 && p[0] <= 0xef)
+    {
+        if (! continuation (p[1]) || ! continuation (p[2]))
+            return 0;
+        const auto code = ((p[0] & 0x0fu) << 12) | ((p[1] & 0x3fu) << 6) | (p[2] & 0x3fu);
+        return code >= 0x800 && ! (code >= 0xd800 && code <= 0xdfff) ? 3 : 0;
+    }
+    if (p[0] >= 0xf0 && p[0] <= 0xf4)
+    {
+        if (! continuation (p[1]) || ! continuation (p[2]) || ! continuation (p[3]))
+            return 0;
+        const auto code = ((p[0] & 0x07u) << 18) | ((p[1] & 0x3fu) << 12) | ((p[2] & 0x3fu) << 6) | (p[3] & 0x3fu);
+        return code >= 0x10000 && code <= 0x10ffff ? 4 : 0;
+    }
+    return 0;
+}
+
+/** A file read with pread(2), so it can seek anywhere. */
+class FileReader final : public juce::InputStream
+{
+public:
+    explicit FileReader (int descriptor) : fd (descriptor)
+    {
+        struct stat info {};
+        length = fstat (fd, &info) == 0 ? static_cast<juce::int64> (info.st_size) : -1;
+    }
+    ~FileReader() override { ::close (fd); }
+
+    juce::int64 getTotalLength() override { return length; }
+    bool isExhausted() override { return position >= length; }
+    juce::int64 getPosition() override { return position; }
+    bool setPosition (juce::int64 newPosition) override
+    {
+        position = juce::jlimit<juce::int64> (0, std::max<juce::int64> (0, length), newPosition);
+        return true;
+    }
+    int read (void* destination, int size) override
+    {
+        int got = 0;
+        while (got < size)
+        {
+            const auto n = ::pread (fd, static_cast<char*> (destination) + got, static_cast<size_t> (size - got), static_cast<off_t> (position));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<int> (n);
+            position += n;
+        }
+        return got;
+    }
+
+private:
+    int fd;
+    juce::int64 length = -1, position = 0;
+};
+
+bool statOf (const juce::File& file, struct stat& info)
+{
+    return ::stat (nativePath (file).c_str(), &info) == 0;
+}
+} // namespace
+
+juce::String fromBytes (const char* bytes)
+{
+    juce::String text;
+    const auto* p = reinterpret_cast<const unsigned char*> (bytes);
+    while (*p != 0)
+    {
+        const int n = validSequence (p);
+        if (n == 0)
+        {
+            text += juce::String::charToString (strayByteBase + *p);
+            ++p;
+            continue;
+        }
+        text += juce::String::fromUTF8 (reinterpret_cast<const char*> (p), n);
+        p += n;
+    }
+    return text;
+}
+
+std::string toBytes (const juce::String& text)
+{
+    std::string bytes;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (c >= strayByteBase + 0x80 && c <= strayByteBase + 0xff)
+        {
+            bytes += static_cast<char> (c - strayByteBase);
+            continue;
+        }
+        char utf8[8] = {};
+        juce::CharPointer_UTF8 out (utf8);
+        out.write (c);
+        bytes.append (utf8, static_cast<size_t> (out.getAddress() - utf8));
+    }
+    return bytes;
+}
+
+std::string nativePath (const juce::File& file)
+{
+    return toBytes (file.getFullPathName());
+}
+
+juce::File workingFolder()
+{
+    char buffer[PATH_MAX];
+    if (::getcwd (buffer, sizeof (buffer)) == nullptr)
+        return juce::File::getCurrentWorkingDirectory();
+    return juce::File (fromBytes (buffer));
+}
+
+bool isFile (const juce::File& file)
+{
+    struct stat info {};
+    return statOf (file, info) && S_ISREG (info.st_mode);
+}
+
+bool isFolder (const juce::File& file)
+{
+    struct stat info {};
+    return statOf (file, info) && S_ISDIR (info.st_mode);
+}
+
+bool exists (const juce::File& file)
+{
+    struct stat info {};
+    return statOf (file, info);
+}
+
+juce::String createFolder (const juce::File& folder)
+{
+    if (isFolder (folder))
+        return {};
+    const auto parent = folder.getParentDirectory();
+    if (parent != folder)
+        if (const auto problem = createFolder (parent); problem.isNotEmpty())
+            return problem;
+    if (::mkdir (nativePath (folder).c_str(), 0777) != 0 && errno != EEXIST)
+        return juce::String (std::strerror (errno));
+    return isFolder (folder) ? juce::String() : juce::String (std::strerror (ENOTDIR));
+}
+
+std::unique_ptr<juce::InputStream> openForReading (const juce::File& file)
+{
+    const int fd = ::open (nativePath (file).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    return std::make_unique<FileReader> (fd);
+}
+
+bool loadWhole (const juce::File& file, juce::MemoryBlock& into)
+{
+    auto stream = openForReading (file);
+    if (stream == nullptr || stream->getTotalLength() < 0)
+        return false;
+    into.setSize (static_cast<size_t> (stream->getTotalLength()));
+    return stream->read (into.getData(), static_cast<int> (into.getSize())) == static_cast<int> (into.getSize());
+}
+} // namespace native_name

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <string>
+
+/**
+    File names are bytes, and not every name is valid UTF-8 (an old Latin-1 "lat\xe9n.wav").
+    Such a name is carried through the program as text with each stray byte taken as a code
+    point of its own, U+DC80 to U+DCFF (as Python's "surrogateescape" does), and turned back
+    into the same bytes wherever it meets the system: each file call, and what is printed.
+    The JSON report writes such a code point as "\udce9", which Python reads back as the byte.
+
+    Every system call the renderer makes on a user's path goes through nativePath(): the
+    framework's own file calls would pass the text's UTF-8 instead of the name.
+*/
+namespace native_name
+{
+/** Text for bytes from the system (an argument, a link's target). */
+juce::String fromBytes (const char* bytes);
+
+/** The bytes a text stands for. */
+std::string toBytes (const juce::String& text);
+
+/** The path's bytes, for a system call. */
+std::string nativePath (const juce::File& file);
+
+/** The folder the program was started in. */
+juce::File workingFolder();
+
+/** Whether the path is a regular file, a folder, or there at all (links followed). */
+bool isFile (const juce::File& file);
+bool isFolder (const juce::File& file);
+bool exists (const juce::File& file);
+
+/** Creates a folder and any missing parents: an empty string, or the reason. */
+juce::String createFolder (const juce::File& folder);
+
+/** A stream that reads a file and can seek, or nullptr (errno says why). */
+std::unique_ptr<juce::InputStream> openForReading (const juce::File& file);
+
+/** A whole file's bytes, or false. */
+bool loadWhole (const juce::File& file, juce::MemoryBlock& into);
+} // namespace native_name
