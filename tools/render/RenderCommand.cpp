@@ -8,6 +8,7 @@
 #include "OstrellVelmoProcessor.h"
 #include "OutputFile.h"
 #include "OutputFormat.h"
+#include "PcmWriters.h"
 #include "PresetFile.h"
 #include "ProgressBar.h"
 #include "ReportPlot.h"
@@ -139,12 +140,9 @@ int runDemo (const RenderOptions& options, const std::vector<juce::MemoryBlock>&
         OutputFile out (input);
         if (const auto problem = out.open(); problem.isNotEmpty())
             return renderFailed (problem);
-        juce::WavAudioFormat wav;
-        auto stream = out.borrowStream();
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 2, 24, {}, 0));
-        if (writer == nullptr)
-            return renderFailed ("cannot write " + input.getFullPathName() + " as 24-bit WAV");
-        stream.release(); // NOLINT(bugprone-unused-return-value): the writer owns it now
+        // Written as every render is, so a render of it at depth 0 gives the same file.
+        auto writer = std::make_unique<WavWriter> (out.borrowStream().release(), rate, 2, SampleLayout { 24, false }, false,
+                                                   signal.getNumSamples(), true, std::vector<RawChunk>());
         writer->writeFromAudioSampleBuffer (signal, 0, signal.getNumSamples());
         writer.reset(); // writes the header, which commit() checks with the rest
         if (const auto problem = out.commit(); problem.isNotEmpty())
