@@ -268,10 +268,10 @@ struct StandaloneOnJack : ::testing::Test
         home.deleteRecursively();
     }
 
-    void startJack()
+    void startJack (int rate = sampleRate)
     {
         jackd = std::make_unique<Started> (std::vector<std::string> { buildPaths::jackd, "--no-realtime", "--sync", "-n", server, "-d", "dummy", "-r",
-                                                                      std::to_string (sampleRate), "-p", "256", "-C", "2", "-P", "2" },
+                                                                      std::to_string (rate), "-p", "256", "-C", "2", "-P", "2" },
                                            std::vector<std::string> {}, home.getChildFile ("jackd.log").getFullPathName().toStdString());
         for (int i = 0; i < 100; ++i, std::this_thread::sleep_for (100ms))
             if (auto* probe = openClient ("velmo-test-probe", server))
@@ -387,4 +387,42 @@ TEST_F (StandaloneOnJack, WithoutAServerTheAppStillStarts)
     const auto app = startApp();
     std::this_thread::sleep_for (2s);
     EXPECT_TRUE (app->isRunning()) << home.getChildFile ("app.log").loadFileAsString();
+}
+
+TEST_F (StandaloneOnJack, ItsPortsReportItsLatencyAtTheServersRate)
+{
+    // A JACK program recording the app's output lines the take up by the ports' latency ranges:
+    // in the capture direction each output must carry its inputs' range plus the app's latency,
+    // in the playback direction each input its outputs' range plus the same.
+    for (const auto& [rate, latency] : { std::pair { 48000, 2048u }, std::pair { 96000, 4096u } })
+    {
+        ASSERT_NO_FATAL_FAILURE (startJack (rate));
+        writeSettings ({});
+        auto app = startApp();
+        auto* probe = openClient ("velmo-test-latency", server);
+        ASSERT_NE (probe, nullptr);
+        jack_latency_range_t in {}, out {}, inPlayback {}, outPlayback {};
+        bool reported = false;
+        for (auto end = std::chrono::steady_clock::now() + 30s; ! reported && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for (50ms))
+        {
+            auto* appIn = jack_port_by_name (probe, "Velmo:in_1");
+            auto* appOut = jack_port_by_name (probe, "Velmo:out_1");
+            if (appIn == nullptr || appOut == nullptr)
+                continue;
+            jack_port_get_latency_range (appIn, JackCaptureLatency, &in);
+            jack_port_get_latency_range (appOut, JackCaptureLatency, &out);
+            jack_port_get_latency_range (appIn, JackPlaybackLatency, &inPlayback);
+            jack_port_get_latency_range (appOut, JackPlaybackLatency, &outPlayback);
+            reported = out.min == in.min + latency && inPlayback.min == outPlayback.min + latency;
+        }
+        EXPECT_TRUE (reported) << rate << " Hz: capture in " << in.min << "-" << in.max << ", out " << out.min << "-" << out.max
+                               << "; playback in " << inPlayback.min << "-" << inPlayback.max << ", out " << outPlayback.min << "-" << outPlayback.max
+                               << "\n" << home.getChildFile ("app.log").loadFileAsString();
+        EXPECT_EQ (out.max, in.max + latency) << rate;
+        EXPECT_EQ (inPlayback.max, outPlayback.max + latency) << rate;
+        EXPECT_GT (in.max, 0u) << rate << ": the app's inputs are connected to the system's capture ports";
+        jack_client_close (probe);
+        app.reset();
+        jackd.reset();
+    }
 }
