@@ -36,6 +36,10 @@ void saveLanguage (bool spanish)
 OstrelTooltips::OstrelTooltips (juce::Component& parent)
     : tooltipWindow (&parent, 450), useSpanish (readLanguageIsSpanish())
 {
+    // The framework's tooltip window says it is opaque, but the tip is a rounded, slightly
+    // translucent card: the window behind must be painted under its corners, or they keep
+    // whatever was drawn there last.
+    tooltipWindow.setOpaque (false);
     showLanguageOnSwitch();
     langSwitch.onClick = [this] { toggleLanguage(); };
     add (langSwitch, juce::String::fromUTF8 (tooltipTexts::language.english),

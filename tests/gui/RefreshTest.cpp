@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "TooltipTexts.h"
 
 #include <algorithm>
 #include <atomic>
@@ -83,7 +84,9 @@ struct ScreenPicture : Refresh
         recorder->areas.clear();
     }
 
-    /** Repaints the asked areas into the screen picture, as the window system does, and returns them. */
+    /** Repaints the asked areas into the screen picture, as the window system does, and returns
+        them. The window is opaque, so nothing clears an area before it is painted: a pixel that
+        no paint covers keeps what it showed before, as on the screen. */
     juce::RectangleList<int> repaintAskedAreas()
     {
         pumpMessages();
@@ -91,12 +94,29 @@ struct ScreenPicture : Refresh
         recorder->areas.clear();
         if (screen.getBounds() != editor->getLocalBounds())
             screen = juce::Image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
-        for (const auto& area : areas)
-            screen.clear (area);
         juce::Graphics g (screen);
         g.reduceClipRegion (areas);
         editor->paintEntireComponent (g, true);
         return areas;
+    }
+
+    /** Shows the window's hover tip at a point of the window, as the pointer resting there would. */
+    void showTip (juce::Point<int> at, const char* englishText)
+    {
+        auto* tip = tooltipWindow();
+        ASSERT_NE (tip, nullptr);
+        tip->displayTip (editor->localPointToGlobal (at), juce::String::fromUTF8 (englishText));
+        // With no pointer over the window, the tip's own timer would take it away again at
+        // its next tick; the test holds it as a resting pointer would.
+        ((juce::Timer&) *tip).stopTimer(); // NOLINT: the framework's timer is a private base
+    }
+
+    juce::TooltipWindow* tooltipWindow()
+    {
+        for (auto* child : editor->getChildren())
+            if (auto* tip = dynamic_cast<juce::TooltipWindow*> (child))
+                return tip;
+        return nullptr;
     }
 
     juce::Rectangle<int> bypassLight()
@@ -378,6 +398,11 @@ TEST_F (ScreenPicture, RepaintsOnlyWhatChangedAndWhatItLeavesAloneIsAlreadyRight
         { "depth automated", [this] { processor.parameterTree.getParameter ("depth")->setValueNotifyingHost (0.9f); } },
         { "window resized", [this] { editor->setSize (1700, 1000); } },
         { "audio goes silent", [this] { playAudio (48000.0, 3, 0.0f); } },
+        { "a tip over the spectrum", [this] { showTip (widgets().spectrum->getBounds().getCentre(), tooltipTexts::spectrum.english); } },
+        { "audio under the tip", [this] { playAudio (48000.0, 3); } },
+        { "the tip goes", [this] { tooltipWindow()->hideTip(); } },
+        { "a tip over a knob", [this] { showTip (widgets().knobs[3]->getBounds().getCentre(), tooltipTexts::attack.english); } },
+        { "that tip goes", [this] { tooltipWindow()->hideTip(); } },
     };
     for (const auto& [step, action] : steps)
     {

@@ -120,3 +120,34 @@ TEST_F (Tooltips, UnwritableSettingsChangeTheOpenWindowOnly)
     openEditor();
     expectLanguage (false);
 }
+
+TEST_F (Tooltips, TheTipPaintsEveryPixelItClaimsToCover)
+{
+    // A window that says it is opaque is not painted under: any pixel it leaves alone keeps
+    // what was there before. The tip, drawn on a sentinel colour, must either cover every pixel
+    // or say it is not opaque.
+    openEditor();
+    juce::TooltipWindow* tip = nullptr;
+    for (auto* child : editor->getChildren())
+        if (auto* found = dynamic_cast<juce::TooltipWindow*> (child))
+            tip = found;
+    ASSERT_NE (tip, nullptr);
+    tip->displayTip (editor->localPointToGlobal (juce::Point<int> (300, 200)), juce::String::fromUTF8 (tooltipTexts::spectrum.english));
+    ASSERT_GT (tip->getWidth(), 20);
+
+    const auto sentinel = juce::Colour (0xffff00ff);
+    juce::Image image (juce::Image::ARGB, tip->getWidth(), tip->getHeight(), true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (sentinel);
+        tip->paintEntireComponent (g, false);
+    }
+    int untouched = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            untouched += image.getPixelAt (x, y) == sentinel ? 1 : 0;
+    EXPECT_TRUE (! tip->isOpaque() || untouched == 0) << untouched << " pixels of an opaque tip were left as they were";
+    EXPECT_GT (untouched, 0) << "the card's rounded corners let the window show through";
+    EXPECT_NE (image.getPixelAt (image.getWidth() / 2, 2), sentinel) << "the card itself is painted";
+    tip->hideTip();
+}
