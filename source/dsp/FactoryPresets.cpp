@@ -1,27 +1,88 @@
 #include "FactoryPresets.h"
 
+#include <iterator>
+
+namespace
+{
+constexpr bool sameText (const char* a, const char* b)
+{
+    for (; *a != 0 && *a == *b; ++a, ++b)
+    {
+    }
+    return *a == *b;
+}
+
+/** The parameter's place in the table, or numParameters for no parameter of ours. */
+constexpr std::size_t indexOf (const char* id)
+{
+    for (std::size_t i = 0; i < numParameters; ++i)
+        if (id != nullptr && sameText (id, parameterTable[i].id))
+            return i;
+    return numParameters;
+}
+
+// Called only for a preset that names an unknown parameter, one twice, or (with a missing row
+// left empty) one not at all. It is no constant expression, so such a preset does not compile.
+void presetMustNameEveryParameterOnce() {}
+
+constexpr FactoryPreset preset (const char* name, const char* use, const PresetValues& values)
+{
+    std::array<bool, numParameters> named {};
+    std::array<float, numParameters> raw {};
+    for (const auto& v : values)
+    {
+        const auto i = indexOf (v.id);
+        if (i == numParameters || named[i])
+            presetMustNameEveryParameterOnce();
+        named[i] = true;
+        raw[i] = v.value;
+    }
+    return { name, use, values, settingsFromRawValues ([&raw] (std::size_t i) { return raw[i]; }) };
+}
+
+constexpr float off = 0.0f;
+
+// Each value against its parameter: a new parameter, or a reordered table, cannot shift one into
+// another's place. Built when compiled, so a preset that names a parameter wrongly is an error.
+constexpr FactoryPreset presetTable[] = {
+    preset ("Gentle", "a light touch for any track: only clear rings and whistles",
+            { { { "depth", 35.0f }, { "sharpness", 50.0f }, { "sensitivity", 40.0f }, { "attack", 10.0f }, { "release", 150.0f },
+                { "lowFocus", 80.0f }, { "highFocus", 16000.0f }, { "link", 100.0f }, { "mix", 100.0f }, { "trim", 0.0f },
+                { "delta", off }, { "bypass", off } } }),
+    preset ("Lead Vocal", "a sung lead: narrow resonances of the voice and the room, above the chest",
+            { { { "depth", 50.0f }, { "sharpness", 60.0f }, { "sensitivity", 50.0f }, { "attack", 5.0f }, { "release", 120.0f },
+                { "lowFocus", 150.0f }, { "highFocus", 12000.0f }, { "link", 100.0f }, { "mix", 100.0f }, { "trim", 0.0f },
+                { "delta", off }, { "bypass", off } } }),
+    preset ("Harsh Vocal", "a harsh or sibilant voice, dialogue included: fast, firm cuts from 2 kHz up",
+            { { { "depth", 70.0f }, { "sharpness", 55.0f }, { "sensitivity", 60.0f }, { "attack", 2.0f }, { "release", 80.0f },
+                { "lowFocus", 2000.0f }, { "highFocus", 12000.0f }, { "link", 100.0f }, { "mix", 100.0f }, { "trim", 0.0f },
+                { "delta", off }, { "bypass", off } } }),
+    preset ("Acoustic Guitar", "steel strings and body: rings of the top and the pickup, slow to let go",
+            { { { "depth", 45.0f }, { "sharpness", 65.0f }, { "sensitivity", 50.0f }, { "attack", 8.0f }, { "release", 200.0f },
+                { "lowFocus", 120.0f }, { "highFocus", 10000.0f }, { "link", 100.0f }, { "mix", 100.0f }, { "trim", 0.0f },
+                { "delta", off }, { "bypass", off } } }),
+    preset ("Electric Bite", "a distorted guitar's fizz and the cabinet's peaks in the upper mids",
+            { { { "depth", 55.0f }, { "sharpness", 55.0f }, { "sensitivity", 55.0f }, { "attack", 5.0f }, { "release", 150.0f },
+                { "lowFocus", 1000.0f }, { "highFocus", 6000.0f }, { "link", 100.0f }, { "mix", 100.0f }, { "trim", 0.0f },
+                { "delta", off }, { "bypass", off } } }),
+    preset ("Cymbals", "cymbals and overheads: ringing partials from 2 kHz to the top",
+            { { { "depth", 50.0f }, { "sharpness", 60.0f }, { "sensitivity", 55.0f }, { "attack", 3.0f }, { "release", 250.0f },
+                { "lowFocus", 2000.0f }, { "highFocus", 20000.0f }, { "link", 100.0f }, { "mix", 100.0f }, { "trim", 0.0f },
+                { "delta", off }, { "bypass", off } } }),
+    preset ("Mix Bus", "a whole mix or a bus: little depth, only the sharpest peaks, slow",
+            { { { "depth", 20.0f }, { "sharpness", 70.0f }, { "sensitivity", 30.0f }, { "attack", 20.0f }, { "release", 400.0f },
+                { "lowFocus", 60.0f }, { "highFocus", 16000.0f }, { "link", 100.0f }, { "mix", 100.0f }, { "trim", 0.0f },
+                { "delta", off }, { "bypass", off } } }),
+    preset ("Low-Mid Rings", "drum rings, boxy and honky resonances between 80 Hz and 2 kHz, held a while",
+            { { { "depth", 60.0f }, { "sharpness", 50.0f }, { "sensitivity", 50.0f }, { "attack", 15.0f }, { "release", 300.0f },
+                { "lowFocus", 80.0f }, { "highFocus", 2000.0f }, { "link", 100.0f }, { "mix", 100.0f }, { "trim", 0.0f },
+                { "delta", off }, { "bypass", off } } }),
+};
+} // namespace
+
 const std::vector<FactoryPreset>& factoryPresets()
 {
-    // The columns follow the parameter table: depth %, sharpness %, sensitivity %, attack ms,
-    // release ms, low focus Hz, high focus Hz, stereo link %, mix %, trim dB, delta, bypass.
-    static const std::vector<FactoryPreset> presets {
-        { "Gentle", "a light touch for any track: only clear rings and whistles",
-          { 35.0f, 50.0f, 40.0f, 10.0f, 150.0f, 80.0f, 16000.0f, 100.0f, 100.0f, 0.0f, false, false } },
-        { "Lead Vocal", "a sung lead: narrow resonances of the voice and the room, above the chest",
-          { 50.0f, 60.0f, 50.0f, 5.0f, 120.0f, 150.0f, 12000.0f, 100.0f, 100.0f, 0.0f, false, false } },
-        { "Harsh Vocal", "a harsh or sibilant voice, dialogue included: fast, firm cuts from 2 kHz up",
-          { 70.0f, 55.0f, 60.0f, 2.0f, 80.0f, 2000.0f, 12000.0f, 100.0f, 100.0f, 0.0f, false, false } },
-        { "Acoustic Guitar", "steel strings and body: rings of the top and the pickup, slow to let go",
-          { 45.0f, 65.0f, 50.0f, 8.0f, 200.0f, 120.0f, 10000.0f, 100.0f, 100.0f, 0.0f, false, false } },
-        { "Electric Bite", "a distorted guitar's fizz and the cabinet's peaks in the upper mids",
-          { 55.0f, 55.0f, 55.0f, 5.0f, 150.0f, 1000.0f, 6000.0f, 100.0f, 100.0f, 0.0f, false, false } },
-        { "Cymbals", "cymbals and overheads: ringing partials from 2 kHz to the top",
-          { 50.0f, 60.0f, 55.0f, 3.0f, 250.0f, 2000.0f, 20000.0f, 100.0f, 100.0f, 0.0f, false, false } },
-        { "Mix Bus", "a whole mix or a bus: little depth, only the sharpest peaks, slow",
-          { 20.0f, 70.0f, 30.0f, 20.0f, 400.0f, 60.0f, 16000.0f, 100.0f, 100.0f, 0.0f, false, false } },
-        { "Low-Mid Rings", "drum rings, boxy and honky resonances between 80 Hz and 2 kHz, held a while",
-          { 60.0f, 50.0f, 50.0f, 15.0f, 300.0f, 80.0f, 2000.0f, 100.0f, 100.0f, 0.0f, false, false } },
-    };
+    static const std::vector<FactoryPreset> presets (std::begin (presetTable), std::end (presetTable));
     return presets;
 }
 

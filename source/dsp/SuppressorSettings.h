@@ -40,7 +40,7 @@ struct SuppressorSettings
     as they are, switches on above 0.5.
 */
 template <typename RawValue>
-SuppressorSettings settingsFromRawValues (RawValue&& rawValue) noexcept
+constexpr SuppressorSettings settingsFromRawValues (RawValue&& rawValue) noexcept
 {
     SuppressorSettings s;
     std::size_t index = 0;

@@ -8,7 +8,7 @@
 
 // A value outside its parameter's range would be clamped by every host, silently: the preset
 // would not be what its row says.
-TEST (FactoryPresets, EveryValueLiesInItsRangeOnItsStepAndEveryNameIsOnce)
+TEST (FactoryPresets, EachNamesEveryParameterOnceWithAValueInItsRangeOnItsStep)
 {
     std::set<std::string> names;
     for (const auto& preset : factoryPresets())
@@ -16,7 +16,16 @@ TEST (FactoryPresets, EveryValueLiesInItsRangeOnItsStepAndEveryNameIsOnce)
         EXPECT_TRUE (names.insert (preset.name).second) << preset.name << " twice";
         EXPECT_NE (std::string (preset.use), "") << preset.name;
         EXPECT_EQ (findFactoryPreset (preset.name), &preset);
+        // Written by name: every parameter once, and the settings hold what the names say.
+        std::set<std::string> named;
+        for (const auto& [id, value] : preset.values)
+            EXPECT_TRUE (named.insert (id).second) << preset.name << ": " << id << " twice";
+        EXPECT_EQ (named.size(), numParameters) << preset.name;
         const auto values = rawValuesOf (preset.settings);
+        for (const auto& [id, value] : preset.values)
+            for (size_t i = 0; i < numParameters; ++i)
+                if (std::string (parameterTable[i].id) == id)
+                    EXPECT_EQ (values[i], value) << preset.name << ": " << id;
         for (size_t i = 0; i < numParameters; ++i)
         {
             const auto& parameter = parameterTable[i];
