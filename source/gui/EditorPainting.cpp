@@ -5,8 +5,8 @@ namespace
 {
 void drawChassis (juce::Graphics& g, juce::Rectangle<float> r, float radius)
 {
-    juce::ColourGradient body (juce::Colour (0xff1c1f2b), r.getX(), r.getY(), juce::Colour (0xff14161f), r.getX(), r.getBottom(), false);
-    body.addColour (0.6, juce::Colour (0xff14161f));
+    juce::ColourGradient body (partColours::chassisTop, r.getX(), r.getY(), partColours::chassisBottom, r.getX(), r.getBottom(), false);
+    body.addColour (0.6, partColours::chassisBottom);
     g.setGradientFill (body);
     g.fillRoundedRectangle (r, radius);
 
@@ -18,7 +18,7 @@ void drawChassis (juce::Graphics& g, juce::Rectangle<float> r, float radius)
     g.setGradientFill (sheen);
     g.fillRoundedRectangle (r, radius);
 
-    g.setColour (juce::Colour (0xff2a2e3d));
+    g.setColour (partColours::edge);
     g.drawRoundedRectangle (r.getX() + 0.5f, r.getY() + 0.5f, juce::jmax (0.0f, r.getWidth() - 1.0f),
                             juce::jmax (0.0f, r.getHeight() - 1.0f), radius, 1.0f);
 
@@ -32,10 +32,10 @@ void drawRails (juce::Graphics& g, juce::Rectangle<float> r)
     for (const auto railX : { r.getX() - 8.0f, r.getRight() - 8.0f })
     {
         const juce::Rectangle<float> rail (railX, r.getY() + 10.0f, 16.0f, r.getHeight() - 20.0f);
-        g.setColour (juce::Colour (0xff0a0b10));
+        g.setColour (partColours::railGroove);
         g.fillRoundedRectangle (rail, 5.0f);
 
-        g.setColour (juce::Colour (0xff1c1f2b));
+        g.setColour (partColours::railStripe);
         for (auto y = rail.getY() + 3.0f; y < rail.getBottom(); y += 6.0f)
             g.fillRect (rail.getX() + 1.0f, y, rail.getWidth() - 2.0f, 3.0f);
 
@@ -55,8 +55,8 @@ void drawScrews (juce::Graphics& g, juce::Rectangle<float> r, float inset)
         const auto x = corner.x, y = corner.y;
         const juce::Rectangle<float> head (x, y, 13.0f, 13.0f);
 
-        juce::ColourGradient metal (juce::Colour (0xff6a7186), x + 4.16f, y + 3.64f, juce::Colour (0xff0e0f14), x + 13.0f, y + 13.0f, true);
-        metal.addColour (0.55, juce::Colour (0xff363b4a));
+        juce::ColourGradient metal (partColours::screwLight, x + 4.16f, y + 3.64f, partColours::screwDark, x + 13.0f, y + 13.0f, true);
+        metal.addColour (0.55, partColours::screwMid);
         g.setGradientFill (metal);
         g.fillEllipse (head);
 
@@ -81,7 +81,7 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> r, bool accented, floa
     g.setColour (juce::Colours::black.withAlpha (0.35f));
     g.drawRoundedRectangle (r.getX() + 0.5f, r.getY() + 1.5f, w, h, radius, 2.0f);
 
-    g.setColour (accented ? accentDark.withAlpha (0.3f) : juce::Colour (0xff2a2e3d));
+    g.setColour (accented ? accentDark.withAlpha (0.3f) : partColours::edge);
     g.drawRoundedRectangle (r.getX() + 0.5f, r.getY() + 0.5f, w, h, radius, 1.0f);
 
     g.setColour (juce::Colours::white.withAlpha (0.06f));

@@ -165,11 +165,11 @@ void OstrelLookAndFeel::drawLinearSlider (juce::Graphics& g, int xi, int yi, int
     thumb.addRoundedRectangle (x, sliderPos - 5.5f, width, 11.0f, 2.0f, 2.0f);
     shadows.drawForPath (g, juce::DropShadow (juce::Colours::black.withAlpha (0.55f), 5, { 0, 2 }), thumb);
 
-    const auto bottomColour = slider.isMouseOverOrDragging (false) ? accentMid : juce::Colour (0xff5a6280);
+    const auto bottomColour = slider.isMouseOverOrDragging (false) ? accentMid : partColours::faderThumbBottom;
     juce::ColourGradient thumbFill (juce::Colours::white, x, sliderPos - 5.5f, bottomColour, x, sliderPos + 5.5f, false);
-    thumbFill.addColour (0.18, juce::Colour (0xffd7dce6));
-    thumbFill.addColour (0.46, juce::Colour (0xff98a3ba));
-    thumbFill.addColour (0.58, juce::Colour (0xffb7c0d4));
+    thumbFill.addColour (0.18, partColours::faderThumbHigh);
+    thumbFill.addColour (0.46, partColours::faderThumbLow);
+    thumbFill.addColour (0.58, partColours::faderThumbMid);
     g.setGradientFill (thumbFill);
     g.fillPath (thumb);
 
@@ -212,8 +212,7 @@ void OstrelLookAndFeel::drawRotarySlider (juce::Graphics& g, int xi, int yi, int
     bodyPath.addEllipse (body);
     shadows.drawForPath (g, juce::DropShadow (juce::Colours::black.withAlpha (0.6f), 8, { 0, 3 }), bodyPath);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff454b60), body.getTopLeft(),
-                                             juce::Colour (0xff1a1c26), body.getBottomRight(), false));
+    g.setGradientFill (juce::ColourGradient (partColours::knobLight, body.getTopLeft(), partColours::knobDark, body.getBottomRight(), false));
     g.fillEllipse (body);
 
     const auto glowX = body.getX() + 0.32f * d;

@@ -32,7 +32,7 @@ void OstrelLadderMeter::paint (juce::Graphics& g)
     const auto segment = juce::jmax (1, (bounds.getHeight() - 15) / 16);
     for (int i = 0; i < 16; ++i)
     {
-        const auto colour = i <= 10 ? OstrelLookAndFeel::accent : i <= 13 ? juce::Colour (0xffffff00)
+        const auto colour = i <= 10 ? OstrelLookAndFeel::accent : i <= 13 ? partColours::meterWarning
                                                                           : alertColour;
         g.setColour (i < lit ? colour : dimColour.withAlpha (0.15f));
         g.fillRect (bounds.getX(), bounds.getY() + bounds.getHeight() + 1 - (i + 1) * (segment + 1), bounds.getWidth(), segment);
@@ -88,7 +88,7 @@ void OstrelVuArc::paintFaceAndScale (juce::Graphics& g) const
 
     const auto w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
     constexpr auto pi = juce::MathConstants<float>::pi;
-    g.setColour (juce::Colour (0xff030304));
+    g.setColour (partColours::vuFace);
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, 6.0f);
     g.setColour (juce::Colours::black);
     g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (0.0f, w - 1.0f), juce::jmax (0.0f, h - 1.0f), 6.0f, 1.0f);
@@ -100,7 +100,7 @@ void OstrelVuArc::paintFaceAndScale (juce::Graphics& g) const
         g.setColour (colour);
         g.strokePath (arc, juce::PathStrokeType (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     };
-    strokeArc (-pi / 2.0f, pi / 2.0f, juce::Colour (0xff232635));
+    strokeArc (-pi / 2.0f, pi / 2.0f, partColours::vuTrack);
     strokeArc (-pi / 2.0f, pi / 5.0f, OstrelLookAndFeel::accent);
     strokeArc (pi / 5.0f, pi / 2.0f, alertColour);
 }

@@ -247,7 +247,7 @@ void SpectrumView::paintLiveLayers (juce::Graphics& g, const Plot& plot, const P
     g.setColour (OstrelLookAndFeel::accent);
     g.strokePath (outputLine, juce::PathStrokeType (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
 
-    g.setColour (juce::Colour (0xffe5533b).withAlpha (0.85f));
+    g.setColour (partColours::reductionBar.withAlpha (0.85f));
     for (int i = 0; i < numBands; ++i)
     {
         const auto reduction = p.barDb[static_cast<size_t> (i)];

@@ -195,7 +195,7 @@ juce::String drawReportPlot (const RenderResult& result, const juce::File& pngFi
     juce::Image image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
     {
         juce::Graphics g (image);
-        g.fillAll (juce::Colour (0xff14161f));
+        g.fillAll (partColours::chassisBottom);
 
         g.setColour (velmoTheme.accent);
         g.setFont (displayFont (30.0f));
