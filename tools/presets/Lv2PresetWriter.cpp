@@ -6,6 +6,7 @@
 // usage: velmo-lv2-preset-writer BUNDLE.lv2   (with the bundle's folder on LV2_PATH)
 #include "FactoryPresets.h"
 #include "Lv2Host.h"
+#include "PresetTurtle.h"
 
 #include <fstream>
 #include <iostream>
@@ -55,7 +56,7 @@ bool savedStateText (Lv2World& world, const LilvPlugin* plugin, const FactoryPre
     if (state.values.size() != 1 || found == state.values.end() || found->second.type != world.urids.map (LV2_ATOM__String))
         return false;
     text.assign (found->second.bytes.data()); // a base64 string, ended by a zero byte
-    return text.find_first_of ("\"\\\n") == std::string::npos;
+    return true;
 }
 
 int fail (const std::string& message)
@@ -79,14 +80,10 @@ int main (int argc, char** argv)
         return fail (pluginUri + " is not on LV2_PATH");
 
     std::ostringstream presets, manifestPart;
-    presets << "@prefix atom:  <http://lv2plug.in/ns/ext/atom#> .\n"
-            << "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
-            << "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
-            << "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
-            << "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
-            << "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n"
+    const auto stateProperty = pluginUri + ":StateString";
+    presets << preset_turtle::prefixes()
             // The one property of the plug-in's saved state, described for validators.
-            << "<" << pluginUri << ":StateString>\n\ta rdf:Property ;\n\trdfs:label \"Velmo state\" ;\n"
+            << "<" << stateProperty << ">\n\ta rdf:Property ;\n\trdfs:label \"Velmo state\" ;\n"
             << "\trdfs:comment \"The plug-in's saved state, base64-encoded.\" ;\n\trdfs:range atom:String .\n\n";
     manifestPart << manifestMarker << "\n";
     for (const auto& preset : factoryPresets())
@@ -95,11 +92,8 @@ int main (int argc, char** argv)
         if (! savedStateText (world, plugin, preset, state))
             return fail (std::string ("the plug-in saved no usable state for ") + preset.name);
         const auto uri = presetUri (preset.name);
-        presets << "<" << uri << ">\n\ta pset:Preset ;\n\tlv2:appliesTo <" << pluginUri << "> ;\n"
-                << "\trdfs:label \"" << preset.name << "\" ;\n\trdfs:comment \"" << preset.use << "\" ;\n"
-                << "\tstate:state [\n\t\t<" << pluginUri << ":StateString> \"" << state << "\"\n\t] .\n\n";
-        manifestPart << "\n<" << uri << ">\n\ta pset:Preset ;\n\tlv2:appliesTo <" << pluginUri << "> ;\n"
-                     << "\trdfs:seeAlso <presets.ttl> .\n";
+        presets << preset_turtle::presetDescription (uri, pluginUri, preset.name, preset.use, stateProperty, state);
+        manifestPart << preset_turtle::manifestEntry (uri, pluginUri);
     }
 
     // The manifest as the build wrote it (without a presets' part from an earlier run), then ours.
