@@ -33,7 +33,7 @@ FlacMetadata FlacMetadata::readFrom (const juce::File& file)
     if (iterator == nullptr)
         return metadata;
     bool hasComments = false;
-    if (FLAC__metadata_simple_iterator_init (iterator, native_name::nativePath (file).c_str(), true, false))
+    if (FLAC__metadata_simple_iterator_init (iterator, native_name::libraryPath (file).c_str(), true, false))
     {
         do
         {

@@ -108,7 +108,7 @@ InputExtent measureFlac (const juce::File& file)
                                                                                            &FLAC__stream_decoder_delete);
     FlacWalk walk;
     if (decoder == nullptr
-        || FLAC__stream_decoder_init_file (decoder.get(), native_name::nativePath (file).c_str(), ignoreAudio, noteStreamInfo, noteFault, &walk)
+        || FLAC__stream_decoder_init_file (decoder.get(), native_name::libraryPath (file).c_str(), ignoreAudio, noteStreamInfo, noteFault, &walk)
                != FLAC__STREAM_DECODER_INIT_STATUS_OK
         || ! FLAC__stream_decoder_process_until_end_of_metadata (decoder.get()))
         return {};

@@ -2,14 +2,14 @@
 
 #include <array>
 #include <atomic>
-#include <climits>
-#include <csignal>
-#include <cstring>
 #include <mutex>
-#include <unistd.h>
+#include <string>
 
+// The part of the interruption rules every system shares: the table of hidden files, and the
+// request. Installing the handlers is each system's own (InterruptionPosix, InterruptionWindows).
 namespace
 {
+constexpr std::size_t maxPath = 4096;
 std::atomic<int> received { 0 };
 static_assert (std::atomic<int>::is_always_lock_free, "set from a signal handler");
 
@@ -28,7 +28,7 @@ enum SlotState : int
 struct HiddenFile
 {
     std::atomic<int> state { unused };
-    char path[PATH_MAX] = {};
+    NativeChar path[maxPath] = {};
 };
 struct SlotBlock
 {
@@ -64,38 +64,22 @@ SlotBlock* blockFor (int index, bool add)
     return block;
 }
 
-extern "C"
-{
-static void noteSignal (int number)
-{
-    int none = 0;
-    if (received.compare_exchange_strong (none, number))
-        return;
-    // Asked twice: no waiting for the cleanup.
-    for (auto* block = &firstBlock; block != nullptr; block = block->next.load (std::memory_order_acquire))
-        for (auto& file : block->files)
-            if (file.state.load (std::memory_order_acquire) == live)
-                ::unlink (file.path);
-    _exit (128 + number);
-}
-}
 } // namespace
 
 namespace interruption
 {
-void installHandlers()
+bool noteRequest (int number) noexcept
 {
-    struct sigaction action = {};
-    action.sa_handler = noteSignal;
-    sigemptyset (&action.sa_mask);
-    for (const int number : { SIGINT, SIGTERM, SIGHUP })
-        sigaction (number, &action, nullptr);
-    // A file size limit (ulimit -f) then fails the write, which is reported, instead of killing
-    // the program with its hidden file left behind.
-    std::signal (SIGXFSZ, SIG_IGN);
-    // The same for a closed pipe downstream: the write fails with EPIPE and the run ends with
-    // one line and its own status.
-    std::signal (SIGPIPE, SIG_IGN);
+    int none = 0;
+    return received.compare_exchange_strong (none, number);
+}
+
+void removeLiveFiles (void (*removeFile) (const NativeChar*) noexcept) noexcept
+{
+    for (auto* block = &firstBlock; block != nullptr; block = block->next.load (std::memory_order_acquire))
+        for (auto& file : block->files)
+            if (file.state.load (std::memory_order_acquire) == live)
+                removeFile (file.path);
 }
 
 int signalNumber() noexcept
@@ -103,9 +87,10 @@ int signalNumber() noexcept
     return received.load();
 }
 
-int removeOnSecondSignal (const char* path) noexcept
+int removeOnSecondSignal (const NativeChar* path) noexcept
 {
-    if (std::strlen (path) >= PATH_MAX)
+    const auto length = std::char_traits<NativeChar>::length (path);
+    if (length >= maxPath)
         return -1;
     const int slot = slotsHandedOut.fetch_add (1);
     SlotBlock* block = nullptr;
@@ -119,7 +104,7 @@ int removeOnSecondSignal (const char* path) noexcept
     }
     auto& file = block->files[static_cast<size_t> (slot % SlotBlock::size)];
     file.state.store (filling, std::memory_order_relaxed);
-    std::strcpy (file.path, path);
+    std::char_traits<NativeChar>::copy (file.path, path, length + 1);
     file.state.store (live, std::memory_order_release);
     return slot;
 }

@@ -1,69 +1,16 @@
 #include "OutputFile.h"
 
+#include "FileSystem.h"
 #include "Interruption.h"
-#include "NativeName.h"
 #include "RenderOptions.h"
 
 #include <atomic>
-#include <mutex>
-#include <cerrno>
-#include <climits>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <mutex>
 
 namespace
 {
 std::atomic<bool> pipeWasClosed { false };
-
-juce::String errnoText (int number)
-{
-    return juce::String::fromUTF8 (std::strerror (number));
-}
-
-/** The path with every symbolic link and ./.. resolved; for a file not there yet, its folder's. */
-std::string resolvedPath (const juce::File& file)
-{
-    char resolved[PATH_MAX];
-    if (realpath (native_name::nativePath (file).c_str(), resolved) != nullptr)
-        return resolved;
-    if (realpath (native_name::nativePath (file.getParentDirectory()).c_str(), resolved) != nullptr)
-        return std::string (resolved) + "/" + native_name::toBytes (file.getFileName());
-    return native_name::nativePath (file);
-}
-
-/** The file a write to this path lands in: a symbolic link is followed (even to a file not
-    there yet), so the link stays and its target is replaced, as cp and sox do. */
-juce::File writeDestination (const juce::File& target)
-{
-    auto path = target;
-    for (int hops = 0; hops < 40; ++hops)
-    {
-        struct stat info = {};
-        if (lstat (native_name::nativePath (path).c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
-            return path;
-        char link[PATH_MAX];
-        const auto length = readlink (native_name::nativePath (path).c_str(), link, sizeof (link) - 1);
-        if (length < 0)
-            return path;
-        link[length] = '\0';
-        path = path.getParentDirectory().getChildFile (native_name::fromBytes (link));
-    }
-    return path;
-}
-
-/** Syncs a folder, so a rename in it survives a crash. Some file systems cannot sync a
-    folder at all; that is no failure. */
-int syncFolder (const juce::File& folder)
-{
-    const int fd = ::open (native_name::nativePath (folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const int result = fsync (fd) == 0 || errno == EINVAL ? 0 : errno;
-    ::close (fd);
-    return result;
-}
 } // namespace
 
 namespace output_files
@@ -85,29 +32,18 @@ bool writeStandardOutput (const juce::String& text)
     if (standardOutputFailure.isNotEmpty())
         return false;
     const auto whole = native_name::toBytes (text);
-    const char* bytes = whole.data();
-    auto left = whole.size();
-    while (left > 0)
+    if (const auto error = file_system::writeAll (file_system::standardOutput(), whole.data(), whole.size()); error != 0)
     {
-        const auto n = ::write (STDOUT_FILENO, bytes, left);
-        if (n >= 0)
+        if (file_system::isClosedPipe (error))
         {
-            bytes += n;
-            left -= static_cast<size_t> (n);
+            pipeWasClosed = true;
+            standardOutputFailure = "standard output was closed (the program reading it stopped)";
         }
-        else if (errno != EINTR)
+        else
         {
-            if (errno == EPIPE)
-            {
-                pipeWasClosed = true;
-                standardOutputFailure = "standard output was closed (the program reading it stopped)";
-            }
-            else
-            {
-                standardOutputFailure = "cannot write standard output: " + errnoText (errno);
-            }
-            return false;
+            standardOutputFailure = "cannot write standard output: " + file_system::describe (error);
         }
+        return false;
     }
     return true;
 }
@@ -120,11 +56,7 @@ juce::String standardOutputProblem()
 
 bool sameFile (const juce::File& a, const juce::File& b)
 {
-    struct stat infoA = {};
-    struct stat infoB = {};
-    if (stat (native_name::nativePath (a).c_str(), &infoA) == 0 && stat (native_name::nativePath (b).c_str(), &infoB) == 0)
-        return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
-    return resolvedPath (a) == resolvedPath (b);
+    return file_system::sameFile (a, b);
 }
 
 std::optional<juce::String> checkOutputs (const std::vector<juce::File>& inputs, const std::vector<juce::File>& outputs)
@@ -143,14 +75,14 @@ std::optional<juce::String> checkOutputs (const std::vector<juce::File>& inputs,
 } // namespace output_files
 
 //==============================================================================
-/** A file descriptor behind a buffer, remembering its first failure instead of dropping it. */
+/** A file behind a buffer, remembering its first failure instead of dropping it. */
 class OutputFile::Stream final : public juce::OutputStream
 {
 public:
-    /** hiddenFile: the file to rename over the target, with its slot for the signal handler;
-        none when the target is written in place. */
-    Stream (int descriptor, juce::File hiddenFile, int slot)
-        : fd (descriptor), hidden (std::move (hiddenFile)), renamed (hidden != juce::File()), cleanupSlot (slot)
+    /** hiddenFile: the file to put over the target, with its slot for the interruption
+        handler; none when the target is written in place. */
+    Stream (file_system::Handle handle, juce::File hiddenFile, int slot)
+        : file (handle), hidden (std::move (hiddenFile)), replacesTarget (hidden != juce::File()), cleanupSlot (slot)
     {
         buffer.resize (1 << 20);
     }
@@ -182,9 +114,9 @@ public:
         if (newPosition == position)
             return true;
         flushBuffer();
-        if (lseek (fd, static_cast<off_t> (newPosition), SEEK_SET) < 0)
+        if (const auto failure = file_system::seek (file, newPosition); failure != 0)
         {
-            fail (errno);
+            fail (failure);
             return false;
         }
         position = newPosition;
@@ -201,71 +133,64 @@ public:
         return pending == 0 || writeAll (buffer.data(), pending);
     }
 
-    /** Flushes, syncs (a regular file) and closes: 0, or the errno of the first failure. */
-    int finish (bool sync)
+    /** Flushes, syncs (a file that replaces the target) and closes: 0, or the first failure. */
+    file_system::Error finish (bool sync)
     {
         flushBuffer();
-        if (error == 0 && sync && fsync (fd) != 0)
-            fail (errno);
-        if (! closeFile())
-            fail (errno);
+        if (error == 0 && sync)
+            if (const auto failure = file_system::sync (file); failure != 0)
+                fail (failure);
+        if (const auto failure = closeFile(); failure != 0)
+            fail (failure);
         return error;
     }
 
-    /** Renames the hidden file over the target: 0 or errno. */
-    int replace (const juce::File& destination)
+    /** Puts the hidden file over the target: 0 or the error. */
+    file_system::Error replace (const juce::File& destination)
     {
-        if (::rename (native_name::nativePath (hidden).c_str(), native_name::nativePath (destination).c_str()) != 0)
-            return errno;
+        if (const auto failure = file_system::replace (hidden, destination); failure != 0)
+            return failure;
         forgetHidden();
         return 0;
     }
 
     void removeHidden()
     {
-        if (renamed && hidden != juce::File())
-            ::unlink (native_name::nativePath (hidden).c_str());
+        if (replacesTarget && hidden != juce::File())
+            file_system::remove (hidden);
         forgetHidden();
     }
 
-    bool writesInPlace() const { return ! renamed; }
+    bool writesInPlace() const { return ! replacesTarget; }
 
-    int error = 0;
+    file_system::Error error = 0;
 
 private:
     bool writeAll (const char* data, size_t size)
     {
-        while (size > 0)
+        if (const auto failure = file_system::writeAll (file, data, size); failure != 0)
         {
-            const auto written = ::write (fd, data, size);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-            {
-                fail (written < 0 ? errno : EIO);
-                return false;
-            }
-            data += written;
-            size -= static_cast<size_t> (written);
+            fail (failure);
+            return false;
         }
         return true;
     }
 
-    void fail (int number)
+    void fail (file_system::Error failure)
     {
         if (error == 0)
-            error = number;
-        if (number == EPIPE)
+            error = failure;
+        if (file_system::isClosedPipe (failure))
             pipeWasClosed = true;
     }
 
-    bool closeFile()
+    file_system::Error closeFile()
     {
-        if (fd < 0)
-            return true;
-        const bool closed = ::close (fd) == 0;
-        fd = -1;
-        return closed;
+        if (file == file_system::noHandle())
+            return 0;
+        const auto result = file_system::close (file);
+        file = file_system::noHandle();
+        return result;
     }
 
     void forgetHidden()
@@ -275,9 +200,9 @@ private:
         hidden = juce::File();
     }
 
-    int fd;
+    file_system::Handle file;
     juce::File hidden;
-    const bool renamed; // false: the target is written in place (a device)
+    const bool replacesTarget; // false: the target is written in place (standard output, a device)
     int cleanupSlot;
     std::vector<char> buffer;
     size_t used = 0;
@@ -309,36 +234,38 @@ OutputFile::~OutputFile() = default;
 juce::String OutputFile::open()
 {
     const auto cannot = [this] (const juce::String& why) { return "cannot write " + target.getFullPathName() + ": " + why; };
+    file_system::Error error = 0;
     if (target == standardOutput())
     {
-        const int fd = ::fcntl (STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
-        if (fd < 0)
-            return cannot (errnoText (errno));
-        file = std::make_unique<Stream> (fd, juce::File(), -1);
+        const auto handle = file_system::duplicateStandardOutput (error);
+        if (handle == file_system::noHandle())
+            return cannot (file_system::describe (error));
+        file = std::make_unique<Stream> (handle, juce::File(), -1);
         return {};
     }
 
-    const auto destination = writeDestination (target);
-    struct stat existing = {};
-    const bool exists = stat (native_name::nativePath (destination).c_str(), &existing) == 0;
-    if (exists && S_ISDIR (existing.st_mode))
+    const auto destination = file_system::writeDestination (target);
+    const auto kind = file_system::kindOf (destination);
+    if (kind == file_system::Kind::folder)
         return cannot ("it is a folder");
 
     // A device (say /dev/null) is written where it is: there is no file to keep safe, and
-    // renaming over it would replace the device.
-    if (exists && ! S_ISREG (existing.st_mode))
+    // replacing it would replace the device.
+    if (kind == file_system::Kind::other)
     {
-        const int fd = ::open (native_name::nativePath (destination).c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0)
-            return cannot (errnoText (errno));
-        file = std::make_unique<Stream> (fd, juce::File(), -1);
+        const auto handle = file_system::openInPlace (destination, error);
+        if (handle == file_system::noHandle())
+            return cannot (file_system::describe (error));
+        file = std::make_unique<Stream> (handle, juce::File(), -1);
         return {};
     }
 
-    // Renaming over a file needs only its folder's permission; a file the user could not
-    // write in place is refused, as cp and sox refuse it.
-    if (exists && ::faccessat (AT_FDCWD, native_name::nativePath (destination).c_str(), W_OK, AT_EACCESS) != 0)
-        return cannot (errnoText (errno) + "; the old file was left as it was");
+    // Replacing a file needs only its folder's permission; a file the user could not write
+    // in place is refused, as cp and sox refuse it.
+    const bool exists = kind == file_system::Kind::file;
+    if (exists)
+        if (const auto refusal = file_system::mayReplace (destination); refusal != 0)
+            return cannot (file_system::describe (refusal) + "; the old file was left as it was");
 
     const auto folder = destination.getParentDirectory();
     if (native_name::isFile (folder))
@@ -350,27 +277,20 @@ juce::String OutputFile::open()
     {
         const auto suffix = attempt == 1 ? juce::String (".partial") : ".partial" + juce::String (attempt);
         const auto hidden = folder.getChildFile ("." + destination.getFileNameWithoutExtension() + suffix + destination.getFileExtension());
-        // Noted for a second signal before it exists, so there is no moment in which the file
-        // is there and a handler does not know it.
+        // Noted for a second interruption before it exists, so there is no moment in which the
+        // file is there and a handler does not know it.
         const int slot = interruption::removeOnSecondSignal (native_name::nativePath (hidden).c_str());
-        const int fd = ::open (native_name::nativePath (hidden).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0)
+        const auto handle = file_system::createNew (hidden, error);
+        if (handle == file_system::noHandle())
         {
-            const int error = errno;
             interruption::forget (slot);
-            if (error == EEXIST && attempt < 100)
+            if (file_system::isAlreadyThere (error) && attempt < 100)
                 continue;
-            return cannot ("cannot create a file in " + folder.getFullPathName() + ": " + errnoText (error));
+            return cannot ("cannot create a file in " + folder.getFullPathName() + ": " + file_system::describe (error));
         }
-        // A replaced file keeps its owner and group where the user may give them (root both,
-        // anyone a group of their own), then its permissions.
         if (exists)
-        {
-            if (fchown (fd, existing.st_uid, existing.st_gid) != 0)
-                juce::ignoreUnused (fchown (fd, static_cast<uid_t> (-1), existing.st_gid));
-            fchmod (fd, existing.st_mode & 0777);
-        }
-        file = std::make_unique<Stream> (fd, hidden, slot);
+            file_system::keepAttributes (handle, destination);
+        file = std::make_unique<Stream> (handle, hidden, slot);
         return {};
     }
 }
@@ -388,7 +308,7 @@ std::unique_ptr<juce::OutputStream> OutputFile::borrowStream()
 
 juce::String OutputFile::failure() const
 {
-    return file != nullptr && file->error != 0 ? errnoText (file->error) : juce::String();
+    return file != nullptr && file->error != 0 ? file_system::describe (file->error) : juce::String();
 }
 
 juce::String OutputFile::commit()
@@ -396,28 +316,28 @@ juce::String OutputFile::commit()
     if (file == nullptr)
         return "cannot write " + target.getFullPathName() + ": it was never opened";
 
-    const auto destination = writeDestination (target);
+    const auto destination = file_system::writeDestination (target);
     const bool inPlace = file->writesInPlace();
-    const auto unchanged = inPlace                      ? juce::String()
+    const auto unchanged = inPlace                             ? juce::String()
                            : native_name::isFile (destination) ? juce::String ("; the old file was left as it was")
-                                                        : juce::String ("; nothing was written");
+                                                               : juce::String ("; nothing was written");
 
-    if (const int error = file->finish (! inPlace); error != 0)
+    if (const auto error = file->finish (! inPlace); error != 0)
     {
         discard();
-        if (error == EPIPE)
+        if (file_system::isClosedPipe (error))
             return "standard output was closed (the program reading it stopped); rendering stopped";
-        return "cannot write " + target.getFullPathName() + ": " + errnoText (error) + unchanged;
+        return "cannot write " + target.getFullPathName() + ": " + file_system::describe (error) + unchanged;
     }
     if (inPlace)
         return {};
-    if (const int error = file->replace (destination); error != 0)
+    if (const auto error = file->replace (destination); error != 0)
     {
         discard();
-        return "cannot put " + target.getFullPathName() + " in place: " + errnoText (error) + unchanged;
+        return "cannot put " + target.getFullPathName() + " in place: " + file_system::describe (error) + unchanged;
     }
-    if (const int error = syncFolder (destination.getParentDirectory()); error != 0)
-        return target.getFullPathName() + " was written, but its folder could not be synced: " + errnoText (error);
+    if (const auto error = file_system::syncFolder (destination.getParentDirectory()); error != 0)
+        return target.getFullPathName() + " was written, but its folder could not be synced: " + file_system::describe (error);
     return {};
 }
 

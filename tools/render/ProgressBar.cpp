@@ -1,14 +1,14 @@
 #include "ProgressBar.h"
-#include "NativeName.h"
+
+#include "FileSystem.h"
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace
 {
 bool stderrIsTerminal()
 {
-    return ::isatty (STDERR_FILENO) != 0;
+    return file_system::standardErrorIsTerminal();
 }
 
 /** Rewrites the current line of stderr: a label, a 30-cell bar and the percentage, then extra. */
@@ -76,7 +76,7 @@ void BatchProgressBar::clear()
 {
     if (! enabled || ! drawn)
         return;
-    std::fputs ("\r\033[K", stderr);
+    std::fputs (file_system::eraseLine(), stderr);
     std::fflush (stderr);
     drawn = false;
 }

@@ -1,12 +1,8 @@
 #include "StreamWav.h"
-#include "NativeName.h"
 
-#include <cerrno>
+#include "FileSystem.h"
+
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -30,12 +26,12 @@ bool isTag (const char* p, const char* tag)
 } // namespace
 
 //==============================================================================
-SequentialInput::SequentialInput (int descriptor, bool owned) : fd (descriptor), ownsDescriptor (owned) {}
+SequentialInput::SequentialInput (file_system::Handle source, bool owned) : handle (source), ownsHandle (owned) {}
 
 SequentialInput::~SequentialInput()
 {
-    if (ownsDescriptor && fd >= 0)
-        ::close (fd);
+    if (ownsHandle && handle != file_system::noHandle())
+        file_system::close (handle);
 }
 
 int SequentialInput::read (void* destination, int size)
@@ -44,32 +40,11 @@ int SequentialInput::read (void* destination, int size)
     int got = 0;
     while (got < size && ! ended)
     {
-        const auto n = ::read (fd, bytes + got, static_cast<size_t> (size - got));
+        const auto n = file_system::readSome (handle, bytes + got, static_cast<size_t> (size - got), failure);
         if (n > 0)
-        {
             got += static_cast<int> (n);
-        }
-        else if (n == 0)
-        {
-            ended = true;
-        }
-        else if (errno == EINTR)
-        {
-            continue;
-        }
-        else if (errno == EAGAIN || errno == EWOULDBLOCK)
-        {
-            // Left non-blocking by whoever opened it: wait until there is more, as a blocking read would.
-            pollfd readable { fd, POLLIN, 0 };
-            while (::poll (&readable, 1, -1) < 0 && errno == EINTR)
-            {
-            }
-        }
         else
-        {
-            failure = errno;
-            ended = true;
-        }
+            ended = true; // the end, or a failure that readError() tells
     }
     position += got;
     return got;
@@ -77,26 +52,25 @@ int SequentialInput::read (void* destination, int size)
 
 juce::String SequentialInput::readError() const
 {
-    return failure == 0 ? juce::String() : juce::String (std::strerror (failure));
+    return failure == 0 ? juce::String() : file_system::describe (failure);
 }
 
 std::unique_ptr<SequentialInput> makeStandardInputStream()
 {
-    return std::make_unique<SequentialInput> (STDIN_FILENO, false);
+    return std::make_unique<SequentialInput> (file_system::standardInput(), false);
 }
 
 std::unique_ptr<SequentialInput> openSequentialInput (const juce::File& file)
 {
-    const auto fd = ::open (native_name::nativePath (file).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const auto handle = file_system::openForReadingInOrder (file);
+    if (handle == file_system::noHandle())
         return nullptr;
-    return std::make_unique<SequentialInput> (fd, true);
+    return std::make_unique<SequentialInput> (handle, true);
 }
 
 bool canSeek (const juce::File& file)
 {
-    struct stat info {};
-    return ::stat (native_name::nativePath (file).c_str(), &info) == 0 && S_ISREG (info.st_mode);
+    return file_system::canSeek (file);
 }
 
 //==============================================================================

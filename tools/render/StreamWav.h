@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileSystem.h"
 #include "SourceFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -21,7 +22,7 @@
 class SequentialInput final : public juce::InputStream
 {
 public:
-    SequentialInput (int descriptor, bool owned);
+    SequentialInput (file_system::Handle source, bool owned);
     ~SequentialInput() override;
 
     juce::int64 getTotalLength() override { return -1; }
@@ -34,11 +35,11 @@ public:
     juce::String readError() const;
 
 private:
-    int fd;
-    bool ownsDescriptor;
+    file_system::Handle handle;
+    bool ownsHandle;
     juce::int64 position = 0;
     bool ended = false;
-    int failure = 0;
+    file_system::Error failure = 0;
 };
 
 /** Standard input (not owned), read with read(2) and nothing buffered ahead of what is asked. */

@@ -122,9 +122,14 @@ std::string toBytes (const juce::String& text)
     return bytes;
 }
 
-std::string nativePath (const juce::File& file)
+NativePath nativePath (const juce::File& file)
 {
     return toBytes (file.getFullPathName());
+}
+
+std::string libraryPath (const juce::File& file)
+{
+    return nativePath (file);
 }
 
 juce::File workingFolder()

@@ -1,0 +1,253 @@
+// The renderer's system calls on Linux (and any POSIX system).
+#include "FileSystem.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace file_system
+{
+namespace
+{
+const char* path (const juce::File& file, std::string& holder)
+{
+    holder = native_name::nativePath (file);
+    return holder.c_str();
+}
+
+/** The path with every symbolic link and ./.. resolved; for a file not there yet, its folder's. */
+std::string resolvedPath (const juce::File& file)
+{
+    char resolved[PATH_MAX];
+    if (realpath (native_name::nativePath (file).c_str(), resolved) != nullptr)
+        return resolved;
+    if (realpath (native_name::nativePath (file.getParentDirectory()).c_str(), resolved) != nullptr)
+        return std::string (resolved) + "/" + native_name::toBytes (file.getFileName());
+    return native_name::nativePath (file);
+}
+} // namespace
+
+Handle noHandle() noexcept
+{
+    return -1;
+}
+
+Error lastError() noexcept
+{
+    return errno;
+}
+
+juce::String describe (Error error)
+{
+    return juce::String::fromUTF8 (std::strerror (error));
+}
+
+bool isClosedPipe (Error error) noexcept
+{
+    return error == EPIPE;
+}
+
+//==============================================================================
+Handle standardInput() noexcept
+{
+    return STDIN_FILENO;
+}
+
+Handle openForReadingInOrder (const juce::File& file)
+{
+    std::string holder;
+    return ::open (path (file, holder), O_RDONLY | O_CLOEXEC);
+}
+
+bool canSeek (const juce::File& file)
+{
+    struct stat info {};
+    std::string holder;
+    return ::stat (path (file, holder), &info) == 0 && S_ISREG (info.st_mode);
+}
+
+long readSome (Handle handle, void* destination, size_t size, Error& error) noexcept
+{
+    for (;;)
+    {
+        const auto n = ::read (handle, destination, size);
+        if (n >= 0)
+            return static_cast<long> (n);
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+        {
+            // Left non-blocking by whoever opened it: wait until there is more, as a blocking read would.
+            pollfd readable { handle, POLLIN, 0 };
+            while (::poll (&readable, 1, -1) < 0 && errno == EINTR)
+            {
+            }
+            continue;
+        }
+        error = errno;
+        return -1;
+    }
+}
+
+//==============================================================================
+Handle duplicateStandardOutput (Error& error)
+{
+    const int fd = ::fcntl (STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        error = errno;
+    return fd;
+}
+
+Handle standardOutput() noexcept
+{
+    return STDOUT_FILENO;
+}
+
+Handle createNew (const juce::File& file, Error& error)
+{
+    std::string holder;
+    const int fd = ::open (path (file, holder), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        error = errno;
+    return fd;
+}
+
+bool isAlreadyThere (Error error) noexcept
+{
+    return error == EEXIST;
+}
+
+Handle openInPlace (const juce::File& file, Error& error)
+{
+    std::string holder;
+    const int fd = ::open (path (file, holder), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        error = errno;
+    return fd;
+}
+
+Error writeAll (Handle handle, const char* data, size_t size) noexcept
+{
+    while (size > 0)
+    {
+        const auto written = ::write (handle, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? errno : EIO;
+        data += written;
+        size -= static_cast<size_t> (written);
+    }
+    return 0;
+}
+
+Error seek (Handle handle, juce::int64 position) noexcept
+{
+    return lseek (handle, static_cast<off_t> (position), SEEK_SET) < 0 ? errno : 0;
+}
+
+Error sync (Handle handle) noexcept
+{
+    return fsync (handle) == 0 ? 0 : errno;
+}
+
+Error close (Handle handle) noexcept
+{
+    return ::close (handle) == 0 ? 0 : errno;
+}
+
+//==============================================================================
+Kind kindOf (const juce::File& file)
+{
+    struct stat info {};
+    std::string holder;
+    if (::stat (path (file, holder), &info) != 0)
+        return Kind::missing;
+    return S_ISREG (info.st_mode) ? Kind::file : S_ISDIR (info.st_mode) ? Kind::folder : Kind::other;
+}
+
+juce::File writeDestination (const juce::File& target)
+{
+    auto destination = target;
+    for (int hops = 0; hops < 40; ++hops)
+    {
+        struct stat info = {};
+        std::string holder;
+        if (lstat (path (destination, holder), &info) != 0 || ! S_ISLNK (info.st_mode))
+            return destination;
+        char link[PATH_MAX];
+        const auto length = readlink (holder.c_str(), link, sizeof (link) - 1);
+        if (length < 0)
+            return destination;
+        link[length] = '\0';
+        destination = destination.getParentDirectory().getChildFile (native_name::fromBytes (link));
+    }
+    return destination;
+}
+
+Error mayReplace (const juce::File& existing)
+{
+    std::string holder;
+    return ::faccessat (AT_FDCWD, path (existing, holder), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+void keepAttributes (Handle newFile, const juce::File& replaced)
+{
+    struct stat existing = {};
+    std::string holder;
+    if (::stat (path (replaced, holder), &existing) != 0)
+        return;
+    // Owner and group where the user may give them (root both, anyone a group of their own),
+    // then the permissions.
+    if (fchown (newFile, existing.st_uid, existing.st_gid) != 0)
+        juce::ignoreUnused (fchown (newFile, static_cast<uid_t> (-1), existing.st_gid));
+    fchmod (newFile, existing.st_mode & 0777);
+}
+
+Error replace (const juce::File& newFile, const juce::File& target)
+{
+    return ::rename (native_name::nativePath (newFile).c_str(), native_name::nativePath (target).c_str()) == 0 ? 0 : errno;
+}
+
+void remove (const juce::File& file) noexcept
+{
+    ::unlink (native_name::nativePath (file).c_str());
+}
+
+Error syncFolder (const juce::File& folder)
+{
+    // Some file systems cannot sync a folder at all; that is no failure.
+    std::string holder;
+    const int fd = ::open (path (folder, holder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const Error result = fsync (fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close (fd);
+    return result;
+}
+
+bool sameFile (const juce::File& a, const juce::File& b)
+{
+    struct stat infoA = {};
+    struct stat infoB = {};
+    std::string holderA, holderB;
+    if (stat (path (a, holderA), &infoA) == 0 && stat (path (b, holderB), &infoB) == 0)
+        return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+    return resolvedPath (a) == resolvedPath (b);
+}
+
+//==============================================================================
+bool standardErrorIsTerminal()
+{
+    return ::isatty (STDERR_FILENO) != 0;
+}
+
+const char* eraseLine() noexcept
+{
+    return "\r\033[K";
+}
+} // namespace file_system
