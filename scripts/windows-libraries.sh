@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the C libraries the Windows build links statically and Debian ships no MinGW build of
-# (libpng, libjpeg), from Debian's own source packages, into the user's cache. Debian's MinGW zlib
+# (libpng, libjpeg, and libFLAC for the renderer), from Debian's own source packages, into the
+# user's cache. Debian's MinGW zlib
 # (libz-mingw-w64-dev) is used as it is. Idempotent: a finished build is kept, keyed by the
 # source versions, and this returns at once.
 #   scripts/windows-libraries.sh        prints the folder that holds them (lib/, include/)
@@ -9,7 +10,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/velmo/windows-libraries"
 # Source package and version, as bookworm's archive has them.
-sources=(libpng1.6=1.6.39-2+deb12u5 libjpeg-turbo=1:2.1.5-2)
+sources=(libpng1.6=1.6.39-2+deb12u5 libjpeg-turbo=1:2.1.5-2 flac=1.4.2+ds-2)
 key="$( (printf "%s\n" "${sources[@]}"; cat "$0") | sha256sum | cut -c1-12)"
 prefix="$cache/$key"
 if [ -f "$prefix/.complete" ]; then
@@ -48,6 +49,10 @@ rm -rf "$prefix"
 build libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON
 # Only the decoder's plain C code: the framework reads JPEG pictures, the plug-in shows none.
 build libjpeg-turbo -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
+# The library only (no programs, no C++ wrapper, no Ogg container): what the renderer links.
+# MinGW has no stack-protector library to link, and fortified sources need one.
+build flac -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF \
+      -DINSTALL_MANPAGES=OFF -DWITH_OGG=OFF -DWITH_STACK_PROTECTOR=OFF -DWITH_FORTIFY_SOURCE=OFF
 # The framework includes jpeglib.h inside a namespace of its own and uses that namespace's
 # `boolean`. Once <windows.h> has declared ::boolean, the Windows jconfig.h declares none, and
 # the framework's JPEG code does not compile with MinGW (it handles this for MSVC and clang only).

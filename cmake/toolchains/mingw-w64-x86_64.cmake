@@ -19,3 +19,5 @@ set (CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set (CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set (CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set (CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# zlib comes as both libz.a and the DLL's import library libz.dll.a: the static one.
+set (ZLIB_USE_STATIC_LIBS ON)

@@ -8,8 +8,12 @@
 #   states      a state saved on Linux loads on Windows to the same values and sound, and back
 #   window      the window opens, paints and moves, its language switch writes the settings file,
 #               and closing and opening it ten times leaves the host running
+#   renderer    velmo-render.exe (RENDER_EXE): its demo; a render within float rounding of the
+#               Linux render; a pipe that gives the file's samples; a clash with an input by another
+#               spelling refused; a failed write and a Ctrl-C that keep the old file and leave no
+#               hidden file; names outside ASCII
 set -euo pipefail
-step="$1" work="$(realpath -m "$2")" bundle="$3" host_exe="$4" linux_tree="$(realpath "$5")"
+step="$1" work="$(realpath -m "$2")" bundle="$3" host_exe="$4" linux_tree="$(realpath "$5")" render_exe="${6:-}"
 
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export PATH="/usr/lib/wine:$PATH" # Debian's wine64 keeps wine64 and wineserver there
@@ -124,6 +128,59 @@ CASES
         compare_renders 48000 2 linux/crossing.f32 restored-on-windows.f32 "the Linux state restored on Windows"
         compare_renders 48000 2 linux/crossing.f32 restored-on-linux.f32 "the Windows state restored on Linux"
     fi
+    ;;
+
+renderer)
+    rm -rf "$work/renderer" && mkdir -p "$work/renderer" && cd "$work/renderer"
+    cp "$render_exe" .
+    render() { wine64 ./velmo-render.exe "$@"; }
+    hidden() { find . -maxdepth 1 -name '.*.partial*' | grep -q . && fail "$1: a hidden file was left"; true; }
+
+    render --demo -o demo -q || fail "the demo failed"
+    for file in input output delta; do [ -s "demo/$file.wav" ] || fail "the demo wrote no $file.wav"; done
+    [ -s demo/reduction.png ] || fail "the demo drew no picture"
+
+    "$linux_tree/velmo-render" demo/input.wav -o linux.wav --depth 80 --sharpness 30 -q
+    render demo/input.wav -o windows.wav --depth 80 --sharpness 30 -q || fail "a file render failed"
+    sox linux.wav -t f32 linux.f32 && sox windows.wav -t f32 windows.f32
+    compare_renders 48000 2 linux.f32 windows.f32 "velmo-render.exe against velmo-render"
+
+    render - -o - --depth 80 --sharpness 30 -q < demo/input.wav > piped.wav || fail "a render through pipes failed"
+    sox piped.wav -t f32 piped.f32
+    cmp -s piped.f32 windows.f32 || fail "the pipe's samples differ from the file's"
+    echo "through pipes: the file render's samples, bit for bit"
+
+    # The same file by another spelling: Windows compares names without case, and by identity.
+    for spelling in 'demo\INPUT.WAV' '.\demo\..\demo\input.wav'; do
+        status=0
+        render demo/input.wav -o "$spelling" -q 2> clash.err || status=$?
+        [ "$status" = 2 ] && grep -q "is the input" clash.err || { cat clash.err >&2; fail "writing over the input as $spelling was not refused"; }
+    done
+    echo "a clash with the input by another spelling: refused, exit 2"
+
+    # A write that fails part way (a file size limit) and a Ctrl-C (Wine hands SIGINT to the
+    # program as CTRL_C_EVENT): the old file stays, and no hidden file is left.
+    echo old > keep.wav
+    status=0
+    (trap '' XFSZ; ulimit -f 200; render demo/input.wav -o keep.wav -q 2> write.err) || status=$?
+    [ "$status" = 1 ] && [ "$(cat keep.wav)" = old ] || { cat write.err >&2; fail "a failed write (status $status) did not keep the old file"; }
+    hidden "a failed write"
+    echo "a failed write: $(tr -d '\r' < write.err)"
+    sox -n -r 48000 -c 2 -b 24 long.wav synth 300 pinknoise vol 0.3
+    render long.wav -o keep.wav --block 1 -q 2> interrupted.err &
+    runner=$!
+    for _ in $(seq 100); do find . -maxdepth 1 -name '.keep.partial*' | grep -q . && break; sleep 0.1; done
+    pkill -INT -f 'velmo-render.exe long.wav' || fail "no render to interrupt"
+    status=0
+    wait "$runner" || status=$?
+    [ "$status" = 130 ] && [ "$(cat keep.wav)" = old ] || { cat interrupted.err >&2; fail "Ctrl-C (status $status) did not keep the old file"; }
+    hidden "Ctrl-C"
+    echo "Ctrl-C: $(tr -d '\r' < interrupted.err), status 130"
+
+    render demo/input.wav -o 'tomás-ñandú-日本.flac' -q || fail "a name outside ASCII could not be written"
+    render 'tomás-ñandú-日本.flac' -o 'vuelta-ü.wav' -q || fail "a name outside ASCII could not be read"
+    [ -s 'tomás-ñandú-日本.flac' ] && [ -s 'vuelta-ü.wav' ] || fail "the names outside ASCII were not kept"
+    echo "names outside ASCII: written and read"
     ;;
 
 window)

@@ -13,13 +13,12 @@
 #include "ProgressBar.h"
 #include "ReportPlot.h"
 
-#include <csignal>
 #include <iostream>
 
 namespace
 {
 constexpr int exitOk = 0, exitRenderFailed = 1, exitUsage = 2;
-constexpr int exitPipeClosed = 128 + SIGPIPE; // what a shell shows for a program a closed pipe stopped
+constexpr int exitPipeClosed = 141; // 128 + SIGPIPE: what a shell shows for a program a closed pipe stopped
 
 /** One line on stderr, names in their own bytes. */
 void printError (const juce::String& message)

@@ -52,14 +52,23 @@ juce::String rangeText (const juce::RangedAudioParameter& parameter)
            + (parameter.getLabel().isEmpty() ? juce::String() : " " + parameter.getLabel());
 }
 
+// "-" on the command line. On Windows, names in the device namespace that no file can have.
 juce::File standardInput()
 {
+#if JUCE_WINDOWS
+    return juce::File ("\\\\.\\velmo-standard-input");
+#else
     return juce::File ("/dev/stdin");
+#endif
 }
 
 juce::File standardOutput()
 {
+#if JUCE_WINDOWS
+    return juce::File ("\\\\.\\velmo-standard-output");
+#else
     return juce::File ("/dev/stdout");
+#endif
 }
 
 /** A switch's value in words users type: on, true, yes, 1 or off, false, no, 0. */

@@ -1,0 +1,264 @@
+// The renderer's system calls on Windows: wide-character names, handles, and the console.
+#include "FileSystem.h"
+
+#include <windows.h>
+
+namespace file_system
+{
+namespace
+{
+HANDLE asHandle (Handle handle) noexcept
+{
+    return static_cast<HANDLE> (handle);
+}
+
+DWORD attributesOf (const juce::File& file)
+{
+    return GetFileAttributesW (native_name::nativePath (file).c_str());
+}
+
+/** A handle that asks for nothing but the file's identity (folders included). */
+HANDLE openForIdentity (const juce::File& file)
+{
+    return CreateFileW (native_name::nativePath (file).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+/** The full path, case folded as Windows compares names, for names that are not there yet. */
+juce::String comparablePath (const juce::File& file)
+{
+    wchar_t full[32768];
+    const auto length = GetFullPathNameW (native_name::nativePath (file).c_str(), 32768, full, nullptr);
+    const juce::String path = length > 0 && length < 32768 ? juce::String (full) : file.getFullPathName();
+    return path.toLowerCase();
+}
+} // namespace
+
+Handle noHandle() noexcept
+{
+    return INVALID_HANDLE_VALUE;
+}
+
+Error lastError() noexcept
+{
+    return static_cast<Error> (GetLastError());
+}
+
+juce::String describe (Error error)
+{
+    wchar_t* text = nullptr;
+    const auto length = FormatMessageW (FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                        static_cast<DWORD> (error), 0, reinterpret_cast<wchar_t*> (&text), 0, nullptr);
+    juce::String message = length > 0 && text != nullptr ? juce::String (text).trim().trimCharactersAtEnd (".")
+                                                         : "Windows error " + juce::String (error);
+    if (text != nullptr)
+        LocalFree (text);
+    return message;
+}
+
+bool isClosedPipe (Error error) noexcept
+{
+    return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA;
+}
+
+//==============================================================================
+Handle standardInput() noexcept
+{
+    return GetStdHandle (STD_INPUT_HANDLE);
+}
+
+Handle openForReadingInOrder (const juce::File& file)
+{
+    return CreateFileW (native_name::nativePath (file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool canSeek (const juce::File& file)
+{
+    const auto attributes = attributesOf (file);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return false;
+    const auto handle = openForIdentity (file);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    const bool disk = GetFileType (handle) == FILE_TYPE_DISK;
+    CloseHandle (handle);
+    return disk;
+}
+
+long readSome (Handle handle, void* destination, size_t size, Error& error) noexcept
+{
+    DWORD n = 0;
+    if (ReadFile (asHandle (handle), destination, static_cast<DWORD> (std::min<size_t> (size, 1u << 30)), &n, nullptr))
+        return static_cast<long> (n);
+    const auto failure = GetLastError();
+    // The writing end of a pipe closed: the stream's end, as on Linux.
+    if (failure == ERROR_BROKEN_PIPE || failure == ERROR_HANDLE_EOF)
+        return 0;
+    error = static_cast<Error> (failure);
+    return -1;
+}
+
+//==============================================================================
+Handle duplicateStandardOutput (Error& error)
+{
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    if (! DuplicateHandle (GetCurrentProcess(), GetStdHandle (STD_OUTPUT_HANDLE), GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+    {
+        error = lastError();
+        return INVALID_HANDLE_VALUE;
+    }
+    return copy;
+}
+
+Handle standardOutput() noexcept
+{
+    return GetStdHandle (STD_OUTPUT_HANDLE);
+}
+
+Handle createNew (const juce::File& file, Error& error)
+{
+    // Shared for deletion, so that a second Ctrl-C can remove it while it is being written.
+    const auto handle = CreateFileW (native_name::nativePath (file).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        error = lastError();
+    return handle;
+}
+
+bool isAlreadyThere (Error error) noexcept
+{
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
+Handle openInPlace (const juce::File& file, Error& error)
+{
+    const auto handle = CreateFileW (native_name::nativePath (file).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        error = lastError();
+    return handle;
+}
+
+Error writeAll (Handle handle, const char* data, size_t size) noexcept
+{
+    while (size > 0)
+    {
+        DWORD written = 0;
+        if (! WriteFile (asHandle (handle), data, static_cast<DWORD> (std::min<size_t> (size, 1u << 30)), &written, nullptr))
+            return lastError();
+        if (written == 0)
+            return ERROR_WRITE_FAULT;
+        data += written;
+        size -= written;
+    }
+    return 0;
+}
+
+Error seek (Handle handle, juce::int64 position) noexcept
+{
+    LARGE_INTEGER to {};
+    to.QuadPart = position;
+    return SetFilePointerEx (asHandle (handle), to, nullptr, FILE_BEGIN) ? 0 : lastError();
+}
+
+Error sync (Handle handle) noexcept
+{
+    return FlushFileBuffers (asHandle (handle)) ? 0 : lastError();
+}
+
+Error close (Handle handle) noexcept
+{
+    return CloseHandle (asHandle (handle)) ? 0 : lastError();
+}
+
+//==============================================================================
+Kind kindOf (const juce::File& file)
+{
+    const auto attributes = attributesOf (file);
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Kind::folder : canSeek (file) ? Kind::file : Kind::other;
+    // A device (NUL) may give no attributes, but opens.
+    const auto handle = openForIdentity (file);
+    if (handle == INVALID_HANDLE_VALUE)
+        return Kind::missing;
+    const bool disk = GetFileType (handle) == FILE_TYPE_DISK;
+    CloseHandle (handle);
+    return disk ? Kind::file : Kind::other;
+}
+
+juce::File writeDestination (const juce::File& target)
+{
+    return target;
+}
+
+Error mayReplace (const juce::File& existing)
+{
+    const auto attributes = attributesOf (existing);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? ERROR_ACCESS_DENIED : 0;
+}
+
+void keepAttributes (Handle, const juce::File&)
+{
+    // The new file takes its folder's permissions, as a file saved by any Windows program does.
+}
+
+Error replace (const juce::File& newFile, const juce::File& target)
+{
+    return MoveFileExW (native_name::nativePath (newFile).c_str(), native_name::nativePath (target).c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? 0
+               : lastError();
+}
+
+void remove (const juce::File& file) noexcept
+{
+    DeleteFileW (native_name::nativePath (file).c_str());
+}
+
+Error syncFolder (const juce::File&)
+{
+    return 0; // MOVEFILE_WRITE_THROUGH has put the new name on the disk
+}
+
+bool sameFile (const juce::File& a, const juce::File& b)
+{
+    // By identity when both exist: the volume's serial number and the file's index, whatever
+    // the spelling (case, short names, ..\, another drive letter for the same volume).
+    const auto first = openForIdentity (a);
+    const auto second = openForIdentity (b);
+    bool same = false, known = false;
+    if (first != INVALID_HANDLE_VALUE && second != INVALID_HANDLE_VALUE)
+    {
+        BY_HANDLE_FILE_INFORMATION infoA {}, infoB {};
+        if (GetFileInformationByHandle (first, &infoA) && GetFileInformationByHandle (second, &infoB))
+        {
+            known = true;
+            same = infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber && infoA.nFileIndexHigh == infoB.nFileIndexHigh
+                   && infoA.nFileIndexLow == infoB.nFileIndexLow;
+        }
+    }
+    for (const auto handle : { first, second })
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle (handle);
+    return known ? same : comparablePath (a) == comparablePath (b);
+}
+
+//==============================================================================
+bool standardErrorIsTerminal()
+{
+    DWORD mode = 0;
+    return GetConsoleMode (GetStdHandle (STD_ERROR_HANDLE), &mode) != 0;
+}
+
+const char* eraseLine() noexcept
+{
+    // Consoles that take no escape sequences (before Windows 10) get spaces over the old line.
+    static const bool escapes = [] {
+        const auto console = GetStdHandle (STD_ERROR_HANDLE);
+        DWORD mode = 0;
+        return GetConsoleMode (console, &mode) && SetConsoleMode (console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    }();
+    return escapes ? "\r\033[K" : "\r                                                                               \r";
+}
+} // namespace file_system
