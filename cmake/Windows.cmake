@@ -27,3 +27,44 @@ function (velmo_add_windows_zip plugin_target)
         COMMENT "Packing the VST3 bundle into ${zip}")
     add_custom_target (VelmoWindowsZip ALL DEPENDS "${zip}")
 endfunction()
+
+# The installer, Velmo-<version>-win64-setup.exe (packaging/windows/velmo.nsi, with Debian's
+# makensis): the bundle, the factory presets (resources/presets, the Linux build's own files,
+# which a test there keeps equal) and velmo-render.exe, with an uninstaller. The version is the
+# project's, as the Debian package's is.
+function (velmo_add_windows_installer plugin_target renderer_target)
+    find_program (VELMO_MAKENSIS makensis NO_CMAKE_FIND_ROOT_PATH)
+    if (NOT VELMO_MAKENSIS)
+        message (STATUS "No makensis: the Windows installer is left out (scripts/setup.sh installs it)")
+        return()
+    endif()
+    set (work "${CMAKE_BINARY_DIR}/installer")
+    set (setup "${CMAKE_BINARY_DIR}/Velmo-${PROJECT_VERSION}-win64-setup.exe")
+
+    # The licence the installer shows and installs: the Debian package's copyright, with the
+    # typefaces' licence in full.
+    file (READ "${PROJECT_SOURCE_DIR}/packaging/copyright" copyright)
+    string (REPLACE "@MAINTAINER@" "OstrelLabs" copyright "${copyright}")
+    file (READ "${PROJECT_SOURCE_DIR}/resources/fonts/OFL-VT323.txt" ofl)
+    file (WRITE "${work}/LICENCE.txt" "${copyright}\nLicense: OFL-1.1\n${ofl}")
+
+    # The uninstaller deletes the factory presets by name, and no other file of that folder.
+    file (GLOB presets CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/presets/*.vstpreset")
+    set (deletes "")
+    foreach (preset IN LISTS presets)
+        get_filename_component (name "${preset}" NAME)
+        string (APPEND deletes "    Delete \"\${FACTORY}\\${name}\"\n")
+    endforeach()
+    file (WRITE "${work}/factory-presets.nsh" "${deletes}")
+
+    get_target_property (bundle ${plugin_target} JUCE_PLUGIN_ARTEFACT_FILE)
+    set (script "${PROJECT_SOURCE_DIR}/packaging/windows/velmo.nsi")
+    add_custom_command (OUTPUT "${setup}"
+        COMMAND "${VELMO_MAKENSIS}" -V2 -DVERSION=${PROJECT_VERSION} "-DBUNDLE=${bundle}"
+                "-DRENDERER=$<TARGET_FILE:${renderer_target}>" "-DPRESETS=${PROJECT_SOURCE_DIR}/resources/presets"
+                "-DPRESET_DELETES=${work}/factory-presets.nsh" "-DLICENCE=${work}/LICENCE.txt" "-DOUTFILE=${setup}" "${script}"
+        DEPENDS ${plugin_target} ${renderer_target} "${script}" ${presets}
+        COMMENT "Making the installer ${setup}"
+        VERBATIM)
+    add_custom_target (VelmoWindowsInstaller ALL DEPENDS "${setup}")
+endfunction()

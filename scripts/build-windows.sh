@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows VST3 plug-in with MinGW-w64, after scripts/setup.sh, and packs the
-# bundle into a zip for users who install plug-ins by hand:
-#   build-windows/source/Velmo_artefacts/Release/VST3/Velmo.vst3
+# Cross-builds Velmo for Windows with MinGW-w64, after scripts/setup.sh: the VST3 plug-in,
+# velmo-render.exe, the installer, and the bundle in a zip for users who install plug-ins by hand:
+#   build-windows/Velmo-<version>-win64-setup.exe
 #   build-windows/Velmo-<version>-win64-vst3.zip
+#   build-windows/velmo-render.exe
+#   build-windows/source/Velmo_artefacts/Release/VST3/Velmo.vst3
 # Usage: scripts/build-windows.sh [BUILD_DIR [cmake options...]]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -12,4 +14,4 @@ command -v x86_64-w64-mingw32-g++-posix > /dev/null || { echo "MinGW-w64 is not 
 libraries="$("$root/scripts/windows-libraries.sh")"
 "$root/scripts/build.sh" "$build_dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
     -DVELMO_WINDOWS_LIBRARIES="$libraries" "$@"
-ls "$build_dir"/Velmo-*-win64-vst3.zip
+ls "$build_dir"/Velmo-*-win64-setup.exe "$build_dir"/Velmo-*-win64-vst3.zip "$build_dir"/velmo-render.exe

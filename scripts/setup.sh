@@ -25,7 +25,7 @@ if [ "${1:-all}" != build ]; then
         dpkg-dev lintian help2man desktop-file-utils
         qemu-user sox libglib2.0-bin time
         jackd2
-        g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine64
+        g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine64 nsis
     )
 fi
 

@@ -12,8 +12,12 @@
 #               Linux render; a pipe that gives the file's samples; a clash with an input by another
 #               spelling refused; a failed write and a Ctrl-C that keep the old file and leave no
 #               hidden file; names outside ASCII
+#   installer   the installer (SETUP_EXE), silent, in a prefix of its own: every file in place (the
+#               32-bit stub would exit 0 and install nothing), the host finds the plug-in, the
+#               presets are Steinberg's shared ones, velmo-render is on PATH; the silent
+#               uninstaller removes exactly that and leaves a preset the user saved beside them
 set -euo pipefail
-step="$1" work="$(realpath -m "$2")" bundle="$3" host_exe="$4" linux_tree="$(realpath "$5")" render_exe="${6:-}"
+step="$1" work="$(realpath -m "$2")" bundle="$3" host_exe="$4" linux_tree="$(realpath "$5")" render_exe="${6:-}" setup_exe="${7:-}"
 
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export PATH="/usr/lib/wine:$PATH" # Debian's wine64 keeps wine64 and wineserver there
@@ -181,6 +185,51 @@ renderer)
     render 'tomás-ñandú-日本.flac' -o 'vuelta-ü.wav' -q || fail "a name outside ASCII could not be read"
     [ -s 'tomás-ñandú-日本.flac' ] && [ -s 'vuelta-ü.wav' ] || fail "the names outside ASCII were not kept"
     echo "names outside ASCII: written and read"
+    ;;
+
+installer)
+    export WINEPREFIX="$work/installer-prefix"
+    rm -rf "$WINEPREFIX" && mkdir -p "$WINEPREFIX"
+    xvfb-run -a bash -c 'wine64 wineboot -i; wineserver -w' > "$work/installer-wineboot.log" 2>&1 || true
+    [ -f "$WINEPREFIX/system.reg" ] || fail "Wine made no usable prefix"
+    drive="$WINEPREFIX/drive_c"
+    # Waiting for Wine's server, not killing it: the registry is written as it stops, and the
+    # uninstaller goes on in a copy of itself after the one started returns.
+    until_done() { xvfb-run -a bash -c '"$@"; status=$?; wineserver -w; exit $status' run "$@"; }
+    until_done wine64 "$setup_exe" /S > /dev/null 2>&1 || fail "the installer failed"
+
+    installed="$drive/Program Files/OstrelLabs/Velmo"
+    module="$drive/Program Files/Common Files/VST3/Velmo.vst3/Contents/x86_64-win/Velmo.vst3"
+    presets="$drive/ProgramData/VST3 Presets/OstrelLabs/OstrelLabs Velmo"
+    cmp -s "$module" "$bundle/Contents/x86_64-win/Velmo.vst3" || fail "the plug-in is not in Common Files\\VST3"
+    for file in velmo-render.exe Uninstall.exe LICENCE.txt; do [ -s "$installed/$file" ] || fail "no $file in the program folder"; done
+    cmp -s "$installed/velmo-render.exe" "$render_exe" || fail "the installed velmo-render.exe is not the build's"
+    repository="$(dirname "$(realpath "$0")")/../.."
+    for preset in "$repository"/resources/presets/*.vstpreset; do
+        cmp -s "$preset" "$presets/$(basename "$preset")" || fail "the factory preset $(basename "$preset") is not in $presets"
+    done
+    # Where Windows says the shared presets live, %PROGRAMDATA%, is where they went.
+    [ "$(wine64 cmd /c 'echo %PROGRAMDATA%' 2>/dev/null | tr -d '\r')" = 'C:\ProgramData' ] || fail "%PROGRAMDATA% is not C:\\ProgramData"
+    until_done wine64 "$host_exe" "$vst3_folder" parameters > "$work/installed-parameters.txt" 2> /dev/null \
+        || fail "the host found no plug-in where the installer put it"
+    grep -q '^Depth | % |' "$work/installed-parameters.txt" || fail "the installed plug-in lists no Depth"
+    [ "$(wine64 velmo-render --version 2>/dev/null | tr -d '\r')" = "velmo-render $(sed -n 's/^project (Velmo VERSION \([0-9.]*\).*/\1/p' "$repository/CMakeLists.txt")" ] \
+        || fail "velmo-render is not on PATH, or not this version"
+    wine64 reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\OstrelLabs Velmo' /v DisplayName > /dev/null 2>&1 \
+        || fail "no entry in the list of installed programs"
+    echo "installed: $(find "$drive" -path '*Velmo*' -type f | wc -l) files; the host lists the plug-in; velmo-render on PATH"
+
+    cp "$presets/Gentle.vstpreset" "$presets/Mine.vstpreset" # a preset the user saved
+    until_done wine64 "C:\\Program Files\\OstrelLabs\\Velmo\\Uninstall.exe" /S > /dev/null 2>&1 || fail "the uninstaller failed"
+    left="$(find "$drive" -path '*Velmo*' ! -name 'Mine.vstpreset' ! -path '*VST3 Presets/OstrelLabs' ! -path '*VST3 Presets/OstrelLabs/OstrelLabs Velmo')"
+    [ -z "$left" ] || fail "the uninstaller left: $left"
+    [ -s "$presets/Mine.vstpreset" ] || fail "the uninstaller removed the user's own preset"
+    wine64 reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\OstrelLabs Velmo' > /dev/null 2>&1 \
+        && fail "the entry in the list of installed programs is still there"
+    wine64 reg query 'HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment' /v Path 2>/dev/null | grep -qi 'OstrelLabs' \
+        && fail "the program folder is still on PATH"
+    echo "uninstalled: nothing left but the user's own preset"
+    wineserver -k 2> /dev/null || true
     ;;
 
 window)

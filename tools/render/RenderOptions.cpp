@@ -137,7 +137,7 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
             if (! value || value->isEmpty())
                 return missing();
             options.output = *value == "-" ? standardOutput() : native_name::workingFolder().getChildFile (*value);
-            options.outputIsFolder = value->endsWithChar ('/');
+            options.outputIsFolder = value->endsWithChar ('/') || (juce::File::getSeparatorChar() == '\\' && value->endsWithChar ('\\'));
         }
         else if (arg == "--plot")
         {
@@ -258,7 +258,7 @@ juce::String helpText (const OstrellVelmoProcessor& processor)
          << "container: WAV's broadcast extension (bext, its time stamp), LIST/INFO tags, cue points,\n"
          << "iXML, axml, cart, smpl and inst; AIFF's NAME, AUTH, (c), ANNO, COMT, MARK, INST, APPL\n"
          << "and ID3; FLAC's tags (Vorbis comments), pictures, cue sheet and application blocks.\n"
-         << "OUT is a file for one input, a folder for several (or when it ends in / or is an\n"
+         << "OUT is a file for one input, a folder for several (or when it ends in a slash or is an\n"
          << "existing folder); without -o each output goes beside its input as NAME-velmo.EXT.\n"
          << "No output may be an input, by any name or link. An existing file is only replaced once\n"
          << "the new one is complete. IN may be - for a WAV stream on standard input.\n\n"
