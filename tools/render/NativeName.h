@@ -46,6 +46,10 @@ bool isFile (const juce::File& file);
 bool isFolder (const juce::File& file);
 bool exists (const juce::File& file);
 
+/** Creates one folder whose parent exists (there already is no failure): an empty string, or
+    the reason. Each system's own. */
+juce::String makeOneFolder (const juce::File& folder);
+
 /** Creates a folder and any missing parents: an empty string, or the reason. */
 juce::String createFolder (const juce::File& folder);
 

@@ -158,17 +158,11 @@ bool exists (const juce::File& file)
     return statOf (file, info);
 }
 
-juce::String createFolder (const juce::File& folder)
+juce::String makeOneFolder (const juce::File& folder)
 {
-    if (isFolder (folder))
-        return {};
-    const auto parent = folder.getParentDirectory();
-    if (parent != folder)
-        if (const auto problem = createFolder (parent); problem.isNotEmpty())
-            return problem;
     if (::mkdir (nativePath (folder).c_str(), 0777) != 0 && errno != EEXIST)
         return juce::String (std::strerror (errno));
-    return isFolder (folder) ? juce::String() : juce::String (std::strerror (ENOTDIR));
+    return {};
 }
 
 std::unique_ptr<juce::InputStream> openForReading (const juce::File& file)
@@ -177,14 +171,5 @@ std::unique_ptr<juce::InputStream> openForReading (const juce::File& file)
     if (fd < 0)
         return nullptr;
     return std::make_unique<FileReader> (fd);
-}
-
-bool loadWhole (const juce::File& file, juce::MemoryBlock& into)
-{
-    auto stream = openForReading (file);
-    if (stream == nullptr || stream->getTotalLength() < 0)
-        return false;
-    into.setSize (static_cast<size_t> (stream->getTotalLength()));
-    return stream->read (into.getData(), static_cast<int> (into.getSize())) == static_cast<int> (into.getSize());
 }
 } // namespace native_name

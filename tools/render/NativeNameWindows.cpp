@@ -98,17 +98,11 @@ bool exists (const juce::File& file)
     return attributesOf (file) != INVALID_FILE_ATTRIBUTES;
 }
 
-juce::String createFolder (const juce::File& folder)
+juce::String makeOneFolder (const juce::File& folder)
 {
-    if (isFolder (folder))
-        return {};
-    const auto parent = folder.getParentDirectory();
-    if (parent != folder)
-        if (const auto problem = createFolder (parent); problem.isNotEmpty())
-            return problem;
     if (! CreateDirectoryW (nativePath (folder).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         return file_system::describe (static_cast<file_system::Error> (GetLastError()));
-    return isFolder (folder) ? juce::String() : juce::String ("it is a file");
+    return {};
 }
 
 std::unique_ptr<juce::InputStream> openForReading (const juce::File& file)
@@ -118,14 +112,5 @@ std::unique_ptr<juce::InputStream> openForReading (const juce::File& file)
     if (handle == INVALID_HANDLE_VALUE)
         return nullptr;
     return std::make_unique<FileReader> (handle);
-}
-
-bool loadWhole (const juce::File& file, juce::MemoryBlock& into)
-{
-    auto stream = openForReading (file);
-    if (stream == nullptr || stream->getTotalLength() < 0)
-        return false;
-    into.setSize (static_cast<size_t> (stream->getTotalLength()));
-    return stream->read (into.getData(), static_cast<int> (into.getSize())) == static_cast<int> (into.getSize());
 }
 } // namespace native_name
