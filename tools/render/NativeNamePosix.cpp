@@ -1,5 +1,7 @@
 #include "NativeName.h"
 
+#include "PositionedReader.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -38,44 +40,26 @@ int validSequence (const unsigned char* p)
     return 0;
 }
 
-/** A file read with pread(2), so it can seek anywhere. */
-class FileReader final : public juce::InputStream
+/** A file read with pread(2). */
+class FileReader final : public PositionedReader
 {
 public:
-    explicit FileReader (int descriptor) : fd (descriptor)
-    {
-        struct stat info {};
-        length = fstat (fd, &info) == 0 ? static_cast<juce::int64> (info.st_size) : -1;
-    }
+    FileReader (int descriptor, juce::int64 size) : PositionedReader (size), fd (descriptor) {}
     ~FileReader() override { ::close (fd); }
 
-    juce::int64 getTotalLength() override { return length; }
-    bool isExhausted() override { return position >= length; }
-    juce::int64 getPosition() override { return position; }
-    bool setPosition (juce::int64 newPosition) override
+private:
+    int readAt (juce::int64 offset, char* destination, int size) override
     {
-        position = juce::jlimit<juce::int64> (0, std::max<juce::int64> (0, length), newPosition);
-        return true;
-    }
-    int read (void* destination, int size) override
-    {
-        int got = 0;
-        while (got < size)
+        for (;;)
         {
-            const auto n = ::pread (fd, static_cast<char*> (destination) + got, static_cast<size_t> (size - got), static_cast<off_t> (position));
+            const auto n = ::pread (fd, destination, static_cast<size_t> (size), static_cast<off_t> (offset));
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0)
-                break;
-            got += static_cast<int> (n);
-            position += n;
+            return static_cast<int> (n);
         }
-        return got;
     }
 
-private:
     int fd;
-    juce::int64 length = -1, position = 0;
 };
 
 bool statOf (const juce::File& file, struct stat& info)
@@ -170,6 +154,7 @@ std::unique_ptr<juce::InputStream> openForReading (const juce::File& file)
     const int fd = ::open (nativePath (file).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    return std::make_unique<FileReader> (fd);
+    struct stat info {};
+    return std::make_unique<FileReader> (fd, fstat (fd, &info) == 0 ? static_cast<juce::int64> (info.st_size) : -1);
 }
 } // namespace native_name

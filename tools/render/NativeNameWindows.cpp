@@ -2,6 +2,7 @@
 #include "NativeName.h"
 
 #include "FileSystem.h"
+#include "PositionedReader.h"
 
 #include <windows.h>
 
@@ -9,45 +10,24 @@ namespace native_name
 {
 namespace
 {
-/** A file read with positioned reads, so it can seek anywhere. */
-class FileReader final : public juce::InputStream
+/** A file read with ReadFile at an offset. */
+class FileReader final : public PositionedReader
 {
 public:
-    explicit FileReader (HANDLE file) : handle (file)
-    {
-        LARGE_INTEGER size {};
-        length = GetFileSizeEx (handle, &size) ? static_cast<juce::int64> (size.QuadPart) : -1;
-    }
+    FileReader (HANDLE file, juce::int64 size) : PositionedReader (size), handle (file) {}
     ~FileReader() override { CloseHandle (handle); }
 
-    juce::int64 getTotalLength() override { return length; }
-    bool isExhausted() override { return position >= length; }
-    juce::int64 getPosition() override { return position; }
-    bool setPosition (juce::int64 newPosition) override
+private:
+    int readAt (juce::int64 offset, char* destination, int size) override
     {
-        position = juce::jlimit<juce::int64> (0, std::max<juce::int64> (0, length), newPosition);
-        return true;
-    }
-    int read (void* destination, int size) override
-    {
-        int got = 0;
-        while (got < size)
-        {
-            OVERLAPPED at {};
-            at.Offset = static_cast<DWORD> (position & 0xffffffff);
-            at.OffsetHigh = static_cast<DWORD> (position >> 32);
-            DWORD n = 0;
-            if (! ReadFile (handle, static_cast<char*> (destination) + got, static_cast<DWORD> (size - got), &n, &at) || n == 0)
-                break;
-            got += static_cast<int> (n);
-            position += n;
-        }
-        return got;
+        OVERLAPPED at {};
+        at.Offset = static_cast<DWORD> (offset & 0xffffffff);
+        at.OffsetHigh = static_cast<DWORD> (offset >> 32);
+        DWORD n = 0;
+        return ReadFile (handle, destination, static_cast<DWORD> (size), &n, &at) ? static_cast<int> (n) : -1;
     }
 
-private:
     HANDLE handle;
-    juce::int64 length = -1, position = 0;
 };
 
 DWORD attributesOf (const juce::File& file)
@@ -111,6 +91,7 @@ std::unique_ptr<juce::InputStream> openForReading (const juce::File& file)
                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return nullptr;
-    return std::make_unique<FileReader> (handle);
+    LARGE_INTEGER size {};
+    return std::make_unique<FileReader> (handle, GetFileSizeEx (handle, &size) ? static_cast<juce::int64> (size.QuadPart) : -1);
 }
 } // namespace native_name
