@@ -9,6 +9,7 @@
 #include <jack/jack.h>
 
 #include <array>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -134,15 +135,26 @@ public:
 
     /** Connects the player to the app's inputs and the app's outputs to the recorder, then
         lets the server's graph take the new connections in: they reach the audio a few cycles
-        after jack_connect returns. */
+        after jack_connect returns. A port can be there while its client is not active (the app
+        opens its device again as it starts, and JACK refuses a connection to an inactive
+        client): a refused connection is tried again, as long as patience lasts. */
     bool connectThrough (const char* appIn[2], const char* appOut[2], std::chrono::seconds patience)
     {
+        const auto end = std::chrono::steady_clock::now() + patience;
+        const auto connect = [&] (jack_client_t* client, const char* from, const char* to) {
+            for (; std::chrono::steady_clock::now() < end; std::this_thread::sleep_for (20ms))
+            {
+                const int result = jack_connect (client, from, to);
+                if (result == 0 || result == EEXIST)
+                    return true;
+            }
+            return false;
+        };
         for (int ch = 0; ch < 2; ++ch)
-            if (jack_connect (player, jack_port_name (outputs[ch]), appIn[ch]) != 0
-                || jack_connect (recorder, appOut[ch], jack_port_name (inputs[ch])) != 0)
+            if (! connect (player, jack_port_name (outputs[ch]), appIn[ch]) || ! connect (recorder, appOut[ch], jack_port_name (inputs[ch])))
                 return false;
         const auto connectedAt = cycles.load();
-        for (auto end = std::chrono::steady_clock::now() + patience; std::chrono::steady_clock::now() < end; std::this_thread::sleep_for (10ms))
+        for (; std::chrono::steady_clock::now() < end; std::this_thread::sleep_for (10ms))
             if (cycles.load() >= connectedAt + 32)
                 return true;
         return false;
