@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 /**
     The system calls the renderer makes on files, pipes and the console, one body per system
     (FileSystemPosix.cpp, FileSystemWindows.cpp), so that the rules built on them (OutputFile,
@@ -67,6 +69,22 @@ enum class Kind
     other // a device, a pipe
 };
 Kind kindOf (const juce::File& file); // links followed
+inline bool isFile (const juce::File& file) { return kindOf (file) == Kind::file; }
+inline bool isFolder (const juce::File& file) { return kindOf (file) == Kind::folder; }
+inline bool exists (const juce::File& file) { return kindOf (file) != Kind::missing; }
+
+/** Creates one folder whose parent exists (one there already is no failure): an empty string,
+    or the reason. */
+juce::String makeOneFolder (const juce::File& folder);
+
+/** Creates a folder and any missing parents: an empty string, or the reason. */
+juce::String createFolder (const juce::File& folder);
+
+/** A stream that reads a file and can seek, or nullptr. */
+std::unique_ptr<juce::InputStream> openForReading (const juce::File& file);
+
+/** A whole file's bytes, or false. */
+bool loadWhole (const juce::File& file, juce::MemoryBlock& into);
 
 /** The file a write to this path lands in: a symbolic link is followed (even to a file not
     there yet), so the link stays and its target is replaced, as cp and sox do. */

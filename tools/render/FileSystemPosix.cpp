@@ -1,6 +1,8 @@
 // The renderer's system calls on Linux (and any POSIX system).
 #include "FileSystem.h"
 
+#include "PositionedReader.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -18,6 +20,28 @@ const char* path (const juce::File& file, std::string& holder)
     holder = native_name::nativePath (file);
     return holder.c_str();
 }
+
+/** A file read with pread(2). */
+class FileReader final : public PositionedReader
+{
+public:
+    FileReader (int descriptor, juce::int64 size) : PositionedReader (size), fd (descriptor) {}
+    ~FileReader() override { ::close (fd); }
+
+private:
+    int readAt (juce::int64 offset, char* destination, int size) override
+    {
+        for (;;)
+        {
+            const auto n = ::pread (fd, destination, static_cast<size_t> (size), static_cast<off_t> (offset));
+            if (n < 0 && errno == EINTR)
+                continue;
+            return static_cast<int> (n);
+        }
+    }
+
+    int fd;
+};
 
 /** The path with every symbolic link and ./.. resolved; for a file not there yet, its folder's. */
 std::string resolvedPath (const juce::File& file)
@@ -238,6 +262,24 @@ bool sameFile (const juce::File& a, const juce::File& b)
     if (stat (path (a, holderA), &infoA) == 0 && stat (path (b, holderB), &infoB) == 0)
         return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
     return resolvedPath (a) == resolvedPath (b);
+}
+
+juce::String makeOneFolder (const juce::File& folder)
+{
+    std::string holder;
+    if (::mkdir (path (folder, holder), 0777) != 0 && errno != EEXIST)
+        return describe (errno);
+    return {};
+}
+
+std::unique_ptr<juce::InputStream> openForReading (const juce::File& file)
+{
+    std::string holder;
+    const int fd = ::open (path (file, holder), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    return std::make_unique<FileReader> (fd, fstat (fd, &info) == 0 ? static_cast<juce::int64> (info.st_size) : -1);
 }
 
 //==============================================================================

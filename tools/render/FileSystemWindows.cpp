@@ -1,6 +1,8 @@
 // The renderer's system calls on Windows: wide-character names, handles, and the console.
 #include "FileSystem.h"
 
+#include "PositionedReader.h"
+
 #include <windows.h>
 
 namespace file_system
@@ -11,6 +13,26 @@ HANDLE asHandle (Handle handle) noexcept
 {
     return static_cast<HANDLE> (handle);
 }
+
+/** A file read with ReadFile at an offset. */
+class FileReader final : public PositionedReader
+{
+public:
+    FileReader (HANDLE file, juce::int64 size) : PositionedReader (size), handle (file) {}
+    ~FileReader() override { CloseHandle (handle); }
+
+private:
+    int readAt (juce::int64 offset, char* destination, int size) override
+    {
+        OVERLAPPED at {};
+        at.Offset = static_cast<DWORD> (offset & 0xffffffff);
+        at.OffsetHigh = static_cast<DWORD> (offset >> 32);
+        DWORD n = 0;
+        return ReadFile (handle, destination, static_cast<DWORD> (size), &n, &at) ? static_cast<int> (n) : -1;
+    }
+
+    HANDLE handle;
+};
 
 DWORD attributesOf (const juce::File& file)
 {
@@ -242,6 +264,23 @@ bool sameFile (const juce::File& a, const juce::File& b)
         if (handle != INVALID_HANDLE_VALUE)
             CloseHandle (handle);
     return known ? same : comparablePath (a) == comparablePath (b);
+}
+
+juce::String makeOneFolder (const juce::File& folder)
+{
+    if (! CreateDirectoryW (native_name::nativePath (folder).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return describe (lastError());
+    return {};
+}
+
+std::unique_ptr<juce::InputStream> openForReading (const juce::File& file)
+{
+    const auto handle = CreateFileW (native_name::nativePath (file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return nullptr;
+    LARGE_INTEGER size {};
+    return std::make_unique<FileReader> (handle, GetFileSizeEx (handle, &size) ? static_cast<juce::int64> (size.QuadPart) : -1);
 }
 
 //==============================================================================

@@ -1,4 +1,5 @@
 #include "FlacOutput.h"
+
 #include "NativeName.h"
 
 #include <FLAC/metadata.h>

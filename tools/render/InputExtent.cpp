@@ -1,5 +1,6 @@
 #include "InputExtent.h"
-#include "NativeName.h"
+
+#include "FileSystem.h"
 
 #include <FLAC/stream_decoder.h>
 
@@ -35,7 +36,7 @@ private:
 // at its word.
 InputExtent measurePcm (const juce::File& file, juce::AudioFormatManager& formats)
 {
-    auto stream = native_name::openForReading (file);
+    auto stream = file_system::openForReading (file);
     if (stream == nullptr)
         return {};
     auto* watch = new SeekWatch (std::move (stream));

@@ -2,7 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <memory>
 #include <string>
 
 #if JUCE_WINDOWS
@@ -41,21 +40,4 @@ std::string libraryPath (const juce::File& file);
 /** The folder the program was started in. */
 juce::File workingFolder();
 
-/** Whether the path is a regular file, a folder, or there at all (links followed). */
-bool isFile (const juce::File& file);
-bool isFolder (const juce::File& file);
-bool exists (const juce::File& file);
-
-/** Creates one folder whose parent exists (there already is no failure): an empty string, or
-    the reason. Each system's own. */
-juce::String makeOneFolder (const juce::File& folder);
-
-/** Creates a folder and any missing parents: an empty string, or the reason. */
-juce::String createFolder (const juce::File& folder);
-
-/** A stream that reads a file and can seek, or nullptr (errno says why). */
-std::unique_ptr<juce::InputStream> openForReading (const juce::File& file);
-
-/** A whole file's bytes, or false. */
-bool loadWhole (const juce::File& file, juce::MemoryBlock& into);
 } // namespace native_name

@@ -1,12 +1,6 @@
 #include "NativeName.h"
 
-#include "PositionedReader.h"
-
-#include <cerrno>
 #include <climits>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace native_name
@@ -38,33 +32,6 @@ int validSequence (const unsigned char* p)
         return code >= 0x10000 && code <= 0x10ffff ? 4 : 0;
     }
     return 0;
-}
-
-/** A file read with pread(2). */
-class FileReader final : public PositionedReader
-{
-public:
-    FileReader (int descriptor, juce::int64 size) : PositionedReader (size), fd (descriptor) {}
-    ~FileReader() override { ::close (fd); }
-
-private:
-    int readAt (juce::int64 offset, char* destination, int size) override
-    {
-        for (;;)
-        {
-            const auto n = ::pread (fd, destination, static_cast<size_t> (size), static_cast<off_t> (offset));
-            if (n < 0 && errno == EINTR)
-                continue;
-            return static_cast<int> (n);
-        }
-    }
-
-    int fd;
-};
-
-bool statOf (const juce::File& file, struct stat& info)
-{
-    return ::stat (nativePath (file).c_str(), &info) == 0;
 }
 } // namespace
 
@@ -122,39 +89,5 @@ juce::File workingFolder()
     if (::getcwd (buffer, sizeof (buffer)) == nullptr)
         return juce::File::getCurrentWorkingDirectory();
     return juce::File (fromBytes (buffer));
-}
-
-bool isFile (const juce::File& file)
-{
-    struct stat info {};
-    return statOf (file, info) && S_ISREG (info.st_mode);
-}
-
-bool isFolder (const juce::File& file)
-{
-    struct stat info {};
-    return statOf (file, info) && S_ISDIR (info.st_mode);
-}
-
-bool exists (const juce::File& file)
-{
-    struct stat info {};
-    return statOf (file, info);
-}
-
-juce::String makeOneFolder (const juce::File& folder)
-{
-    if (::mkdir (nativePath (folder).c_str(), 0777) != 0 && errno != EEXIST)
-        return juce::String (std::strerror (errno));
-    return {};
-}
-
-std::unique_ptr<juce::InputStream> openForReading (const juce::File& file)
-{
-    const int fd = ::open (nativePath (file).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    struct stat info {};
-    return std::make_unique<FileReader> (fd, fstat (fd, &info) == 0 ? static_cast<juce::int64> (info.st_size) : -1);
 }
 } // namespace native_name

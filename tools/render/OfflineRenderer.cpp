@@ -1,8 +1,8 @@
 #include "OfflineRenderer.h"
-#include "NativeName.h"
 
 #include "ChunkStream.h"
 #include "DisplayAnalysis.h"
+#include "FileSystem.h"
 #include "FactoryPresets.h"
 #include "FlacFormat.h"
 #include "FlacOutput.h"
@@ -12,9 +12,6 @@
 #include "OutputFile.h"
 #include "OutputFormat.h"
 #include "StreamWav.h"
-
-#include <cerrno>
-#include <cstring>
 
 #include <algorithm>
 #include <array>
@@ -89,11 +86,11 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     // seek (a named pipe, a shell's <(...)), and a WAV file that gives no length. Its reads
     // report their errors here.
     SequentialInput* streamSource = nullptr;
-    if (fromStandardInput || (native_name::exists (input) && ! native_name::isFolder (input) && ! canSeek (input)))
+    if (fromStandardInput || file_system::kindOf (input) == file_system::Kind::other)
     {
         auto source = fromStandardInput ? makeStandardInputStream() : openSequentialInput (input);
         if (source == nullptr)
-            return "cannot read " + inName + ": " + juce::String (std::strerror (errno));
+            return "cannot read " + inName + ": " + file_system::describe (file_system::lastError());
         streamSource = source.get();
         auto stream = std::make_unique<StreamWavReader> (source.release());
         if (! stream->isValid())
@@ -102,9 +99,9 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     }
     else
     {
-        if (native_name::isFolder (input))
+        if (file_system::isFolder (input))
             return "cannot read " + inName + ": it is a folder";
-        if (! native_name::isFile (input))
+        if (! file_system::isFile (input))
             return "cannot read " + inName + ": no such file";
         // A WAV file written into a pipe and saved gives no length (0, 0xFFFFFFFF or sox's
         // mark): it holds audio to its end, and is read as the stream it was. One whose samples
@@ -126,7 +123,7 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
         // The readers fetch a few kilobytes per call; a large buffer in front of the file saves
         // thousands of system calls per file.
         if (reader == nullptr)
-            if (auto stream = native_name::openForReading (input))
+            if (auto stream = file_system::openForReading (input))
                 reader.reset (formats.createReaderFor (std::make_unique<juce::BufferedInputStream> (stream.release(), inputBufferBytes, true)));
         if (reader == nullptr)
             return "cannot read " + inName + ": not a WAV, AIFF or FLAC file, or unreadable";

@@ -268,9 +268,9 @@ juce::String OutputFile::open()
             return cannot (file_system::describe (refusal) + "; the old file was left as it was");
 
     const auto folder = destination.getParentDirectory();
-    if (native_name::isFile (folder))
+    if (file_system::isFile (folder))
         return cannot ("its folder " + folder.getFullPathName() + " is a file");
-    if (const auto problem = native_name::createFolder (folder); problem.isNotEmpty())
+    if (const auto problem = file_system::createFolder (folder); problem.isNotEmpty())
         return cannot ("cannot create its folder: " + problem);
 
     for (int attempt = 1;; ++attempt)
@@ -319,7 +319,7 @@ juce::String OutputFile::commit()
     const auto destination = file_system::writeDestination (target);
     const bool inPlace = file->writesInPlace();
     const auto unchanged = inPlace                             ? juce::String()
-                           : native_name::isFile (destination) ? juce::String ("; the old file was left as it was")
+                           : file_system::isFile (destination) ? juce::String ("; the old file was left as it was")
                                                                : juce::String ("; nothing was written");
 
     if (const auto error = file->finish (! inPlace); error != 0)

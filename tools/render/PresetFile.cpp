@@ -1,6 +1,6 @@
 #include "PresetFile.h"
-#include "NativeName.h"
 
+#include "FileSystem.h"
 #include "OstrellVelmoProcessor.h"
 #include "RenderOptions.h"
 
@@ -78,7 +78,7 @@ std::optional<juce::String> invalidValue (const juce::XmlElement& state, const O
 std::variant<juce::MemoryBlock, juce::String> readPresetFile (const juce::File& file, const OstrellVelmoProcessor& processor)
 {
     juce::MemoryBlock data;
-    if (! native_name::isFile (file) || ! native_name::loadWhole (file, data))
+    if (! file_system::isFile (file) || ! file_system::loadWhole (file, data))
         return "cannot read preset " + file.getFullPathName();
 
     const auto& name = file.getFullPathName();

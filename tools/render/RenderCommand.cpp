@@ -1,7 +1,7 @@
 #include "RenderCommand.h"
-#include "NativeName.h"
 
 #include "DemoSignal.h"
+#include "FileSystem.h"
 #include "Interruption.h"
 #include "JsonReport.h"
 #include "OfflineRenderer.h"
@@ -123,7 +123,7 @@ FileOutcome renderOne (OfflineRenderer& renderer, const RenderOptions& options, 
 int runDemo (const RenderOptions& options, const std::vector<juce::MemoryBlock>& presets)
 {
     const auto folder = options.output.value_or (native_name::workingFolder().getChildFile ("velmo-demo"));
-    if (native_name::isFile (folder))
+    if (file_system::isFile (folder))
         return renderFailed ("the demo needs a folder, and " + folder.getFullPathName() + " is a file");
     const auto input = folder.getChildFile ("input.wav"), output = folder.getChildFile ("output.wav"),
                delta = folder.getChildFile ("delta.wav"), picture = folder.getChildFile ("reduction.png");
@@ -232,8 +232,8 @@ int runCommandLine (const juce::StringArray& args)
 
     // Where each output goes: the -o file, a file in the -o folder, or beside the input.
     juce::Array<juce::File> outputs;
-    const bool toFolder = options.output && (options.inputs.size() > 1 || options.outputIsFolder || native_name::isFolder (*options.output));
-    if (options.output && options.inputs.size() > 1 && native_name::isFile (*options.output))
+    const bool toFolder = options.output && (options.inputs.size() > 1 || options.outputIsFolder || file_system::isFolder (*options.output));
+    if (options.output && options.inputs.size() > 1 && file_system::isFile (*options.output))
         return usageError ("several inputs need a folder for -o, and " + options.output->getFullPathName() + " is a file");
     for (const auto& input : options.inputs)
     {
@@ -258,7 +258,7 @@ int runCommandLine (const juce::StringArray& args)
     if (const auto clash = output_files::checkOutputs (filesRead (options), written))
         return usageError (*clash);
     if (toFolder)
-        if (const auto problem = native_name::createFolder (*options.output); problem.isNotEmpty())
+        if (const auto problem = file_system::createFolder (*options.output); problem.isNotEmpty())
             return usageError ("cannot create the folder " + options.output->getFullPathName() + ": " + problem);
 
     std::vector<FileOutcome> outcomes;

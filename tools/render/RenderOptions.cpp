@@ -1,7 +1,7 @@
 #include "RenderOptions.h"
-#include "NativeName.h"
 
 #include "FactoryPresets.h"
+#include "FileSystem.h"
 #include "OstrellVelmoProcessor.h"
 #include "ParameterTable.h"
 
@@ -181,7 +181,7 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
             // A file by that name first, as before factory presets existed; then a preset's name.
             SettingChange change;
             change.preset = native_name::workingFolder().getChildFile (*value);
-            if (! native_name::exists (change.preset))
+            if (! file_system::exists (change.preset))
             {
                 change.factoryPreset = findFactoryPreset (value->trim().toStdString());
                 const bool looksLikeAPath = value->containsAnyOf ("/.");

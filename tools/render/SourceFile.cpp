@@ -1,6 +1,6 @@
 #include "SourceFile.h"
 
-#include "NativeName.h"
+#include "FileSystem.h"
 
 #include <cstring>
 
@@ -74,7 +74,7 @@ bool SourceFile::keepsAiffChunk (const char* id)
 SourceFile describeSourceFile (const juce::File& file)
 {
     SourceFile source;
-    const auto stream = native_name::openForReading (file);
+    const auto stream = file_system::openForReading (file);
     char head[12];
     if (stream == nullptr || stream->read (head, 12) != 12)
         return source;

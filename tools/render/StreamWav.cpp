@@ -68,11 +68,6 @@ std::unique_ptr<SequentialInput> openSequentialInput (const juce::File& file)
     return std::make_unique<SequentialInput> (handle, true);
 }
 
-bool canSeek (const juce::File& file)
-{
-    return file_system::canSeek (file);
-}
-
 //==============================================================================
 StreamWavReader::StreamWavReader (juce::InputStream* source) : juce::AudioFormatReader (source, "WAV stream")
 {

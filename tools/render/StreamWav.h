@@ -48,8 +48,6 @@ std::unique_ptr<SequentialInput> makeStandardInputStream();
 /** FILE opened for reading in order, or nullptr. */
 std::unique_ptr<SequentialInput> openSequentialInput (const juce::File& file);
 
-/** Whether FILE is a regular file, which readers may move around in; a pipe or a device is not. */
-bool canSeek (const juce::File& file);
 
 /** Reads a WAV stream from its start, in order. A header that gives no length (0 or
     0xFFFFFFFF, as a program writing into a pipe does) means: until the stream ends. Reads

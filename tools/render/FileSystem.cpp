@@ -1,7 +1,7 @@
-// What the systems share of the file-name calls, on each system's own primitives.
-#include "NativeName.h"
+// What both systems share of the file calls, on each system's own primitives.
+#include "FileSystem.h"
 
-namespace native_name
+namespace file_system
 {
 juce::String createFolder (const juce::File& folder)
 {
@@ -24,4 +24,4 @@ bool loadWhole (const juce::File& file, juce::MemoryBlock& into)
     into.setSize (static_cast<size_t> (stream->getTotalLength()));
     return stream->read (into.getData(), static_cast<int> (into.getSize())) == static_cast<int> (into.getSize());
 }
-} // namespace native_name
+} // namespace file_system
