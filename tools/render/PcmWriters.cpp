@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -66,21 +67,83 @@ void writeDoubles (char* dest, int numChannels, const int** source, int numSampl
 } // namespace
 
 //==============================================================================
-WavWriter::WavWriter (juce::OutputStream* destination, double rate, int channels, SampleLayout sampleLayout, bool isExtensible,
-                      juce::int64 knownLength, bool canSeekBack, const std::vector<RawChunk>& chunks)
-    : juce::AudioFormatWriter (destination, "WAV file", rate, static_cast<unsigned int> (channels), static_cast<unsigned int> (sampleLayout.bits)),
-      layout (sampleLayout), extensible (isExtensible), seekable (canSeekBack), extraChunks (chunks), promisedFrames (knownLength)
+PcmFileWriter::PcmFileWriter (juce::OutputStream* destination, const juce::String& name, double rate, int channels,
+                              SampleLayout sampleLayout, bool isBigEndian, juce::int64 dataLimit, const std::vector<RawChunk>& chunks)
+    : juce::AudioFormatWriter (destination, name, rate, static_cast<unsigned int> (channels), static_cast<unsigned int> (sampleLayout.bits)),
+      layout (sampleLayout), extraChunks (chunks), bigEndian (isBigEndian), maxDataBytes (dataLimit)
 {
     usesFloatingPointData = layout.isFloat;
     headerStart = std::max<juce::int64> (0, output->getPosition());
+}
+
+void PcmFileWriter::finishData()
+{
+    const auto dataBytes = framesWritten * static_cast<juce::int64> (numChannels * bitsPerSample / 8);
+    if ((dataBytes & 1) != 0)
+        output->writeByte (0);
+}
+
+// Integers are converted from the framework's full-scale 32-bit ones exactly as its own writers
+// convert them; 32-bit floats arrive as their bits and go out as they are, in the file's order.
+bool PcmFileWriter::write (const int** data, int numSamples)
+{
+    const auto frameBytes = static_cast<juce::int64> (numChannels * bitsPerSample / 8);
+    if (failed || (framesWritten + numSamples) * frameBytes > maxDataBytes)
+        return false;
+    const auto bytes = static_cast<size_t> (frameBytes) * static_cast<size_t> (numSamples);
+    block.ensureSize (bytes, false);
+    auto* dest = block.getData();
+    const int channels = static_cast<int> (numChannels);
+    using namespace juce;
+    using BigEndian = AudioData::BigEndian;
+    using LittleEndian = AudioData::LittleEndian;
+    switch (bitsPerSample)
+    {
+        case 8: // WAV's 8-bit samples are unsigned, AIFF's signed
+            if (bigEndian)
+                WriteHelper<AudioData::Int8, AudioData::Int32, BigEndian>::write (dest, channels, data, numSamples);
+            else
+                WriteHelper<AudioData::UInt8, AudioData::Int32, LittleEndian>::write (dest, channels, data, numSamples);
+            break;
+        case 16:
+            if (bigEndian)
+                WriteHelper<AudioData::Int16, AudioData::Int32, BigEndian>::write (dest, channels, data, numSamples);
+            else
+                WriteHelper<AudioData::Int16, AudioData::Int32, LittleEndian>::write (dest, channels, data, numSamples);
+            break;
+        case 24:
+            if (bigEndian)
+                WriteHelper<AudioData::Int24, AudioData::Int32, BigEndian>::write (dest, channels, data, numSamples);
+            else
+                WriteHelper<AudioData::Int24, AudioData::Int32, LittleEndian>::write (dest, channels, data, numSamples);
+            break;
+        case 64:
+            writeDoubles (static_cast<char*> (dest), channels, data, numSamples, bigEndian);
+            break;
+        default:
+            if (bigEndian)
+                WriteHelper<AudioData::Int32, AudioData::Int32, BigEndian>::write (dest, channels, data, numSamples);
+            else
+                WriteHelper<AudioData::Int32, AudioData::Int32, LittleEndian>::write (dest, channels, data, numSamples);
+            break;
+    }
+    failed = ! output->write (dest, bytes);
+    framesWritten += numSamples;
+    return ! failed;
+}
+
+//==============================================================================
+WavWriter::WavWriter (juce::OutputStream* destination, double rate, int channels, SampleLayout sampleLayout, bool isExtensible,
+                      juce::int64 knownLength, bool canSeekBack, const std::vector<RawChunk>& chunks)
+    : PcmFileWriter (destination, "WAV file", rate, channels, sampleLayout, false, std::numeric_limits<juce::int64>::max(), chunks),
+      extensible (isExtensible), seekable (canSeekBack)
+{
     writeHeader (knownLength, false);
 }
 
 WavWriter::~WavWriter()
 {
-    const auto dataBytes = framesWritten * static_cast<juce::int64> (numChannels * bitsPerSample / 8);
-    if ((dataBytes & 1) != 0)
-        output->writeByte (0);
+    finishData();
     if (seekable)
     {
         // The real length, now it is known; beyond what a RIFF header holds, RF64.
@@ -157,43 +220,19 @@ void WavWriter::writeHeader (juce::int64 frames, bool rf64)
         failed = true;
 }
 
-bool WavWriter::write (const int** data, int numSamples)
-{
-    if (failed)
-        return false;
-    const auto bytes = numChannels * static_cast<size_t> (numSamples) * bitsPerSample / 8;
-    block.ensureSize (bytes, false);
-    const int channels = static_cast<int> (numChannels);
-    using namespace juce;
-    switch (bitsPerSample)
-    {
-        case 8: WriteHelper<AudioData::UInt8, AudioData::Int32, AudioData::LittleEndian>::write (block.getData(), channels, data, numSamples); break;
-        case 16: WriteHelper<AudioData::Int16, AudioData::Int32, AudioData::LittleEndian>::write (block.getData(), channels, data, numSamples); break;
-        case 24: WriteHelper<AudioData::Int24, AudioData::Int32, AudioData::LittleEndian>::write (block.getData(), channels, data, numSamples); break;
-        case 64: writeDoubles (static_cast<char*> (block.getData()), channels, data, numSamples, false); break;
-        default: WriteHelper<AudioData::Int32, AudioData::Int32, AudioData::LittleEndian>::write (block.getData(), channels, data, numSamples); break;
-    }
-    failed = ! output->write (block.getData(), bytes);
-    framesWritten += numSamples;
-    return ! failed;
-}
-
 //==============================================================================
 AiffWriter::AiffWriter (juce::OutputStream* destination, double rate, int channels, SampleLayout sampleLayout, bool isAifc,
                         const std::vector<RawChunk>& chunks)
-    : juce::AudioFormatWriter (destination, "AIFF file", rate, static_cast<unsigned int> (channels), static_cast<unsigned int> (sampleLayout.bits)),
-      layout (sampleLayout), aifc (isAifc || sampleLayout.isFloat), extraChunks (chunks)
+    // An AIFF file's lengths are 32-bit: it stops before they would wrap.
+    : PcmFileWriter (destination, "AIFF file", rate, channels, sampleLayout, true, static_cast<juce::int64> (noLength) - (1 << 20), chunks),
+      aifc (isAifc || sampleLayout.isFloat)
 {
-    usesFloatingPointData = layout.isFloat;
-    headerStart = std::max<juce::int64> (0, output->getPosition());
     writeHeader (0);
 }
 
 AiffWriter::~AiffWriter()
 {
-    const auto dataBytes = framesWritten * static_cast<juce::int64> (numChannels * bitsPerSample / 8);
-    if ((dataBytes & 1) != 0)
-        output->writeByte (0);
+    finishData();
     const auto end = output->getPosition();
     if (output->setPosition (headerStart))
     {
@@ -246,32 +285,4 @@ void AiffWriter::writeHeader (juce::int64 frames)
     header.writeIntBigEndian (0); // block size
     if (! output->write (header.getData(), header.getDataSize()))
         failed = true;
-}
-
-bool AiffWriter::write (const int** data, int numSamples)
-{
-    // An AIFF file's lengths are 32-bit: stop before they would wrap.
-    const auto frameBytes = static_cast<juce::int64> (numChannels * bitsPerSample / 8);
-    if (failed || (framesWritten + numSamples) * frameBytes > static_cast<juce::int64> (noLength) - (1 << 20))
-        return false;
-    const auto bytes = static_cast<size_t> (frameBytes) * static_cast<size_t> (numSamples);
-    block.ensureSize (bytes, false);
-    const int channels = static_cast<int> (numChannels);
-    using namespace juce;
-    switch (bitsPerSample)
-    {
-        case 8: WriteHelper<AudioData::Int8, AudioData::Int32, AudioData::BigEndian>::write (block.getData(), channels, data, numSamples); break;
-        case 16: WriteHelper<AudioData::Int16, AudioData::Int32, AudioData::BigEndian>::write (block.getData(), channels, data, numSamples); break;
-        case 24: WriteHelper<AudioData::Int24, AudioData::Int32, AudioData::BigEndian>::write (block.getData(), channels, data, numSamples); break;
-        case 64: writeDoubles (static_cast<char*> (block.getData()), channels, data, numSamples, true); break;
-        default:
-            if (layout.isFloat)
-                WriteHelper<AudioData::Float32, AudioData::Float32, AudioData::BigEndian>::write (block.getData(), channels, data, numSamples);
-            else
-                WriteHelper<AudioData::Int32, AudioData::Int32, AudioData::BigEndian>::write (block.getData(), channels, data, numSamples);
-            break;
-    }
-    failed = ! output->write (block.getData(), bytes);
-    framesWritten += numSamples;
-    return ! failed;
 }

@@ -11,6 +11,32 @@ struct SampleLayout
     bool isFloat = false;
 };
 
+/** What the WAV and AIFF writers share: the samples, converted and interleaved in the file's
+    byte order, and where the header starts. */
+class PcmFileWriter : public juce::AudioFormatWriter
+{
+public:
+    bool write (const int** samplesToWrite, int numSamples) override;
+
+protected:
+    /** maxDataBytes: the most audio the format's lengths can count. */
+    PcmFileWriter (juce::OutputStream* destination, const juce::String& name, double sampleRate, int numChannels,
+                   SampleLayout layout, bool bigEndian, juce::int64 maxDataBytes, const std::vector<RawChunk>& chunks);
+
+    /** Ends the audio with the pad byte an odd count of bytes needs. */
+    void finishData();
+
+    const SampleLayout layout;
+    const std::vector<RawChunk> extraChunks;
+    juce::int64 headerStart = 0, framesWritten = 0;
+    bool failed = false;
+
+private:
+    const bool bigEndian;
+    const juce::int64 maxDataBytes;
+    juce::MemoryBlock block;
+};
+
 /**
     Writes WAV: 8-bit unsigned, 16-, 24- and 32-bit integer, 32- and 64-bit float. Float data
     gets the 18-byte format chunk and the fact chunk the format asks for; WAVE_FORMAT_EXTENSIBLE
@@ -22,7 +48,7 @@ struct SampleLayout
     and small enough, else the largest a WAV header holds, as other programs do in a pipe.
     Samples are converted exactly as the framework's WAV writer converts them.
 */
-class WavWriter final : public juce::AudioFormatWriter
+class WavWriter final : public PcmFileWriter
 {
 public:
     /** Owns the stream, as the framework's writers do. knownLength: -1 if not known. */
@@ -30,17 +56,10 @@ public:
                juce::int64 knownLength, bool canSeekBack, const std::vector<RawChunk>& chunks);
     ~WavWriter() override;
 
-    bool write (const int** samplesToWrite, int numSamples) override;
-
 private:
     void writeHeader (juce::int64 frames, bool rf64);
 
-    SampleLayout layout;
-    bool extensible, seekable;
-    std::vector<RawChunk> extraChunks;
-    juce::int64 headerStart = 0, framesWritten = 0, promisedFrames = -1;
-    juce::MemoryBlock block;
-    bool failed = false;
+    const bool extensible, seekable;
 };
 
 /**
@@ -49,22 +68,15 @@ private:
     64-bit floats ("fl32", "fl64"), big-endian. The kept chunks go before the samples. The
     lengths are corrected when the writer is deleted, so the stream must seek.
 */
-class AiffWriter final : public juce::AudioFormatWriter
+class AiffWriter final : public PcmFileWriter
 {
 public:
     AiffWriter (juce::OutputStream* destination, double sampleRate, int numChannels, SampleLayout layout, bool aifc,
                 const std::vector<RawChunk>& chunks);
     ~AiffWriter() override;
 
-    bool write (const int** samplesToWrite, int numSamples) override;
-
 private:
     void writeHeader (juce::int64 frames);
 
-    SampleLayout layout;
-    bool aifc;
-    std::vector<RawChunk> extraChunks;
-    juce::int64 headerStart = 0, framesWritten = 0;
-    juce::MemoryBlock block;
-    bool failed = false;
+    const bool aifc;
 };
