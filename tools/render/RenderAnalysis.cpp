@@ -60,11 +60,8 @@ std::vector<float> LongTermSpectrum::levelsDb() const
 void ReductionHistory::add (const Row& reductionDb, bool keepRow)
 {
     float strongest = 0.0f;
-    for (size_t j = 0; j < reductionDb.size(); ++j)
-    {
-        strongest = std::max (strongest, reductionDb[j]);
-        sumDb[j] += reductionDb[j];
-    }
+    for (const float db : reductionDb)
+        strongest = std::max (strongest, db);
     largestDb = std::max (largestDb, strongest);
     strongestSumDb += strongest;
     ++captures;

@@ -41,7 +41,6 @@ struct ReductionHistory
     float largestDb = 0.0f;
     double strongestSumDb = 0.0;
     int captures = 0;
-    std::array<double, numBands> sumDb {};
 
     /** The reduction over time for the picture: each row the maximum over rowSpan captures in a
         row. Whenever the rows reach maxRows, neighbours are merged pairwise and the span doubles,

@@ -71,6 +71,8 @@ juce::File standardOutput()
 #endif
 }
 
+namespace
+{
 /** A switch's value in words users type: on, true, yes, 1 or off, false, no, 0. */
 std::optional<float> switchValue (const juce::String& word)
 {
@@ -82,6 +84,13 @@ std::optional<float> switchValue (const juce::String& word)
     return std::nullopt;
 }
 
+/** An input as the command line names it: "-" for standard input, else a path from here. */
+juce::File inputNamed (const juce::String& word)
+{
+    return word == "-" ? standardInput() : native_name::workingFolder().getChildFile (word);
+}
+} // namespace
+
 std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArray& args, const OstrellVelmoProcessor& processor)
 {
     RenderOptions options;
@@ -91,7 +100,7 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
         auto arg = args[i];
         if (optionsEnded)
         {
-            options.inputs.add (arg == "-" ? standardInput() : native_name::workingFolder().getChildFile (arg));
+            options.inputs.add (inputNamed (arg));
             continue;
         }
         if (arg == "--")
@@ -238,7 +247,7 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
         else if (isOption)
             return UsageError { "unknown option " + arg + " (see --help)" };
         else
-            options.inputs.add (arg == "-" ? standardInput() : native_name::workingFolder().getChildFile (arg));
+            options.inputs.add (inputNamed (arg));
     }
     return options;
 }

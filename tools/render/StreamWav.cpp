@@ -22,7 +22,6 @@ bool isTag (const char* p, const char* tag)
 {
     return std::memcmp (p, tag, 4) == 0;
 }
-
 } // namespace
 
 //==============================================================================
@@ -75,11 +74,6 @@ StreamWavReader::StreamWavReader (juce::InputStream* source) : juce::AudioFormat
     valid = readHeader();
 }
 
-bool StreamWavReader::looksLikeWav() const
-{
-    return sawWaveHeader;
-}
-
 int StreamWavReader::readFully (void* destination, int bytes)
 {
     int got = 0;
@@ -98,7 +92,6 @@ bool StreamWavReader::readHeader()
     char riff[12];
     if (readFully (riff, 12) != 12 || ! (isTag (riff, "RIFF") || isTag (riff, "RF64")) || ! isTag (riff + 8, "WAVE"))
         return false;
-    sawWaveHeader = true;
 
     bool haveFormat = false;
     juce::int64 rf64DataSize = -1;

@@ -60,9 +60,6 @@ public:
 
     bool isValid() const { return valid; }
 
-    /** Whether the stream began as a WAV file does, valid or not. */
-    bool looksLikeWav() const;
-
     /** Whether the samples came before the format chunk that describes them. */
     bool hasDataBeforeFormat() const { return dataBeforeFormat; }
 
@@ -85,7 +82,6 @@ private:
     int readFully (void* destination, int bytes);
 
     bool valid = false;
-    bool sawWaveHeader = false;
     bool dataBeforeFormat = false;
     juce::int64 promised = -1;
     juce::int64 nextSample = 0;
