@@ -1,6 +1,8 @@
 #include "OstrellVelmoProcessor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace
 {
@@ -39,6 +41,8 @@ void dropNonFiniteValues (juce::ValueTree& state)
     value). Far more than that is no state of ours, and bounding it keeps the checks here and the
     framework's tree building (each linear per attribute) linear in the size of the block. */
 constexpr int maxAttributesPerElement = 64;
+/** A state holds a few dozen attributes in all; a block of thousands is no state of ours. */
+constexpr std::ptrdiff_t maxAttributesPerState = 4096;
 
 /**
     XML in which an element names an attribute twice is not well-formed; the framework's lenient
@@ -106,6 +110,13 @@ std::unique_ptr<juce::XmlElement> parseGuarded (const void* data, int sizeInByte
         if (text.indexOf (afterDeclaration, "<?") >= 0)
             return {};
     }
+
+    // Its reader files every attribute name in one sorted table shared by the whole process,
+    // under a lock, moving the table's tail for each new name: a block of many thousand distinct
+    // names takes seconds (growing as the square of their number) before any check below could
+    // refuse it. Each attribute has an "=", so counting them first bounds that work.
+    if (std::count (bytes + 8, bytes + 8 + juce::jmax (0, textBytes), '=') > maxAttributesPerState)
+        return {};
 
     auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
     if (xml != nullptr && hasRepeatedOrTooManyAttributes (*xml))

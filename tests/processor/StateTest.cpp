@@ -189,15 +189,25 @@ TEST_F (State, NonFiniteValuesCountAsMissing)
 }
 } // namespace
 
-TEST_F (State, AnElementWithAHundredThousandAttributesIsRefused)
+TEST_F (State, AHundredThousandAttributesAreRefusedOnOneElementOrSpreadOverMany)
 {
-    // Far more than any state this plug-in writes; the check must not stall the loading thread.
-    setNonDefaults();
-    const auto before = allValues();
-    std::string xml = "<PARAMETERS";
-    for (int i = 0; i < 100000; ++i)
-        xml += " a" + std::to_string (i) + "=\"1\"";
-    xml += "><PARAM id=\"depth\" value=\"5\"/></PARAMETERS>";
-    load (rawBlock (xml));
-    EXPECT_EQ (allValues(), before);
+    // Far more than any state this plug-in writes, each name new to the process; refusing them
+    // must not stall the loading thread. Spread over many elements, no element looks odd alone.
+    for (const int perElement : { 100000, 50 })
+    {
+        SCOPED_TRACE (perElement);
+        setNonDefaults();
+        const auto before = allValues();
+        std::string xml = "<PARAMETERS>";
+        for (int element = 0, name = 0; element < 100000 / perElement; ++element)
+        {
+            xml += "<PARAM id=\"depth\" value=\"5\"";
+            for (int i = 0; i < perElement; ++i, ++name)
+                xml += " n" + std::to_string (perElement) + "_" + std::to_string (name) + "=\"1\"";
+            xml += "/>";
+        }
+        xml += "</PARAMETERS>";
+        load (rawBlock (xml));
+        EXPECT_EQ (allValues(), before);
+    }
 }
