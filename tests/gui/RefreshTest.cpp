@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <cmath>
 #include <cstdlib>
@@ -271,12 +272,18 @@ TEST_F (Refresh, OpeningAndClosingWhileAudioRunsIsSafe)
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
         juce::Random random (3);
+        // Blocks come at a device's pace (256 samples at 48 kHz), or back to back when the
+        // processing is slower than that: a busy loop would only take the window's core.
+        const auto blockDuration = std::chrono::microseconds (256 * 1000000 / 48000);
+        auto due = std::chrono::steady_clock::now();
         while (running.load())
         {
             for (int ch = 0; ch < 2; ++ch)
                 for (int i = 0; i < 256; ++i)
                     buffer.setSample (ch, i, random.nextFloat() - 0.5f);
             processor.processBlock (buffer, midi);
+            due = std::max (due + blockDuration, std::chrono::steady_clock::now() - blockDuration);
+            std::this_thread::sleep_until (due);
         }
     });
 
