@@ -4,6 +4,9 @@
 #   scripts/setup.sh          everything: the build, the tests, the package, the benchmarks, the tools,
 #                             and the Windows build (MinGW-w64, Wine, and libraries built for Windows)
 #   scripts/setup.sh build    only what building and installing the plug-ins and the renderer needs
+#   scripts/setup.sh tests    everything but the libraries built for Windows, which the Windows
+#                             build makes when it first needs them (the test run builds that tree
+#                             beside others)
 set -euo pipefail
 
 # The build: compilers and the compiler cache, the framework (which pulls the -dev libraries it
@@ -23,7 +26,7 @@ if [ "${1:-all}" != build ]; then
         xvfb xauth imagemagick lilv-utils librsvg2-bin
         lv2-dev sordi
         dpkg-dev lintian help2man desktop-file-utils
-        qemu-user sox libglib2.0-bin time
+        qemu-user sox libglib2.0-bin time procps
         jackd2
         g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine64 nsis
     )
@@ -70,7 +73,8 @@ for row in "${font_table[@]}"; do
     cp "$npm_dir/node_modules/@expo-google-fonts/$source" "$fonts/$target"
 done
 
-# The Windows build links libpng and libjpeg built from Debian's sources (kept in the user's cache).
-if [ "${1:-all}" != build ]; then
+# The Windows build links libpng, libjpeg and libFLAC built from Debian's sources (kept in the
+# user's cache).
+if [ "${1:-all}" = all ]; then
     "$root/scripts/windows-libraries.sh" > /dev/null
 fi

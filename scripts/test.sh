@@ -5,12 +5,15 @@
 #                   only: the whole suite, then a bounded run of the saved-state fuzzer;
 #   build-tsan/     clang, ThreadSanitizer, the same kind of build: the tests in which the audio
 #                   thread runs beside the window or the renderer's file thread;
-#   build-windows/  the Windows VST3 plug-in, cross-built with MinGW-w64, and its tests under Wine
-#                   against the release tree's build.
-# The checking trees build at low priority beside the tests of the tree before them (the release
-# tests beside the ASan build; the ASan tests and the fuzzer beside the TSan build; the TSan tests
-# beside the Windows build), in the time those tests leave a core idle. Compilers run through ccache when it is installed (setup.sh
-# installs it), so a second run rebuilds from the cache. Each phase prints its time.
+#   build-windows/  the Windows VST3 plug-in, velmo-render.exe and the installer, cross-built with
+#                   MinGW-w64, and their tests under Wine against the release tree's build.
+# After the release build, two lanes of tests run while the other trees build one after another
+# at low priority, in the time the tests leave a core idle:
+#   the Linux lane      the release tests, then the ASan + UBSan tests beside the fuzzer, then the
+#                       ThreadSanitizer tests, each as soon as its tree is built;
+#   the Windows lane    the Wine tests, as soon as the Windows tree is built (it is built first).
+# Compilers run through ccache when it is installed (setup.sh installs it), so a second run
+# rebuilds from the cache. Each phase prints its time; the first failure stops everything.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -18,26 +21,103 @@ jobs="$(nproc)"
 started=$SECONDS
 phase() { echo "== $1 ($((SECONDS - started)) s)"; }
 
-scripts/setup.sh
+scripts/setup.sh tests
 
 phase "release build"
 scripts/build.sh build -DVELMO_BUILD_TESTS=ON
 
+# Stopping background work stops everything it started.
+background=()
+kill_tree() {
+    local children child
+    children="$(pgrep -P "$1" || true)"
+    kill "$1" 2>/dev/null || true
+    for child in $children; do kill_tree "$child"; done
+}
+stop_background() {
+    for pid in "${background[@]}"; do kill_tree "$pid"; done
+}
+# Each background step leaves its exit status in a file named after it.
+done_dir="$(mktemp -d)"
+trap 'stop_background; rm -rf "$done_dir"' EXIT
+wait_for() {
+    local step="$1" owner="$2"
+    while [ ! -f "$done_dir/$step" ]; do
+        kill -0 "$owner" 2>/dev/null || [ -f "$done_dir/$step" ] || { echo "$step: stopped before it finished"; exit 1; }
+        sleep 1
+    done
+    return "$(cat "$done_dir/$step")"
+}
+record() { local step="$1" status=0; shift; "$@" || status=$?; echo "$status" > "$done_dir/$step"; return 0; }
+
+# ctest starts the tests it knows to be long first, from the times it keeps in a tree; a fresh
+# clone has none, so they are kept in the user's cache between clones. They change only the order
+# in which the tests start.
+test_times="${XDG_CACHE_HOME:-$HOME/.cache}/velmo/test-times"
+run_tests() {
+    local tree="$1" kept status=0
+    shift
+    kept="$test_times/$(basename "$tree").txt"
+    mkdir -p "$test_times" "$tree/Testing/Temporary"
+    if [ -f "$kept" ] && [ ! -f "$tree/Testing/Temporary/CTestCostData.txt" ]; then
+        cp "$kept" "$tree/Testing/Temporary/CTestCostData.txt"
+    fi
+    ctest --test-dir "$tree" --output-on-failure -j "$jobs" "$@" || status=$?
+    if [ "$status" = 0 ]; then cp "$tree/Testing/Temporary/CTestCostData.txt" "$kept.$$" && mv "$kept.$$" "$kept"; fi
+    return "$status"
+}
+
 checking_tree=(-DCMAKE_BUILD_TYPE=Debug -DVELMO_FORMATS=VST3)
 checking_build() { CC=clang-14 CXX=clang++-14 nice -n 19 scripts/build.sh "$@"; }
-stop() { kill "$@" 2>/dev/null || true; }
+windows_build() {
+    nice -n 19 scripts/build-windows.sh build-windows -DVELMO_BUILD_TESTS=ON -DVELMO_LINUX_TREE="$root/build"
+}
+build_others() {
+    record windows-built windows_build > build-windows.log 2>&1
+    record asan-built checking_build build-asan "${checking_tree[@]}" -DVELMO_SANITIZE=address -DVELMO_BUILD_FUZZ=ON \
+        > build-asan.log 2>&1
+    BUILD_TARGET="velmo_gui_tests velmo_host_tests velmo_render_tests" \
+        record tsan-built checking_build build-tsan "${checking_tree[@]}" -DVELMO_SANITIZE=thread > build-tsan.log 2>&1
+}
+build_others &
+builds=$!
+background+=("$builds")
 
-phase "release tests, beside the ASan + UBSan build (with the fuzzer)"
-checking_build build-asan "${checking_tree[@]}" -DVELMO_SANITIZE=address -DVELMO_BUILD_FUZZ=ON > build-asan.log 2>&1 &
-asan_build=$!
-ctest --test-dir build --output-on-failure -j "$jobs" || { stop "$asan_build"; exit 1; }
-phase "the ASan + UBSan build's rest"
-asan_built=0
-wait "$asan_build" || asan_built=$?
-if [ "$asan_built" -ne 0 ]; then tail -n 60 build-asan.log; echo "the ASan build failed (build-asan.log)"; exit 1; fi
+# The Windows lane: its own log, shown when the Linux lane is done (or at once on a failure).
+windows_lane() {
+    wait_for windows-built "$builds" || { echo "the Windows build failed (build-windows.log)"; return 1; }
+    phase "the Windows tree is built; Wine tests start"
+    run_tests build-windows
+}
+record wine-tested windows_lane > build-windows-tests.log 2>&1 &
+windows_lane_pid=$!
+background+=("$windows_lane_pid")
+windows_lane_failed() {
+    [ -f "$done_dir/wine-tested" ] && [ "$(cat "$done_dir/wine-tested")" != 0 ] || return 1
+    tail -n 80 build-windows-tests.log
+    [ ! -f "$done_dir/windows-built" ] || [ "$(cat "$done_dir/windows-built")" = 0 ] || tail -n 60 build-windows.log
+    echo "the Windows lane failed (build-windows-tests.log)"
+}
+# Waits for a tree of the Linux lane, failing as soon as anything fails.
+wait_for_tree() {
+    local step="$1" log="$2"
+    while [ ! -f "$done_dir/$step" ]; do
+        if windows_lane_failed; then exit 1; fi
+        kill -0 "$builds" 2>/dev/null || [ -f "$done_dir/$step" ] || { echo "the builds stopped"; exit 1; }
+        sleep 1
+    done
+    if [ "$(cat "$done_dir/$step")" != 0 ]; then tail -n 60 "$log"; echo "the build failed ($log)"; exit 1; fi
+}
+
+phase "release tests, beside the other trees' builds"
+run_tests build
+if windows_lane_failed; then exit 1; fi
+
+phase "waiting for the ASan + UBSan tree"
+wait_for_tree asan-built build-asan.log
 
 fuzz_seconds="${VELMO_FUZZ_SECONDS:-60}"
-phase "ASan + UBSan tests, the saved-state fuzzer (${fuzz_seconds} s) and the TSan build, together"
+phase "ASan + UBSan tests and the saved-state fuzzer (${fuzz_seconds} s), together"
 mkdir -p build-asan/corpus
 # Two bounded runs: the default input sizes for three quarters of the time, then inputs of up
 # to 1 MB (states far larger than any real one) for the rest.
@@ -50,37 +130,31 @@ fuzz() {
         && fuzz -max_total_time=$((fuzz_seconds - fuzz_seconds * 3 / 4)) -max_len=1048576
 } > build-asan/fuzzer.log 2>&1 &
 fuzzer=$!
-BUILD_TARGET="velmo_gui_tests velmo_host_tests velmo_render_tests" \
-    checking_build build-tsan "${checking_tree[@]}" -DVELMO_SANITIZE=thread > build-tsan.log 2>&1 &
-tsan_build=$!
+background+=("$fuzzer")
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    ctest --test-dir build-asan --output-on-failure -j "$jobs" || { stop "$fuzzer" "$tsan_build"; exit 1; }
+    run_tests build-asan
 fuzzed=0
 wait "$fuzzer" || fuzzed=$?
 grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)|max_len" build-asan/fuzzer.log || tail -n 25 build-asan/fuzzer.log
-if [ "$fuzzed" -ne 0 ]; then echo "the fuzzer found a failing input (build-asan/fuzzer.log)"; stop "$tsan_build"; exit 1; fi
-tsan_built=0
-wait "$tsan_build" || tsan_built=$?
-if [ "$tsan_built" -ne 0 ]; then tail -n 60 build-tsan.log; echo "the TSan build failed (build-tsan.log)"; exit 1; fi
+if [ "$fuzzed" -ne 0 ]; then echo "the fuzzer found a failing input (build-asan/fuzzer.log)"; exit 1; fi
+if windows_lane_failed; then exit 1; fi
 
-phase "ThreadSanitizer tests, beside the Windows build"
-nice -n 19 scripts/build-windows.sh build-windows -DVELMO_BUILD_TESTS=ON -DVELMO_LINUX_TREE="$root/build" \
-    > build-windows.log 2>&1 &
-windows_build=$!
+phase "waiting for the ThreadSanitizer tree"
+wait_for_tree tsan-built build-tsan.log
+
+phase "ThreadSanitizer tests"
 # The renderer's command lines render with a file thread beside the processor. Two of them add
 # nothing here and run in the other trees only: the error table (what is refused and how it is
 # reported; the renders in it are those of the tests kept) and the memory check (one process's
 # peak, a property of the release build).
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-    ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
+    run_tests build-tsan \
         -R '^Refresh\.|^HostedWindow\.EditorShowsLiveAudioInARealWindow\.Xvfb$|^RenderCli\.' \
-        -E '^RenderCli\.(BadInputGivesOneLineAndLeavesExistingFilesAlone|AStreamThroughPipesTakesNoMoreMemoryForMoreAudio)$' \
-    || { stop "$windows_build"; exit 1; }
-phase "the Windows build's rest"
-windows_built=0
-wait "$windows_build" || windows_built=$?
-if [ "$windows_built" -ne 0 ]; then tail -n 60 build-windows.log; echo "the Windows build failed (build-windows.log)"; exit 1; fi
+        -E '^RenderCli\.(BadInputGivesOneLineAndLeavesExistingFilesAlone|AStreamThroughPipesTakesNoMoreMemoryForMoreAudio)$'
 
-phase "Windows tests under Wine"
-ctest --test-dir build-windows --output-on-failure
+phase "waiting for the Windows lane"
+wait "$windows_lane_pid" || true
+[ -f "$done_dir/wine-tested" ] || { echo "the Windows lane stopped before it finished"; exit 1; }
+if windows_lane_failed; then exit 1; fi
+grep -E "^== |tests passed|Total Test time" build-windows-tests.log
 phase "all passed"

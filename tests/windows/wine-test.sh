@@ -30,10 +30,16 @@ bound_db=-100
 
 fail() { echo "wine-test ($step): $*" >&2; exit 1; }
 
+# xvfb-run -a takes the first free display from its -n on; two runs started together can pick
+# the same one and must try again. The installer, which may run beside the other steps, counts
+# from a number of its own, and both from above those the Linux trees' tests take (99 on).
+display_from=300
+if [ "$step" = installer ]; then display_from=400; fi
+
 # Wine with an X server of its own; the pointer rests at the centre of the screen, away from the
 # window (a tooltip would change the picture). Wine's server is stopped before the X server goes.
 in_xvfb() {
-    xvfb-run -a -s "-screen 0 2400x1400x24" bash -c '"$@"; status=$?; wineserver -k 2>/dev/null; exit $status' xvfb "$@"
+    xvfb-run -n "$display_from" -a -s "-screen 0 2400x1400x24" bash -c '"$@"; status=$?; wineserver -k 2>/dev/null; exit $status' xvfb "$@"
 }
 in_wine() { in_xvfb wine64 "$@"; }
 
@@ -60,17 +66,42 @@ compare_renders() {
 # The same text, whatever the line ends.
 same_text() { diff <(tr -d '\r' < "$1") <(tr -d '\r' < "$2") > /dev/null; }
 
+# A new prefix, as wineboot makes it, at WINEPREFIX. Making one takes about a quarter of a minute,
+# so it is made once per Wine version and user, kept in the user's cache, and copied.
+new_prefix() {
+    local cache key template
+    cache="${XDG_CACHE_HOME:-$HOME/.cache}/velmo/wine-prefix"
+    key="$( (wine64 --version; id -un; echo "$HOME") | sha256sum | cut -c1-12)"
+    template="$cache/$key"
+    mkdir -p "$cache"
+    (
+        flock 9
+        [ ! -d "$template" ] || exit 0
+        local making="$cache/making-$$"
+        rm -rf "$making" && mkdir -p "$making"
+        # wineboot exits 0 even when the prefix is unusable: check what it must have made.
+        WINEPREFIX="$making/prefix" xvfb-run -n "$display_from" -a bash -c 'wine64 wineboot -i; wineserver -w' \
+            > "$making/wineboot.log" 2>&1 || true
+        if [ ! -f "$making/prefix/system.reg" ] || [ ! -d "$making/prefix/drive_c/windows/system32" ]; then
+            cat "$making/wineboot.log" >&2
+            rm -rf "$making"
+            exit 1
+        fi
+        mv "$making" "$template"
+        find "$cache" -mindepth 1 -maxdepth 1 -type d ! -name "$key" -exec rm -rf {} +
+    ) 9> "$cache/lock" || fail "Wine made no usable prefix"
+    rm -rf "$WINEPREFIX"
+    cp -a "$template/prefix" "$WINEPREFIX"
+}
+
 case "$step" in
 prefix)
     rm -rf "$work"
     mkdir -p "$work"
-    # wineboot exits 0 even when the prefix is unusable: check what it must have made.
-    xvfb-run -a bash -c 'wine64 wineboot -i; wineserver -w' > "$work/wineboot.log" 2>&1 || true
-    [ -f "$WINEPREFIX/system.reg" ] && [ -d "$WINEPREFIX/drive_c/windows/system32" ] \
-        || { cat "$work/wineboot.log" >&2; fail "Wine made no usable prefix"; }
+    new_prefix
     # Windows made by Wine wait two seconds each for a window manager to confirm they closed;
     # Xvfb has none. Unmanaged windows do not wait.
-    xvfb-run -a bash -c 'wine64 reg add "HKCU\Software\Wine\X11 Driver" /v Managed /d N /f; wineserver -w' \
+    xvfb-run -n "$display_from" -a bash -c 'wine64 reg add "HKCU\Software\Wine\X11 Driver" /v Managed /d N /f; wineserver -w' \
         > /dev/null 2>&1 || fail "cannot set Wine's X11 driver"
     common_files="$(find "$WINEPREFIX/drive_c" -maxdepth 2 -type d -name 'Common Files' -path '*Program Files/*' | head -1)"
     [ -n "$common_files" ] || fail "no C:\\Program Files\\Common Files in the prefix"
@@ -189,13 +220,12 @@ renderer)
 
 installer)
     export WINEPREFIX="$work/installer-prefix"
-    rm -rf "$WINEPREFIX" && mkdir -p "$WINEPREFIX"
-    xvfb-run -a bash -c 'wine64 wineboot -i; wineserver -w' > "$work/installer-wineboot.log" 2>&1 || true
-    [ -f "$WINEPREFIX/system.reg" ] || fail "Wine made no usable prefix"
+    mkdir -p "$work"
+    new_prefix
     drive="$WINEPREFIX/drive_c"
     # Waiting for Wine's server, not killing it: the registry is written as it stops, and the
     # uninstaller goes on in a copy of itself after the one started returns.
-    until_done() { xvfb-run -a bash -c '"$@"; status=$?; wineserver -w; exit $status' run "$@"; }
+    until_done() { xvfb-run -n "$display_from" -a bash -c '"$@"; status=$?; wineserver -w; exit $status' run "$@"; }
     until_done wine64 "$setup_exe" /S > /dev/null 2>&1 || fail "the installer failed"
 
     installed="$drive/Program Files/OstrelLabs/Velmo"
