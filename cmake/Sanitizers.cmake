@@ -23,6 +23,12 @@ if (VELMO_SANITIZE)
     set (CMAKE_C_FLAGS_DEBUG "-O1 -fno-omit-frame-pointer")
     set (CMAKE_CXX_FLAGS_DEBUG "-O1 -fno-omit-frame-pointer")
     add_compile_options ("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/FatalAssertions.h>")
+    # LLVM's linker links these large instrumented programs several times quicker than the GNU
+    # one (an ASan test program: 1.5 s against 8.5 s); each tree links about ten of them.
+    find_program (VELMO_LLD ld.lld)
+    if (VELMO_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        add_link_options (-fuse-ld=lld)
+    endif()
 endif()
 
 # Fuzzing needs clang. Coverage hooks go into the code the fuzzer drives (the processor and the

@@ -22,7 +22,7 @@ packages=(
 if [ "${1:-all}" != build ]; then
     packages+=(
         googletest libgtest-dev libbenchmark-dev libfftw3-dev
-        clang libclang-rt-14-dev
+        clang libclang-rt-14-dev lld
         xvfb xauth imagemagick lilv-utils librsvg2-bin
         lv2-dev sordi
         dpkg-dev lintian help2man desktop-file-utils
