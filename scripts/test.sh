@@ -40,9 +40,12 @@ stop_background() {
 # Each background step leaves its exit status in a file named after it.
 done_dir="$(mktemp -d)"
 trap 'stop_background; rm -rf "$done_dir"' EXIT
+# Waits for a step's status and returns it; stops the run if its owner went without leaving one,
+# or, with a third argument (the Linux lane), as soon as the Windows lane has failed.
 wait_for() {
-    local step="$1" owner="$2"
+    local step="$1" owner="$2" watch_windows_lane="${3:-}"
     while [ ! -f "$done_dir/$step" ]; do
+        if [ -n "$watch_windows_lane" ] && windows_lane_failed; then exit 1; fi
         kill -0 "$owner" 2>/dev/null || [ -f "$done_dir/$step" ] || { echo "$step: stopped before it finished"; exit 1; }
         sleep 1
     done
@@ -98,15 +101,9 @@ windows_lane_failed() {
     [ ! -f "$done_dir/windows-built" ] || [ "$(cat "$done_dir/windows-built")" = 0 ] || tail -n 60 build-windows.log
     echo "the Windows lane failed (build-windows-tests.log)"
 }
-# Waits for a tree of the Linux lane, failing as soon as anything fails.
+# Waits for a tree of the Linux lane.
 wait_for_tree() {
-    local step="$1" log="$2"
-    while [ ! -f "$done_dir/$step" ]; do
-        if windows_lane_failed; then exit 1; fi
-        kill -0 "$builds" 2>/dev/null || [ -f "$done_dir/$step" ] || { echo "the builds stopped"; exit 1; }
-        sleep 1
-    done
-    if [ "$(cat "$done_dir/$step")" != 0 ]; then tail -n 60 "$log"; echo "the build failed ($log)"; exit 1; fi
+    wait_for "$1" "$builds" watch-windows-lane || { tail -n 60 "$2"; echo "the build failed ($2)"; exit 1; }
 }
 
 phase "release tests, beside the other trees' builds"

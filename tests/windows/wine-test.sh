@@ -35,11 +35,12 @@ fail() { echo "wine-test ($step): $*" >&2; exit 1; }
 # from a number of its own, and both from above those the Linux trees' tests take (99 on).
 display_from=300
 if [ "$step" = installer ]; then display_from=400; fi
+on_own_display() { xvfb-run -n "$display_from" -a "$@"; }
 
 # Wine with an X server of its own; the pointer rests at the centre of the screen, away from the
 # window (a tooltip would change the picture). Wine's server is stopped before the X server goes.
 in_xvfb() {
-    xvfb-run -n "$display_from" -a -s "-screen 0 2400x1400x24" bash -c '"$@"; status=$?; wineserver -k 2>/dev/null; exit $status' xvfb "$@"
+    on_own_display -s "-screen 0 2400x1400x24" bash -c '"$@"; status=$?; wineserver -k 2>/dev/null; exit $status' xvfb "$@"
 }
 in_wine() { in_xvfb wine64 "$@"; }
 
@@ -80,7 +81,7 @@ new_prefix() {
         local making="$cache/making-$$"
         rm -rf "$making" && mkdir -p "$making"
         # wineboot exits 0 even when the prefix is unusable: check what it must have made.
-        WINEPREFIX="$making/prefix" xvfb-run -n "$display_from" -a bash -c 'wine64 wineboot -i; wineserver -w' \
+        WINEPREFIX="$making/prefix" on_own_display bash -c 'wine64 wineboot -i; wineserver -w' \
             > "$making/wineboot.log" 2>&1 || true
         if [ ! -f "$making/prefix/system.reg" ] || [ ! -d "$making/prefix/drive_c/windows/system32" ]; then
             cat "$making/wineboot.log" >&2
@@ -101,7 +102,7 @@ prefix)
     new_prefix
     # Windows made by Wine wait two seconds each for a window manager to confirm they closed;
     # Xvfb has none. Unmanaged windows do not wait.
-    xvfb-run -n "$display_from" -a bash -c 'wine64 reg add "HKCU\Software\Wine\X11 Driver" /v Managed /d N /f; wineserver -w' \
+    on_own_display bash -c 'wine64 reg add "HKCU\Software\Wine\X11 Driver" /v Managed /d N /f; wineserver -w' \
         > /dev/null 2>&1 || fail "cannot set Wine's X11 driver"
     common_files="$(find "$WINEPREFIX/drive_c" -maxdepth 2 -type d -name 'Common Files' -path '*Program Files/*' | head -1)"
     [ -n "$common_files" ] || fail "no C:\\Program Files\\Common Files in the prefix"
@@ -225,7 +226,7 @@ installer)
     drive="$WINEPREFIX/drive_c"
     # Waiting for Wine's server, not killing it: the registry is written as it stops, and the
     # uninstaller goes on in a copy of itself after the one started returns.
-    until_done() { xvfb-run -n "$display_from" -a bash -c '"$@"; status=$?; wineserver -w; exit $status' run "$@"; }
+    until_done() { on_own_display bash -c '"$@"; status=$?; wineserver -w; exit $status' run "$@"; }
     until_done wine64 "$setup_exe" /S > /dev/null 2>&1 || fail "the installer failed"
 
     installed="$drive/Program Files/OstrelLabs/Velmo"

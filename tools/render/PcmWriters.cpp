@@ -64,6 +64,13 @@ void writeDoubles (char* dest, int numChannels, const int** source, int numSampl
             dest += 8;
         }
 }
+
+/** Names a sample type for the writer's generic lambda. */
+template <typename Sample>
+struct As
+{
+    using type = Sample;
+};
 } // namespace
 
 //==============================================================================
@@ -94,37 +101,32 @@ bool PcmFileWriter::write (const int** data, int numSamples)
     block.ensureSize (bytes, false);
     auto* dest = block.getData();
     const int channels = static_cast<int> (numChannels);
-    using namespace juce;
-    using BigEndian = AudioData::BigEndian;
-    using LittleEndian = AudioData::LittleEndian;
+    using juce::AudioData;
+    // The samples in the file's byte order: AIFF's big-endian, WAV's little-endian.
+    const auto writeInFileOrder = [&] (auto bigEndianSample, auto littleEndianSample) {
+        using Big = typename decltype (bigEndianSample)::type;
+        using Little = typename decltype (littleEndianSample)::type;
+        if (bigEndian)
+            WriteHelper<Big, AudioData::Int32, AudioData::BigEndian>::write (dest, channels, data, numSamples);
+        else
+            WriteHelper<Little, AudioData::Int32, AudioData::LittleEndian>::write (dest, channels, data, numSamples);
+    };
     switch (bitsPerSample)
     {
         case 8: // WAV's 8-bit samples are unsigned, AIFF's signed
-            if (bigEndian)
-                WriteHelper<AudioData::Int8, AudioData::Int32, BigEndian>::write (dest, channels, data, numSamples);
-            else
-                WriteHelper<AudioData::UInt8, AudioData::Int32, LittleEndian>::write (dest, channels, data, numSamples);
+            writeInFileOrder (As<AudioData::Int8>(), As<AudioData::UInt8>());
             break;
         case 16:
-            if (bigEndian)
-                WriteHelper<AudioData::Int16, AudioData::Int32, BigEndian>::write (dest, channels, data, numSamples);
-            else
-                WriteHelper<AudioData::Int16, AudioData::Int32, LittleEndian>::write (dest, channels, data, numSamples);
+            writeInFileOrder (As<AudioData::Int16>(), As<AudioData::Int16>());
             break;
         case 24:
-            if (bigEndian)
-                WriteHelper<AudioData::Int24, AudioData::Int32, BigEndian>::write (dest, channels, data, numSamples);
-            else
-                WriteHelper<AudioData::Int24, AudioData::Int32, LittleEndian>::write (dest, channels, data, numSamples);
+            writeInFileOrder (As<AudioData::Int24>(), As<AudioData::Int24>());
             break;
         case 64:
             writeDoubles (static_cast<char*> (dest), channels, data, numSamples, bigEndian);
             break;
         default:
-            if (bigEndian)
-                WriteHelper<AudioData::Int32, AudioData::Int32, BigEndian>::write (dest, channels, data, numSamples);
-            else
-                WriteHelper<AudioData::Int32, AudioData::Int32, LittleEndian>::write (dest, channels, data, numSamples);
+            writeInFileOrder (As<AudioData::Int32>(), As<AudioData::Int32>());
             break;
     }
     failed = ! output->write (dest, bytes);
