@@ -550,8 +550,11 @@ TEST_F (RenderCli, InterruptedRenderLeavesNothingBehind)
     };
     for (const auto& c : cases)
     {
+        // A second signal exits at once, leaving threads that finished unjoined by design; under
+        // ThreadSanitizer that exit would otherwise be reported as a thread leak, with its own status.
+        const juce::String exitsAtOnce = c.cleansUpItself ? "" : "TSAN_OPTIONS=\"$TSAN_OPTIONS:report_thread_leaks=0\" ";
         // Signalled as soon as a hidden partial file exists, that is, while it renders.
-        const auto script = "cd " + folder.getFullPathName().quoted ('\'') + " && { "
+        const auto script = "cd " + folder.getFullPathName().quoted ('\'') + " && { " + exitsAtOnce
                             + juce::String (buildPaths::renderBinary).quoted ('\'') + " " + c.arguments + " --block 1 -q & pid=$!; "
                             + "while [ -z \"$(find . -name '.*partial*')\" ]; do sleep 0.01; done; for s in " + c.signals
                             + "; do kill -$s $pid; done; wait $pid; echo status=$?; }";
