@@ -64,16 +64,20 @@ void writeDoubles (char* dest, int numChannels, const int** source, int numSampl
             dest += 8;
         }
 }
-
-/** Names a sample type for the writer's generic lambda. */
-template <typename Sample>
-struct As
-{
-    using type = Sample;
-};
 } // namespace
 
 //==============================================================================
+template <typename Big, typename Little>
+void PcmFileWriter::writeInFileOrder (void* dest, const int** data, int numSamples) const
+{
+    using juce::AudioData;
+    const int channels = static_cast<int> (numChannels);
+    if (bigEndian)
+        WriteHelper<Big, AudioData::Int32, AudioData::BigEndian>::write (dest, channels, data, numSamples);
+    else
+        WriteHelper<Little, AudioData::Int32, AudioData::LittleEndian>::write (dest, channels, data, numSamples);
+}
+
 PcmFileWriter::PcmFileWriter (juce::OutputStream* destination, const juce::String& name, double rate, int channels,
                               SampleLayout sampleLayout, bool isBigEndian, juce::int64 dataLimit, const std::vector<RawChunk>& chunks)
     : juce::AudioFormatWriter (destination, name, rate, static_cast<unsigned int> (channels), static_cast<unsigned int> (sampleLayout.bits)),
@@ -100,33 +104,23 @@ bool PcmFileWriter::write (const int** data, int numSamples)
     const auto bytes = static_cast<size_t> (frameBytes) * static_cast<size_t> (numSamples);
     block.ensureSize (bytes, false);
     auto* dest = block.getData();
-    const int channels = static_cast<int> (numChannels);
     using juce::AudioData;
-    // The samples in the file's byte order: AIFF's big-endian, WAV's little-endian.
-    const auto writeInFileOrder = [&] (auto bigEndianSample, auto littleEndianSample) {
-        using Big = typename decltype (bigEndianSample)::type;
-        using Little = typename decltype (littleEndianSample)::type;
-        if (bigEndian)
-            WriteHelper<Big, AudioData::Int32, AudioData::BigEndian>::write (dest, channels, data, numSamples);
-        else
-            WriteHelper<Little, AudioData::Int32, AudioData::LittleEndian>::write (dest, channels, data, numSamples);
-    };
     switch (bitsPerSample)
     {
         case 8: // WAV's 8-bit samples are unsigned, AIFF's signed
-            writeInFileOrder (As<AudioData::Int8>(), As<AudioData::UInt8>());
+            writeInFileOrder<AudioData::Int8, AudioData::UInt8> (dest, data, numSamples);
             break;
         case 16:
-            writeInFileOrder (As<AudioData::Int16>(), As<AudioData::Int16>());
+            writeInFileOrder<AudioData::Int16, AudioData::Int16> (dest, data, numSamples);
             break;
         case 24:
-            writeInFileOrder (As<AudioData::Int24>(), As<AudioData::Int24>());
+            writeInFileOrder<AudioData::Int24, AudioData::Int24> (dest, data, numSamples);
             break;
         case 64:
-            writeDoubles (static_cast<char*> (dest), channels, data, numSamples, bigEndian);
+            writeDoubles (static_cast<char*> (dest), static_cast<int> (numChannels), data, numSamples, bigEndian);
             break;
         default:
-            writeInFileOrder (As<AudioData::Int32>(), As<AudioData::Int32>());
+            writeInFileOrder<AudioData::Int32, AudioData::Int32> (dest, data, numSamples);
             break;
     }
     failed = ! output->write (dest, bytes);

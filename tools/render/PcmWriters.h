@@ -32,6 +32,10 @@ protected:
     bool failed = false;
 
 private:
+    /** The framework's integer samples as Big (AIFF) or Little (WAV) ones, in the file's byte order. */
+    template <typename Big, typename Little>
+    void writeInFileOrder (void* dest, const int** data, int numSamples) const;
+
     const bool bigEndian;
     const juce::int64 maxDataBytes;
     juce::MemoryBlock block;
