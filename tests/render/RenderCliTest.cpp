@@ -955,3 +955,49 @@ TEST_F (RenderCli, ClippingInAnIntegerFormatIsCountedAndReported)
     const auto floatJson = juce::JSON::parse (floating.output);
     EXPECT_FALSE (floatJson["files"][0].hasProperty ("clippedSamples")) << "a float output keeps everything";
 }
+
+TEST_F (RenderCli, ABatchOfManyFilesStillFindsEveryClash)
+{
+    // Hundreds of inputs, with the clash at the end: found by every kind of name, as for one file.
+    write (file ("one.wav"), testSignal (1, 480));
+    ASSERT_TRUE (file ("in").createDirectory());
+    juce::StringArray inputs;
+    for (int i = 0; i < 400; ++i)
+    {
+        ASSERT_TRUE (file ("one.wav").copyFileTo (file ("in/f" + juce::String (i) + ".wav")));
+        inputs.add ("in/f" + juce::String (i) + ".wav");
+    }
+    ASSERT_TRUE (file ("out").createDirectory());
+    ASSERT_TRUE (file ("in/f0.wav").createSymbolicLink (file ("out/f399.wav"), false));
+    ASSERT_TRUE (file ("links").createDirectory());
+    ASSERT_EQ (::link (file ("in/f0.wav").getFullPathName().toRawUTF8(), file ("links/f399.wav").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (file ("other").createDirectory());
+    ASSERT_TRUE (file ("one.wav").copyFileTo (file ("other/f7.wav")));
+    const auto with = [&inputs] (juce::StringArray more) {
+        auto args = inputs;
+        args.addArray (more);
+        return args;
+    };
+    const struct
+    {
+        juce::StringArray args;
+        juce::String message;
+    } cases[] = {
+        { with ({ "-o", "out" }), "the output " + file ("out/f399.wav").getFullPathName() + " is the input " + file ("in/f0.wav").getFullPathName() },
+        { with ({ "-o", "links" }), "the output " + file ("links/f399.wav").getFullPathName() + " is the input " + file ("in/f0.wav").getFullPathName() },
+        { with ({ "in/../in/f3.wav", "-o", "fresh" }), "two outputs would both be written to " + file ("fresh/f3.wav").getFullPathName() },
+        { with ({ "other/f7.wav", "-o", "fresh" }), "two outputs would both be written to " + file ("fresh/f7.wav").getFullPathName() },
+        { with ({ "-o", "fresh", "--json", "./in/f123.wav" }), "is the input " + file ("in/f123.wav").getFullPathName() },
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = run (c.args);
+        EXPECT_EQ (result.exitCode, 2) << result.output;
+        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
+        EXPECT_FALSE (file ("fresh").exists());
+    }
+    // Without a clash the whole batch renders.
+    const auto rendered = run (with ({ "-o", "fresh", "-q" }));
+    EXPECT_EQ (rendered.exitCode, 0) << rendered.output;
+    EXPECT_EQ (file ("fresh").getNumberOfChildFiles (juce::File::findFiles), 400);
+}

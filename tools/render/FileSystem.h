@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <string>
 
 /**
     The system calls the renderer makes on files, pipes and the console, one body per system
@@ -104,9 +105,14 @@ void remove (const juce::File& file) noexcept;
 /** Makes a replace in this folder survive a crash, where the system needs that. */
 Error syncFolder (const juce::File& folder);
 
-/** Whether two names lead to one file: the same file identity when both exist, else the same
-    path with every link and ./.. resolved. */
-bool sameFile (const juce::File& a, const juce::File& b);
+/** What two names of one file share and no two files do: the file's identity (device and
+    inode, or volume and file index) when it exists, else its path with every link and ./..
+    resolved (case folded where the system folds it). One call costs a few system calls, so a
+    batch compares its names by these keys, once each. */
+std::string identityKey (const juce::File& file);
+
+/** Whether two names lead to one file: their identity keys are equal. */
+inline bool sameFile (const juce::File& a, const juce::File& b) { return identityKey (a) == identityKey (b); }
 
 //==============================================================================
 /** Whether standard error is a terminal, on which the progress bar is drawn. */

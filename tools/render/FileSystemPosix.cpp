@@ -254,14 +254,13 @@ Error syncFolder (const juce::File& folder)
     return result;
 }
 
-bool sameFile (const juce::File& a, const juce::File& b)
+std::string identityKey (const juce::File& file)
 {
-    struct stat infoA = {};
-    struct stat infoB = {};
-    std::string holderA, holderB;
-    if (stat (path (a, holderA), &infoA) == 0 && stat (path (b, holderB), &infoB) == 0)
-        return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
-    return resolvedPath (a) == resolvedPath (b);
+    struct stat info = {};
+    std::string holder;
+    if (stat (path (file, holder), &info) == 0)
+        return "id:" + std::to_string (info.st_dev) + ":" + std::to_string (info.st_ino);
+    return "path:" + resolvedPath (file);
 }
 
 juce::String makeOneFolder (const juce::File& folder)

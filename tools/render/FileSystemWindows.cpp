@@ -243,27 +243,21 @@ Error syncFolder (const juce::File&)
     return 0; // MOVEFILE_WRITE_THROUGH has put the new name on the disk
 }
 
-bool sameFile (const juce::File& a, const juce::File& b)
+std::string identityKey (const juce::File& file)
 {
-    // By identity when both exist: the volume's serial number and the file's index, whatever
+    // By identity when it exists: the volume's serial number and the file's index, whatever
     // the spelling (case, short names, ..\, another drive letter for the same volume).
-    const auto first = openForIdentity (a);
-    const auto second = openForIdentity (b);
-    bool same = false, known = false;
-    if (first != INVALID_HANDLE_VALUE && second != INVALID_HANDLE_VALUE)
+    const auto handle = openForIdentity (file);
+    if (handle != INVALID_HANDLE_VALUE)
     {
-        BY_HANDLE_FILE_INFORMATION infoA {}, infoB {};
-        if (GetFileInformationByHandle (first, &infoA) && GetFileInformationByHandle (second, &infoB))
-        {
-            known = true;
-            same = infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber && infoA.nFileIndexHigh == infoB.nFileIndexHigh
-                   && infoA.nFileIndexLow == infoB.nFileIndexLow;
-        }
+        BY_HANDLE_FILE_INFORMATION info {};
+        const bool known = GetFileInformationByHandle (handle, &info) != 0;
+        CloseHandle (handle);
+        if (known)
+            return "id:" + std::to_string (info.dwVolumeSerialNumber) + ":" + std::to_string (info.nFileIndexHigh) + ":"
+                   + std::to_string (info.nFileIndexLow);
     }
-    for (const auto handle : { first, second })
-        if (handle != INVALID_HANDLE_VALUE)
-            CloseHandle (handle);
-    return known ? same : comparablePath (a) == comparablePath (b);
+    return "path:" + comparablePath (file).toStdString();
 }
 
 juce::String makeOneFolder (const juce::File& folder)

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
 
 namespace
 {
@@ -61,14 +62,19 @@ bool sameFile (const juce::File& a, const juce::File& b)
 
 std::optional<juce::String> checkOutputs (const std::vector<juce::File>& inputs, const std::vector<juce::File>& outputs)
 {
+    // Each name's identity once, in hash maps: a batch of thousands of files is checked in
+    // about as many system calls as it has names.
+    std::unordered_map<std::string, size_t> inputIndex, outputIndex;
+    for (size_t i = 0; i < inputs.size(); ++i)
+        inputIndex.emplace (file_system::identityKey (inputs[i]), i);
     for (size_t i = 0; i < outputs.size(); ++i)
     {
-        for (const auto& input : inputs)
-            if (sameFile (outputs[i], input))
-                return "the output " + outputs[i].getFullPathName() + " is the input " + input.getFullPathName() + "; choose another name";
-        for (size_t j = 0; j < i; ++j)
-            if (sameFile (outputs[j], outputs[i]))
-                return "two outputs would both be written to " + outputs[i].getFullPathName();
+        const auto key = file_system::identityKey (outputs[i]);
+        if (const auto input = inputIndex.find (key); input != inputIndex.end())
+            return "the output " + outputs[i].getFullPathName() + " is the input " + inputs[input->second].getFullPathName()
+                   + "; choose another name";
+        if (! outputIndex.emplace (key, i).second)
+            return "two outputs would both be written to " + outputs[i].getFullPathName();
     }
     return std::nullopt;
 }
