@@ -1001,3 +1001,51 @@ TEST_F (RenderCli, ABatchOfManyFilesStillFindsEveryClash)
     EXPECT_EQ (rendered.exitCode, 0) << rendered.output;
     EXPECT_EQ (file ("fresh").getNumberOfChildFiles (juce::File::findFiles), 400);
 }
+
+TEST_F (RenderCli, AClosedStandardStreamIsAnErrorSaidOnce)
+{
+    // Started with standard input, output or error closed, the program's own descriptors must not
+    // take their numbers: it would read its own socket for ever, or write the audio into it.
+    write (file ("in.wav"), testSignal (2, 9600));
+    const struct
+    {
+        juce::String pipeline;
+        int exitCode;
+        juce::String output; // all of it, stdout and stderr
+        const char* writes = nullptr; // the file it writes, when it succeeds
+    } cases[] = {
+        { "velmo-render - -o s.wav <&-", 2, "velmo-render: standard input is closed, so - has nothing to read" },
+        { "velmo-render in.wav -o - >&-", 2, "velmo-render: standard output is closed, so -o - cannot write the audio there" },
+        { "velmo-render in.wav -o s.wav --json - >&-", 2,
+          "velmo-render: standard output is closed, so --json - cannot write the report there" },
+        { "velmo-render in.wav -o s.wav >&-", 2,
+          "velmo-render: standard output is closed, so the report cannot be written there; -q renders without it" },
+        { "velmo-render --demo -o demo >&-", 2,
+          "velmo-render: standard output is closed, so the report cannot be written there; -q renders without it" },
+        { "velmo-render --help >&-", 1, "velmo-render: standard output is closed" },
+        { "velmo-render --version >&-", 1, "velmo-render: standard output is closed" },
+        // With standard error closed too, the line is lost, but the status still tells.
+        { "velmo-render - -o s.wav <&- 2>&-", 2, "" },
+        { "velmo-render in.wav -o - 2>&- > s.wav", 2, "" },
+        // What the run does not use may be closed.
+        { "velmo-render in.wav -o s.wav -q <&- >&- 2>&-", 0, "", "s.wav" },
+        { "velmo-render - -o - -q < in.wav 2>&- > s.wav", 0, "", "s.wav" },
+        { "velmo-render in.wav -o s.wav --json report.json <&- 2>&-", 0, "", "s.wav" },
+    };
+    for (const auto& c : cases)
+    {
+        file ("s.wav").deleteFile();
+        const auto result = runPipeline ("timeout 60 " + c.pipeline);
+        EXPECT_EQ (result.exitCode, c.exitCode) << c.pipeline << "\n"
+                                                << result.output;
+        if (c.writes == nullptr)
+        {
+            EXPECT_EQ (result.output.trim(), c.output) << c.pipeline;
+            EXPECT_FALSE (file ("s.wav").existsAsFile() && file ("s.wav").getSize() > 0) << c.pipeline << ": nothing is written";
+            continue;
+        }
+        EXPECT_EQ (read (file (c.writes)).samples.getNumSamples(), 9600) << c.pipeline;
+    }
+    EXPECT_FALSE (file ("demo").exists());
+    EXPECT_EQ (hiddenFiles (folder).size(), 0);
+}

@@ -30,6 +30,23 @@ juce::String describe (Error error);
 bool isClosedPipe (Error error) noexcept;
 
 //==============================================================================
+// Standard input, output and error.
+
+enum class StandardStream
+{
+    input,
+    output,
+    error
+};
+/** Run first, before anything opens a file: a standard stream the program was started without
+    (closed) is held on the null device, so that no descriptor the program opens itself (the
+    framework's message socket, a file) takes its number and is then read or written as that
+    stream. Which were closed is kept for wasClosed(). */
+void holdClosedStandardStreams() noexcept;
+/** Whether the program was started with this stream closed: using it is an error. */
+bool wasClosed (StandardStream stream) noexcept;
+
+//==============================================================================
 // Reading in order: standard input, pipes, anything that cannot seek.
 
 Handle standardInput() noexcept;

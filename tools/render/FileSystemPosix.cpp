@@ -76,6 +76,30 @@ bool isClosedPipe (Error error) noexcept
 }
 
 //==============================================================================
+namespace
+{
+bool closedAtStart[3] = {};
+} // namespace
+
+void holdClosedStandardStreams() noexcept
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+    {
+        if (::fcntl (fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        closedAtStart[fd] = true;
+        // The lowest free number is this one: every lower one is open by now.
+        const int held = ::open ("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (held != fd && held >= 0)
+            ::close (held); // cannot happen; never leave a stray descriptor
+    }
+}
+
+bool wasClosed (StandardStream stream) noexcept
+{
+    return closedAtStart[static_cast<int> (stream)];
+}
+
 Handle standardInput() noexcept
 {
     return STDIN_FILENO;

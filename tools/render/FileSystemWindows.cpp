@@ -84,6 +84,28 @@ bool isClosedPipe (Error error) noexcept
 }
 
 //==============================================================================
+namespace
+{
+bool closedAtStart[3] = {};
+} // namespace
+
+// A Windows handle the program opens never becomes a standard one, so there is nothing to hold:
+// only which were missing is kept.
+void holdClosedStandardStreams() noexcept
+{
+    const DWORD streams[] = { STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE };
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto handle = GetStdHandle (streams[i]);
+        closedAtStart[i] = handle == nullptr || handle == INVALID_HANDLE_VALUE;
+    }
+}
+
+bool wasClosed (StandardStream stream) noexcept
+{
+    return closedAtStart[static_cast<int> (stream)];
+}
+
 Handle standardInput() noexcept
 {
     return GetStdHandle (STD_INPUT_HANDLE);

@@ -32,6 +32,11 @@ bool writeStandardOutput (const juce::String& text)
     const std::lock_guard<std::mutex> hold (standardOutputLock);
     if (standardOutputFailure.isNotEmpty())
         return false;
+    if (file_system::wasClosed (file_system::StandardStream::output))
+    {
+        standardOutputFailure = "standard output is closed";
+        return false;
+    }
     const auto whole = native_name::toBytes (text);
     if (const auto error = file_system::writeAll (file_system::standardOutput(), whole.data(), whole.size()); error != 0)
     {

@@ -70,6 +70,28 @@ std::vector<juce::File> filesRead (const RenderOptions& options)
     return read;
 }
 
+/** Why the run cannot read or write a standard stream it needs, which the program was started
+    without, or nothing. Checked before anything is rendered: the audio or the report would be
+    lost. (With standard error closed, the line itself is lost, but the status still says it.) */
+std::optional<juce::String> closedStreamProblem (const RenderOptions& options)
+{
+    using file_system::StandardStream, file_system::wasClosed;
+    if (options.inputs.contains (standardInput()) && wasClosed (StandardStream::input))
+        return juce::String ("standard input is closed, so - has nothing to read");
+    if (wasClosed (StandardStream::output))
+    {
+        if (writesToStandardOutput (options))
+            return juce::String ("standard output is closed, so -o - cannot write the audio there");
+        if (options.json == juce::String ("-"))
+            return juce::String ("standard output is closed, so --json - cannot write the report there");
+        if (! options.quiet)
+            return juce::String ("standard output is closed, so the report cannot be written there; -q renders without it");
+    }
+    if (wasClosed (StandardStream::error) && writesToStandardOutput (options) && ! options.quiet && options.json != juce::String ("-"))
+        return juce::String ("standard error is closed, so the report cannot be written there; -q renders without it");
+    return std::nullopt;
+}
+
 /** Writes the JSON report, if one was asked for; returns the exit status, given the run's. */
 int writeJsonReport (const RenderOptions& options, const std::vector<FileOutcome>& outcomes, int status)
 {
@@ -212,6 +234,8 @@ int runCommandLine (const juce::StringArray& args)
         presets.push_back (std::get<juce::MemoryBlock> (preset));
     }
 
+    if (const auto problem = closedStreamProblem (options))
+        return usageError (*problem);
     if (options.demo && ! options.inputs.isEmpty())
         return usageError ("--demo renders its own signal; it takes no input file (" + options.inputs[0].getFileName() + ")");
     if (options.demo)

@@ -1,4 +1,5 @@
 // velmo-render: Velmo's processor, offline, on audio files.
+#include "FileSystem.h"
 #include "Interruption.h"
 #include "NativeName.h"
 #include "RenderCommand.h"
@@ -35,6 +36,7 @@ juce::StringArray arguments ([[maybe_unused]] int argc, [[maybe_unused]] char** 
 
 int main (int argc, char** argv)
 {
+    file_system::holdClosedStandardStreams(); // before the framework opens its message socket
 #if JUCE_WINDOWS
     // What is printed is UTF-8, names included.
     SetConsoleOutputCP (CP_UTF8);
