@@ -345,6 +345,8 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
         file ("mine.vstpreset").replaceWithData (preset.getData(), preset.getSize());
     }
     makeShortInputs (*this);
+    // A named pipe, which can take only what is written in order.
+    ASSERT_EQ (::mkfifo (file ("pipe.aiff").getFullPathName().toRawUTF8(), 0666), 0);
     // A disk that is always full.
     for (const char* name : { "full.wav", "full.json", "full.png" })
         ASSERT_TRUE (juce::File ("/dev/full").createSymbolicLink (file (name), false));
@@ -406,6 +408,10 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
         { { "-o", "out.wav" }, 2, "no input file; usage: velmo-render [options] FILE..." },
         { { "--demo", "-o", "out.wav" }, 1, "the demo needs a folder" },
         { { "in.wav", "--block", "0", "-o", "out.wav" }, 2, "--block" },
+        // The picture is PNG, in a file.
+        { { "in.wav", "-o", "done.wav", "--plot", "-" }, 2, "--plot writes a PNG file, not standard output; give a .png name" },
+        { { "in.wav", "-o", "done.wav", "--plot", "p.jpg" }, 2, "--plot writes PNG; give a .png name, not p.jpg" },
+        { { "in.wav", "-o", "pipe.aiff" }, 2, "pipe.aiff: a pipe or device is written in order, which only WAV can be; use a .wav name" },
         { { "in.wav", "-o", "out.mp3" }, 2, "out.mp3: use a .wav, .aif, .aiff, .aifc or .flac name" },
         { { "in.wav", "--float", "-o", "out.flac" }, 2, "FLAC holds no float; --float writes .wav, .aif, .aiff or .aifc" },
         { { "in.wav", "in.wav", "--plot", "p.png", "-o", "folder" }, 2, "--plot draws one file" },
@@ -426,6 +432,8 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
     EXPECT_EQ (largestDifference (read (file ("in-velmo.wav")).samples, otherInputBefore), 0.0f);
     EXPECT_FALSE (file ("done").exists()) << "nothing is written before every output is checked";
     EXPECT_FALSE (file ("p.png").exists());
+    EXPECT_FALSE (file ("p.jpg").exists());
+    EXPECT_FALSE (file ("-").exists()) << "--plot - wrote a file named -";
     EXPECT_EQ (hiddenFiles (folder).size(), 0) << "no partial files left behind";
 }
 
@@ -1048,4 +1056,58 @@ TEST_F (RenderCli, AClosedStandardStreamIsAnErrorSaidOnce)
     }
     EXPECT_FALSE (file ("demo").exists());
     EXPECT_EQ (hiddenFiles (folder).size(), 0);
+}
+
+TEST_F (RenderCli, EveryNameTheSystemAllowsIsWrittenAndAPipeTakesAWavInOrder)
+{
+    write (file ("in.wav"), testSignal (2, 24000), 48000.0, 24);
+    ASSERT_EQ (run ({ "in.wav", "-o", "reference.wav", "-q" }).exitCode, 0);
+    const auto reference = read (file ("reference.wav")).samples;
+
+    // Names up to the 255 bytes a folder allows, whose hidden partial file would be longer.
+    const auto named = [] (const juce::String& repeated, int times, const juce::String& end) {
+        return juce::String::repeatedString (repeated, times) + end;
+    };
+    const auto mkfifo = [this] (const char* name) { return ::mkfifo (file (name).getFullPathName().toRawUTF8(), 0666) == 0; };
+    const struct
+    {
+        juce::String name;
+        bool beginsAsAFifo = false;
+    } outputs[] = {
+        { named ("a", 251, ".wav") }, // 255 bytes
+        { named ("b", 246, ".wav") }, // 250: the first that failed
+        { named ("c", 250, ".aiff") },
+        { named (juce::String::fromUTF8 ("\xc3\xa9"), 125, "d.wav") }, // 255 bytes, two to a letter: never cut inside one
+        { "fifo.wav", true },
+    };
+    for (const auto& o : outputs)
+    {
+        const auto name = o.name;
+        ASSERT_LE (name.getNumBytesAsUTF8(), 255u);
+        juce::String pipeline = "velmo-render in.wav -o '" + name + "' -q";
+        if (o.beginsAsAFifo)
+        {
+            // The reader takes the whole file; the program writes it in order, with no seek.
+            ASSERT_TRUE (mkfifo ("fifo.wav"));
+            pipeline = "{ cat fifo.wav > from-fifo.wav & } && " + pipeline + " && wait";
+        }
+        const auto result = runPipeline (pipeline);
+        EXPECT_EQ (result.exitCode, 0) << name.length() << " characters: " << result.output;
+        EXPECT_EQ (result.output, "") << name;
+        const auto written = o.beginsAsAFifo ? file ("from-fifo.wav") : file (name);
+        EXPECT_EQ (largestDifference (read (written).samples, reference), 0.0f) << name;
+    }
+    EXPECT_EQ (hiddenFiles (folder).size(), 0);
+
+    // A partial file left by a render that was killed (or that another render is writing) is
+    // named in the report and left alone.
+    file (".out.partial.wav").replaceWithText ("another render's");
+    const auto result = run ({ "in.wav", "-o", "out.wav", "--json", "report.json" });
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("  left beside it: .out.partial.wav, the partial file of a render that was killed or is still "
+                                         "running (not removed; delete it once no render writes it)\n"))
+        << result.output;
+    EXPECT_EQ (juce::JSON::parse (file ("report.json"))["files"][0]["partialFilesBeside"][0].toString(), ".out.partial.wav");
+    EXPECT_EQ (file (".out.partial.wav").loadFileAsString(), "another render's");
+    EXPECT_EQ (largestDifference (read (file ("out.wav")).samples, reference), 0.0f);
 }

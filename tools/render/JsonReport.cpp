@@ -32,6 +32,8 @@ juce::var fileEntry (const FileOutcome& outcome)
         removed.add (place);
     }
     entry->setProperty ("mostRemoved", removed);
+    if (! r.hiddenFilesBeside.isEmpty())
+        entry->setProperty ("partialFilesBeside", juce::var (r.hiddenFilesBeside));
     entry->setProperty ("float", r.floatOutput);
     if (! r.floatOutput)
         entry->setProperty ("clippedSamples", r.clippedSamples);

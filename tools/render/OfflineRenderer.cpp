@@ -80,6 +80,9 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
                                                                   bool analyseForPicture, const Progress& progress)
 {
     const bool fromStandardInput = input == standardInput(), toPipe = output == standardOutput();
+    // A named pipe or a device takes its bytes in order, as standard output does: the header is
+    // written once, never rewritten.
+    const bool writesInOrder = toPipe || file_system::kindOf (output) == file_system::Kind::other;
     const auto inName = fromStandardInput ? juce::String ("standard input") : input.getFullPathName();
     std::unique_ptr<juce::AudioFormatReader> reader;
     // Set when the input is read in order, as a stream: standard input, anything else that cannot
@@ -192,7 +195,7 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
             case SourceFile::Container::wav:
             case SourceFile::Container::other:
                 writer = std::make_unique<WavWriter> (destination, rate, numChannels, format.layout, format.wavExtensible, knownLength,
-                                                      ! toPipe, chunks);
+                                                      ! writesInOrder, chunks);
                 break;
         }
     }
@@ -322,6 +325,7 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     if (const auto problem = out.commit(); problem.isNotEmpty())
         return problem;
 
+    result.hiddenFilesBeside = out.hiddenFilesFound();
     result.seconds = static_cast<double> (stream.inputLength()) / rate;
     result.missingSeconds = static_cast<double> (std::max<juce::int64> (0, extent->promised - stream.inputLength())) / rate;
     const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
@@ -377,6 +381,9 @@ juce::String describe (const RenderResult& r)
     if (r.nonFiniteSamples > 0)
         text << "  not numbers: " << juce::String (r.nonFiniteSamples)
              << " input samples were NaN or infinite; they were taken as silence\n";
+    for (const auto& hidden : r.hiddenFilesBeside)
+        text << "  left beside it: " << hidden << ", the partial file of a render that was killed or is still running "
+             << "(not removed; delete it once no render writes it)\n";
     if (r.clippedSamples > 0)
         text << "  clipped: " << juce::String (r.clippedSamples) << " samples went beyond full scale in this " << r.bitDepth
              << "-bit output; lower --trim" << (r.flacOutput ? ", or write .wav or .aiff with --float (FLAC holds no float)" : " or use --float")

@@ -22,6 +22,7 @@ struct RenderResult
     bool flacOutput = false;
     juce::int64 clippedSamples = 0; // output samples beyond full scale, in an integer format
     juce::int64 nonFiniteSamples = 0; // input samples that were NaN or infinite (taken as silence)
+    juce::StringArray hiddenFilesBeside; // other renders' partial files found beside the output
     ReductionHistory reduction; // rows kept only when a picture was asked for
     std::vector<float> inputSpectrumDb, outputSpectrumDb;
 };

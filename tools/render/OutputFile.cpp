@@ -222,6 +222,30 @@ private:
 
 namespace
 {
+/** The length of a file name as the system counts it against its limit: bytes on Linux,
+    UTF-16 units on Windows. */
+size_t nativeNameLength (const juce::String& name)
+{
+#if JUCE_WINDOWS
+    return juce::CharPointer_UTF16::getBytesRequiredFor (name.getCharPointer()) / sizeof (juce::CharPointer_UTF16::CharType);
+#else
+    return native_name::toBytes (name).size();
+#endif
+}
+
+/** The hidden file beside the target: ".NAME.partial.EXT" (".partial2" and on when that is
+    taken), with NAME cut short where the whole would pass the longest name a folder holds, so
+    that every name the system allows can be written. */
+juce::String hiddenNameFor (const juce::File& destination, int attempt)
+{
+    constexpr size_t longestName = 255; // NAME_MAX on Linux's file systems, and Windows' limit
+    const auto suffix = (attempt == 1 ? juce::String (".partial") : ".partial" + juce::String (attempt)) + destination.getFileExtension();
+    auto stem = destination.getFileNameWithoutExtension();
+    while (stem.isNotEmpty() && nativeNameLength ("." + stem + suffix) > longestName)
+        stem = stem.dropLastCharacters (1);
+    return "." + stem + suffix;
+}
+
 /** Writes into a stream it does not own. */
 class BorrowedStream final : public juce::OutputStream
 {
@@ -286,8 +310,7 @@ juce::String OutputFile::open()
 
     for (int attempt = 1;; ++attempt)
     {
-        const auto suffix = attempt == 1 ? juce::String (".partial") : ".partial" + juce::String (attempt);
-        const auto hidden = folder.getChildFile ("." + destination.getFileNameWithoutExtension() + suffix + destination.getFileExtension());
+        const auto hidden = folder.getChildFile (hiddenNameFor (destination, attempt));
         // Noted for a second interruption before it exists, so there is no moment in which the
         // file is there and a handler does not know it.
         const int slot = interruption::removeOnSecondSignal (native_name::nativePath (hidden).c_str());
@@ -296,7 +319,12 @@ juce::String OutputFile::open()
         {
             interruption::forget (slot);
             if (file_system::isAlreadyThere (error) && attempt < 100)
+            {
+                // Left by a render that was killed, or another render's file now: never removed
+                // here, only reported.
+                otherHiddenFiles.add (hidden.getFileName());
                 continue;
+            }
             return cannot ("cannot create a file in " + folder.getFullPathName() + ": " + file_system::describe (error));
         }
         if (exists)
@@ -350,6 +378,11 @@ juce::String OutputFile::commit()
     if (const auto error = file_system::syncFolder (destination.getParentDirectory()); error != 0)
         return target.getFullPathName() + " was written, but its folder could not be synced: " + file_system::describe (error);
     return {};
+}
+
+juce::StringArray OutputFile::hiddenFilesFound() const
+{
+    return otherHiddenFiles;
 }
 
 void OutputFile::discard()

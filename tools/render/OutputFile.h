@@ -72,11 +72,16 @@ public:
     /** The first failure so far, or an empty string. */
     juce::String failure() const;
 
+    /** Hidden files of this target's name that open() found already there and went round (left
+        by a render that was killed, or being written by another one): their names. */
+    juce::StringArray hiddenFilesFound() const;
+
 private:
     class Stream;
 
     juce::File target;
     std::unique_ptr<Stream> file;
+    juce::StringArray otherHiddenFiles;
 
     JUCE_DECLARE_NON_COPYABLE (OutputFile)
 };

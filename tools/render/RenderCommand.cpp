@@ -270,6 +270,11 @@ int runCommandLine (const juce::StringArray& args)
         const auto container = containerForName (output);
         if (container == SourceFile::Container::other)
             return usageError ("cannot write " + output.getFullPathName() + ": use a .wav, .aif, .aiff, .aifc or .flac name");
+        // A named pipe or a device cannot seek back to finish a header: only a WAV header is
+        // written once, at the start.
+        if (container != SourceFile::Container::wav && file_system::kindOf (output) == file_system::Kind::other)
+            return usageError ("cannot write " + output.getFullPathName() + ": a pipe or device is written in order, which only WAV "
+                               "can be; use a .wav name");
         if (container == SourceFile::Container::flac && options.floatOutput)
             return usageError ("cannot write " + output.getFullPathName() + ": FLAC holds no float; --float writes .wav, .aif, .aiff or .aifc");
     }
@@ -281,6 +286,8 @@ int runCommandLine (const juce::StringArray& args)
             written.push_back (*extra);
     if (const auto clash = output_files::checkOutputs (filesRead (options), written))
         return usageError (*clash);
+    if (options.plot && ! options.plot->hasFileExtension ("png"))
+        return usageError ("--plot writes PNG; give a .png name, not " + options.plot->getFileName());
     if (toFolder)
         if (const auto problem = file_system::createFolder (*options.output); problem.isNotEmpty())
             return usageError ("cannot create the folder " + options.output->getFullPathName() + ": " + problem);

@@ -153,6 +153,9 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
             const auto value = takeValue();
             if (! value || value->isEmpty())
                 return missing();
+            // It draws into a file, never standard output (its name is checked with the other outputs').
+            if (*value == "-")
+                return UsageError { "--plot writes a PNG file, not standard output; give a .png name" };
             options.plot = native_name::workingFolder().getChildFile (*value);
         }
         else if (arg == "--block")
