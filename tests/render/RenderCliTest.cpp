@@ -214,8 +214,11 @@ TEST_F (RenderCli, APresetFileWithAValueThePluginWouldNotTakeAsWrittenIsRefused)
     {
         const char* param;
         const char* message; // empty: the file is taken
+        bool byteOrderMark = false; // UTF-8's, first, as some text editors save it
     } cases[] = {
         { R"(<PARAM id="depth" value="50"/>)", "" },
+        { R"(<PARAM id="depth" value="50"/>)", "", true },
+        { R"(<PARAM id="depth" value="500"/>)", "gives depth=500, which is out of range; allowed 0 to 100 %", true },
         { R"(<PARAM id="depth" value="500"/>)", "gives depth=500, which is out of range; allowed 0 to 100 %" },
         { R"(<PARAM id="trim" value="nan"/>)", "gives trim=\"nan\", which is not a number; allowed -24 to 12 dB" },
         { R"(<PARAM id="trim" value="0x10"/>)", "which is not a number" },
@@ -223,7 +226,8 @@ TEST_F (RenderCli, APresetFileWithAValueThePluginWouldNotTakeAsWrittenIsRefused)
     };
     for (const auto& c : cases)
     {
-        file ("hand.xml").replaceWithText (juce::String ("<PARAMETERS>") + c.param + "</PARAMETERS>");
+        const auto text = std::string (c.byteOrderMark ? "\xEF\xBB\xBF" : "") + "<PARAMETERS>" + c.param + "</PARAMETERS>";
+        file ("hand.xml").replaceWithData (text.data(), text.size());
         const auto result = run ({ "in.wav", "--preset", "hand.xml", "-o", "out.wav", "-q" });
         if (*c.message == 0)
         {
@@ -345,7 +349,19 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
         file ("mine.vstpreset").replaceWithData (preset.getData(), preset.getSize());
     }
     makeShortInputs (*this);
-    // A named pipe, which can take only what is written in order.
+    // One second of 16-bit stereo with its last 1 000 bytes missing; a header that says 65 535
+    // channels; a named pipe, which can take only what is written in order.
+    write (file ("second.wav"), testSignal (2, 48000), 48000.0, 16);
+    cutBytes (file ("second.wav"), file ("nearly.wav"), 1.0 - 1000.0 / static_cast<double> (file ("second.wav").getSize()));
+    {
+        juce::MemoryBlock many;
+        ASSERT_TRUE (file ("second.wav").loadFileAsData (many));
+        const auto format = std::string (static_cast<const char*> (many.getData()), many.getSize()).find ("fmt ");
+        ASSERT_NE (format, std::string::npos);
+        many[format + 10] = static_cast<char> (0xff);
+        many[format + 11] = static_cast<char> (0xff);
+        ASSERT_TRUE (file ("many.wav").replaceWithData (many.getData(), many.getSize()));
+    }
     ASSERT_EQ (::mkfifo (file ("pipe.aiff").getFullPathName().toRawUTF8(), 0666), 0);
     // A disk that is always full.
     for (const char* name : { "full.wav", "full.json", "full.png" })
@@ -363,6 +379,7 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
         { { "in.wav", "--depth", "0x10", "-o", "out.wav" }, 2, "--depth: \"0x10\" is not a number" },
         { { "text.wav", "-o", "out.wav" }, 1, "not a WAV, AIFF or FLAC" },
         { { "three.wav", "-o", "out.wav" }, 1, "has 3 channels" },
+        { { "many.wav", "-o", "out.wav" }, 1, "has 65535 channels; velmo-render takes mono or stereo" },
         { { "in.wav", "--depth", "150", "-o", "out.wav" }, 2, "--depth: 150 is out of range; allowed 0 to 100 %" },
         { { "in.wav", "--attack", "fast", "-o", "out.wav" }, 2, "--attack: \"fast\" is not a number; allowed 1 to 200 ms" },
         { { "in.wav", "--trim", "nan", "-o", "out.wav" }, 2, "is not a number" },
@@ -394,6 +411,7 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
         // Inputs cut short, or damaged, are refused.
         { { "cut.wav", "-o", "out.wav" }, 1, "input ends early: 1.3 of 2.0 s; --allow-short renders what is there" },
         { { "cut.flac", "-o", "out.wav" }, 1, "input ends early: " },
+        { { "nearly.wav", "-o", "out.wav" }, 1, "input ends early: 0.99 of 1.00 s; --allow-short renders what is there" },
         { { "damaged.flac", "-o", "out.wav" }, 1, "the FLAC stream stops decoding after" },
         // Writes that fail: a full disk, a folder no one can create a file in.
         { { "in.wav", "-o", "full.wav" }, 1, "cannot write " + file ("full.wav").getFullPathName() + ": No space left on device" },
@@ -408,6 +426,12 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
         { { "-o", "out.wav" }, 2, "no input file; usage: velmo-render [options] FILE..." },
         { { "--demo", "-o", "out.wav" }, 1, "the demo needs a folder" },
         { { "in.wav", "--block", "0", "-o", "out.wav" }, 2, "--block" },
+        // Whole numbers are digits alone: no exponent, point or sign.
+        { { "in.wav", "--block", "1e2", "-o", "out.wav" }, 2, "--block: \"1e2\" is not a whole number from 1 to 65536" },
+        { { "in.wav", "--block", ".5", "-o", "out.wav" }, 2, "--block: \".5\" is not a whole number from 1 to 65536" },
+        { { "in.wav", "--block", "512.0", "-o", "out.wav" }, 2, "--block: \"512.0\" is not a whole number from 1 to 65536" },
+        { { "in.wav", "in.wav", "-j", "+2", "-o", "done" }, 2, "-j: \"+2\" is not a whole number from 1 to 64" },
+        { { "in.wav", "in.wav", "--jobs=1e1", "-o", "done" }, 2, "--jobs: \"1e1\" is not a whole number from 1 to 64" },
         // The picture is PNG, in a file.
         { { "in.wav", "-o", "done.wav", "--plot", "-" }, 2, "--plot writes a PNG file, not standard output; give a .png name" },
         { { "in.wav", "-o", "done.wav", "--plot", "p.jpg" }, 2, "--plot writes PNG; give a .png name, not p.jpg" },

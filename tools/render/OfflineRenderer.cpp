@@ -62,17 +62,23 @@ namespace
 constexpr int samplesPerChunk = 65536;
 constexpr int inputBufferBytes = 1 << 16;
 
-juce::String seconds (juce::int64 samples, double rate)
+/** "X of Y s" with a tenth of a second, or as many more digits as it takes to tell X from Y (a
+    few missing samples read "1.0 of 1.0 s"); beyond a microsecond, the samples themselves. */
+juce::String secondsOf (juce::int64 readable, juce::int64 promised, double rate)
 {
-    return juce::String (static_cast<double> (samples) / rate, 1);
+    const auto seconds = [rate] (juce::int64 samples, int digits) { return juce::String (static_cast<double> (samples) / rate, digits); };
+    for (int digits = 1; digits <= 6; ++digits)
+        if (seconds (readable, digits) != seconds (promised, digits) || readable == promised)
+            return seconds (readable, digits) + " of " + seconds (promised, digits) + " s";
+    return seconds (readable, 6) + " of " + seconds (promised, 6) + " s (" + juce::String (readable) + " of " + juce::String (promised)
+           + " samples)";
 }
 
 juce::String describeShortfall (const InputExtent& extent, double rate)
 {
     if (extent.fault.isNotEmpty())
-        return "the FLAC stream stops decoding after " + seconds (extent.readable, rate) + " of " + seconds (extent.promised, rate)
-               + " s (" + extent.fault + ")";
-    return "input ends early: " + seconds (extent.readable, rate) + " of " + seconds (extent.promised, rate) + " s";
+        return "the FLAC stream stops decoding after " + secondsOf (extent.readable, extent.promised, rate) + " (" + extent.fault + ")";
+    return "input ends early: " + secondsOf (extent.readable, extent.promised, rate);
 }
 } // namespace
 
@@ -134,7 +140,8 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     const bool streamed = streamSource != nullptr;
     const auto numChannels = static_cast<int> (reader->numChannels);
     if (numChannels < 1 || numChannels > 2)
-        return inName + " has " + juce::String (numChannels) + " channels; velmo-render takes mono or stereo";
+        // The count is 16 bits in every container read; the framework's readers sign-extend it.
+        return inName + " has " + juce::String (reader->numChannels & 0xffffu) + " channels; velmo-render takes mono or stereo";
     const auto rate = reader->sampleRate;
     if (! (rate >= 8000.0 && rate <= 768000.0))
         return inName + ": sample rate " + juce::String (rate) + " Hz is outside 8000 to 768000 Hz";

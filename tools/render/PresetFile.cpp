@@ -90,6 +90,10 @@ std::variant<juce::MemoryBlock, juce::String> readPresetFile (const juce::File& 
         data = std::get<juce::MemoryBlock> (chunk);
     }
 
+    // A text editor may begin the XML with UTF-8's byte-order mark, which the XML reader refuses.
+    if (data.getSize() >= 3 && std::memcmp (data.getData(), "\xEF\xBB\xBF", 3) == 0)
+        data.removeSection (0, 3);
+
     // A bare XML file is put in a block as the plug-in would write it; either way the plug-in's
     // own reader decides, with its guards against what the framework's XML reader mishandles.
     juce::MemoryBlock block;

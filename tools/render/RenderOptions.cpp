@@ -45,6 +45,21 @@ std::optional<float> parseNumber (const juce::String& text)
     return static_cast<float> (value);
 }
 
+namespace
+{
+/** A whole number as digits alone, from lowest to highest: no sign, point or exponent (strtod
+    would take 1e2 for 100 and refuse .5 only for not being whole). */
+std::optional<int> parseWholeNumber (const juce::String& text, int lowest, int highest)
+{
+    if (text.isEmpty() || text.length() > 9 || ! text.containsOnly ("0123456789"))
+        return std::nullopt;
+    const auto value = text.getIntValue();
+    if (value < lowest || value > highest)
+        return std::nullopt;
+    return value;
+}
+} // namespace
+
 juce::String rangeText (const juce::RangedAudioParameter& parameter)
 {
     const auto& range = parameter.getNormalisableRange();
@@ -163,20 +178,20 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
             const auto value = takeValue();
             if (! value)
                 return missing();
-            const auto number = parseNumber (*value);
-            if (! number || *number != std::floor (*number) || *number < 1.0f || *number > 65536.0f)
+            const auto number = parseWholeNumber (*value, 1, 65536);
+            if (! number)
                 return UsageError { "--block: \"" + *value + "\" is not a whole number from 1 to 65536" };
-            options.blockSize = static_cast<int> (*number);
+            options.blockSize = *number;
         }
         else if (arg == "-j" || arg == "--jobs")
         {
             const auto value = takeValue();
             if (! value)
                 return missing();
-            const auto number = parseNumber (*value);
-            if (! number || *number != std::floor (*number) || *number < 1.0f || *number > 64.0f)
+            const auto number = parseWholeNumber (*value, 1, 64);
+            if (! number)
                 return UsageError { arg + ": \"" + *value + "\" is not a whole number from 1 to 64" };
-            options.jobs = static_cast<int> (*number);
+            options.jobs = *number;
         }
         else if (arg == "--json")
         {
