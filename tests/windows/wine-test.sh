@@ -193,6 +193,18 @@ renderer)
         [ "$status" = 2 ] && grep -q "is the input" clash.err || { cat clash.err >&2; fail "writing over the input as $spelling was not refused"; }
     done
     echo "a clash with the input by another spelling: refused, exit 2"
+    # In a batch the names are compared by their keys, folded as Windows folds them.
+    mkdir -p other && cp demo/input.wav other/INPUT.WAV
+    status=0
+    render demo/input.wav other/INPUT.WAV -o outs -q 2> clash.err || status=$?
+    [ "$status" = 2 ] && grep -q "two outputs would both be written" clash.err \
+        || { cat clash.err >&2; fail "two outputs differing in case only were not refused"; }
+    [ ! -e outs ] || fail "a batch refused for a clash created its folder"
+    long="$(printf 'a%.0s' $(seq 251)).wav" # 255 characters, whose hidden file would be longer
+    render demo/input.wav -o "$long" -q || fail "an output name of 255 characters could not be written"
+    [ -s "$long" ] || fail "the output of 255 characters was not written"
+    hidden "a name of 255 characters"
+    echo "a batch whose outputs differ in case only: refused; a name of 255 characters: written"
 
     # A write that fails part way (a file size limit) and a Ctrl-C (Wine hands SIGINT to the
     # program as CTRL_C_EVENT): the old file stays, and no hidden file is left.

@@ -90,14 +90,16 @@ bool closedAtStart[3] = {};
 } // namespace
 
 // A Windows handle the program opens never becomes a standard one, so there is nothing to hold:
-// only which were missing is kept.
+// only which were missing (no handle, or one that names nothing) is kept.
 void holdClosedStandardStreams() noexcept
 {
     const DWORD streams[] = { STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE };
     for (int i = 0; i < 3; ++i)
     {
         const auto handle = GetStdHandle (streams[i]);
-        closedAtStart[i] = handle == nullptr || handle == INVALID_HANDLE_VALUE;
+        SetLastError (NO_ERROR);
+        closedAtStart[i] = handle == nullptr || handle == INVALID_HANDLE_VALUE
+                           || (GetFileType (handle) == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR);
     }
 }
 
