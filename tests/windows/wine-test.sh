@@ -6,8 +6,9 @@
 #   parameters  what a host lists: the same names, units, steps, defaults, texts and latencies
 #   renders     a table of inputs and settings, each within float rounding of the Linux render
 #   states      a state saved on Linux loads on Windows to the same values and sound, and back
-#   window      the window opens, paints and moves, its language switch writes the settings file,
-#               and closing and opening it ten times leaves the host running
+#   window      the window opens, paints and moves, its text in the embedded typefaces has the size
+#               and place of the Linux build's window's, its language switch writes the settings
+#               file, and closing and opening it ten times leaves the host running
 #   renderer    velmo-render.exe (RENDER_EXE): its demo; a render within float rounding of the
 #               Linux render; a pipe that gives the file's samples; a clash with an input by another
 #               spelling refused; a failed write and a Ctrl-C that keep the old file and leave no
@@ -175,6 +176,9 @@ renderer)
     render --demo -o demo -q || fail "the demo failed"
     for file in input output delta; do [ -s "demo/$file.wav" ] || fail "the demo wrote no $file.wav"; done
     [ -s demo/reduction.png ] || fail "the demo drew no picture"
+    # Its picture's title line, in the window's display face, is the Linux picture's.
+    "$linux_tree/velmo-render" --demo -o linux-demo -q
+    bash "$(dirname "$(realpath "$0")")/text-extents.sh" plot linux-demo/reduction.png demo/reduction.png
 
     "$linux_tree/velmo-render" demo/input.wav -o linux.wav --depth 80 --sharpness 30 -q
     render demo/input.wav -o windows.wav --depth 80 --sharpness 30 -q || fail "a file render failed"
@@ -285,7 +289,14 @@ window)
     printf 'theme=dark\r\ntooltips=es\r\n' > "$settings"
     shots="${VELMO_SCREENSHOT_DIR:-$work}"
     mkdir -p "$shots"
-    in_xvfb bash "$(dirname "$(realpath "$0")")/wine-window-session.sh" "$vst3_folder" "$shots" "$settings"
+    here="$(dirname "$(realpath "$0")")"
+    in_xvfb bash "$here/wine-window-session.sh" "$vst3_folder" "$shots" "$settings"
+    # The Linux build's window with the same settings, from a home of its own, and the text of both.
+    rm -rf linux-home && mkdir -p linux-home/.config/ostrellabs
+    printf 'tooltips=es\n' > linux-home/.config/ostrellabs/suite-settings.txt
+    HOME="$work/linux-home" on_own_display -s "-screen 0 2400x1400x24" \
+        bash "$here/linux-window-shot.sh" "$linux_host_check" "$linux_vst3_folder" "$shots/linux-editor.png"
+    bash "$here/text-extents.sh" window "$shots/linux-editor.png" "$shots/windows-editor-a.png"
     ;;
 
 *)

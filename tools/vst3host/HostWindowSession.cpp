@@ -10,6 +10,8 @@
 
 #if JUCE_WINDOWS
  #include <windows.h>
+#else
+ #include "LenientXErrors.h"
 #endif
 
 namespace velmo_host_check
@@ -103,6 +105,9 @@ struct OpenWindow
 
 bool runWindowSession (juce::AudioPluginInstance& plugin, const std::function<void (int)>& runMessageLoopFor)
 {
+#if ! JUCE_WINDOWS
+    installLenientXErrorHandler();
+#endif
     LiveAudio audio (plugin);
     auto open = std::make_unique<OpenWindow> (plugin);
     if (open->editor == nullptr)
