@@ -176,8 +176,8 @@ TEST_F (RenderCli, EachOutputKeepsItsInputsFormatAndDepth)
     EXPECT_EQ (chunkData (chunksOf (file ("ex.wav")), "fmt ").substr (0, 2), std::string ("\xfe\xff", 2));
 
     // Too hot for FLAC's integers: the advice is one FLAC can follow.
-    ASSERT_EQ (runPipeline ("sox -n -r 48000 -c 1 -b 32 -e float hot.wav synth 0.5 sine 300 vol 2").exitCode, 0);
-    const auto hot = run ({ "hot.wav", "--depth", "0", "-o", "hot.flac" });
+    ASSERT_EQ (runPipeline ("sox -n -r 48000 -c 1 -b 32 -e float hot.wav synth 0.5 sine 300 vol 0.9").exitCode, 0);
+    const auto hot = run ({ "hot.wav", "--depth", "0", "--trim", "6", "-o", "hot.flac" });
     EXPECT_EQ (hot.exitCode, 0);
     EXPECT_TRUE (hot.output.contains ("lower --trim, or write .wav or .aiff with --float (FLAC holds no float)")) << hot.output;
 }
