@@ -138,6 +138,8 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
             options.quiet = true;
         else if (arg == "--float")
             options.floatOutput = true;
+        else if (arg == "--dither")
+            options.dither = true;
         else if (arg == "--allow-short")
             options.allowShort = true;
         else if (arg == "-o" || arg == "--output")
@@ -283,6 +285,9 @@ juce::String helpText (const OstrellVelmoProcessor& processor)
          << "  --list-presets      the factory presets' names, each with what it is for\n"
          << "  --block N           host block size, 1 to 65536 (default 512); the sound does not depend on it\n"
          << "  --float             write 32-bit float (WAV, or AIFF-C for an AIFF name)\n"
+         << "  --dither            add TPDF dither (+-1 LSB) before integer samples are rounded;\n"
+         << "                      without it they are rounded to the nearest value, so a render\n"
+         << "                      that changes nothing gives back the input's own samples\n"
          << "  --allow-short       render an input that ends before its header says (a cut copy)\n"
          << "                      as far as it goes, instead of refusing it\n"
          << "  --plot FILE.png     draw the input and output spectra and a time x frequency map of\n"
