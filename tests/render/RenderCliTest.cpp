@@ -570,6 +570,30 @@ TEST_F (RenderCli, SeveralInputsGoIntoAFolderAndFlacRoundTrips)
     EXPECT_LE (largestDifference (back.samples, read (file ("b.wav")).samples), 4.0f / 8388608.0f) << "two renders, each within a 24-bit step or so";
 }
 
+TEST_F (RenderCli, AnOutputFolderIsMadeOnlyWhenSomethingIsWrittenInIt)
+{
+    write (file ("in.wav"), testSignal (1, 4800));
+    file ("text.wav").replaceWithText ("this is not audio");
+    const struct
+    {
+        juce::StringArray args;
+        const char* folder;
+    } nothingWritten[] = {
+        { { "missing.wav", "-o", "made/" }, "made" },
+        { { "missing.wav", "text.wav", "-o", "batch" }, "batch" },
+        { { "text.wav", "-o", "deep/er/out.wav" }, "deep" },
+    };
+    for (const auto& c : nothingWritten)
+    {
+        const auto result = run (c.args);
+        EXPECT_EQ (result.exitCode, 1) << c.args.joinIntoString (" ") << ": " << result.output;
+        EXPECT_FALSE (file (c.folder).exists()) << c.args.joinIntoString (" ");
+    }
+    const auto some = run ({ "missing.wav", "in.wav", "-o", "some", "-q" });
+    EXPECT_EQ (some.exitCode, 1) << some.output;
+    EXPECT_TRUE (file ("some/in.wav").existsAsFile()) << some.output;
+}
+
 TEST_F (RenderCli, PlotDrawsOnePicture)
 {
     write (file ("in.wav"), testSignal (2, 48000));
