@@ -272,6 +272,11 @@ juce::String makeOneFolder (const juce::File& folder)
     return {};
 }
 
+juce::Array<juce::File> filesMatching (const juce::File& named)
+{
+    return { named };
+}
+
 std::unique_ptr<juce::InputStream> openForReading (const juce::File& file)
 {
     std::string holder;

@@ -84,10 +84,13 @@ std::optional<float> switchValue (const juce::String& word)
     return std::nullopt;
 }
 
-/** An input as the command line names it: "-" for standard input, else a path from here. */
-juce::File inputNamed (const juce::String& word)
+/** The inputs a word of the command line names: "-" for standard input, else a path from
+    here (on Windows, with its wildcards expanded). */
+juce::Array<juce::File> inputsNamed (const juce::String& word)
 {
-    return word == "-" ? standardInput() : native_name::workingFolder().getChildFile (word);
+    if (word == "-")
+        return { standardInput() };
+    return file_system::filesMatching (native_name::workingFolder().getChildFile (word));
 }
 } // namespace
 
@@ -100,7 +103,7 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
         auto arg = args[i];
         if (optionsEnded)
         {
-            options.inputs.add (inputNamed (arg));
+            options.inputs.addArray (inputsNamed (arg));
             continue;
         }
         if (arg == "--")
@@ -249,7 +252,7 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
         else if (isOption)
             return UsageError { "unknown option " + arg + " (see --help)" };
         else
-            options.inputs.add (inputNamed (arg));
+            options.inputs.addArray (inputsNamed (arg));
     }
     return options;
 }
