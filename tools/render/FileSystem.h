@@ -116,6 +116,10 @@ Error syncFolder (const juce::File& folder);
 bool sameFile (const juce::File& a, const juce::File& b);
 
 //==============================================================================
+/** Text with its lines ended as the system's consoles and text files end them: LF on Linux,
+    CR LF on Windows (standard output is binary there, for the audio, so nothing adds the CR). */
+juce::String withLineEnds (const juce::String& text);
+
 /** Whether standard error is a terminal, on which the progress bar is drawn. */
 bool standardErrorIsTerminal();
 /** What rubs out the current line of a terminal. */

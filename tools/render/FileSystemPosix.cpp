@@ -288,6 +288,11 @@ std::unique_ptr<juce::InputStream> openForReading (const juce::File& file)
 }
 
 //==============================================================================
+juce::String withLineEnds (const juce::String& text)
+{
+    return text;
+}
+
 bool standardErrorIsTerminal()
 {
     return ::isatty (STDERR_FILENO) != 0;

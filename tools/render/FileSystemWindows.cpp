@@ -360,6 +360,11 @@ std::unique_ptr<juce::InputStream> openForReading (const juce::File& file)
 }
 
 //==============================================================================
+juce::String withLineEnds (const juce::String& text)
+{
+    return text.replace ("\r\n", "\n").replace ("\n", "\r\n");
+}
+
 bool standardErrorIsTerminal()
 {
     DWORD mode = 0;

@@ -31,7 +31,7 @@ bool writeStandardOutput (const juce::String& text)
     const std::lock_guard<std::mutex> hold (standardOutputLock);
     if (standardOutputFailure.isNotEmpty())
         return false;
-    const auto whole = native_name::toBytes (text);
+    const auto whole = native_name::toBytes (file_system::withLineEnds (text));
     if (const auto error = file_system::writeAll (file_system::standardOutput(), whole.data(), whole.size()); error != 0)
     {
         if (file_system::isClosedPipe (error))

@@ -259,6 +259,15 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
 
 juce::String helpText (const OstrellVelmoProcessor& processor)
 {
+    // The demo folder's name and what stops a render, as each system has them.
+#if JUCE_WINDOWS
+    const char* demoFolder = "velmo-demo\\";
+    const char* stoppedBy = "130 stopped by Ctrl-C or Ctrl-Break, 129 by closing the console window,\n"
+                            "143 by logging off or shutting down.\n";
+#else
+    const char* demoFolder = "./velmo-demo";
+    const char* stoppedBy = "129, 130, 143 stopped by SIGHUP, Ctrl-C, SIGTERM.\n";
+#endif
     juce::String text;
     text << "velmo-render: runs audio files through Velmo, the resonance suppressor, offline.\n\n"
          << "Usage: velmo-render IN [IN...] [-o OUT] [options]\n"
@@ -297,7 +306,7 @@ juce::String helpText (const OstrellVelmoProcessor& processor)
          << "                      the reduction (one input only)\n"
          << "  -j, --jobs N        render N files at once, 1 to 64 (default: one per core)\n"
          << "  --json FILE         also write a report for scripts as JSON (- for standard output)\n"
-         << "  --demo              render the built-in demo into OUT (default ./velmo-demo)\n"
+         << "  --demo              render the built-in demo into OUT (default " << demoFolder << ")\n"
          << "  -q, --quiet         no progress bar and no report\n"
          << "  -h, --help          this text\n"
          << "  --version           the program's version\n\n"
@@ -323,7 +332,7 @@ juce::String helpText (const OstrellVelmoProcessor& processor)
     text << "\nExit status: 0 done, 1 a file could not be rendered or what goes to standard output\n"
          << "could not be written (a full disk), 2 the command line is wrong,\n"
          << "141 standard output was closed (the next program in the pipe stopped reading),\n"
-         << "129, 130, 143 stopped by SIGHUP, Ctrl-C, SIGTERM.\n";
+         << stoppedBy;
     return text;
 }
 
