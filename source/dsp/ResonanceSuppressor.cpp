@@ -70,7 +70,6 @@ void ResonanceSuppressor::prepare (double newSampleRate)
     reduction::binOctaves (binOctave.data(), numBins, fftSize, static_cast<float> (sampleRate));
     for (auto* spectrum : { &leftRe, &leftIm, &rightRe, &rightIm })
         zero (*spectrum, numBins);
-    zero (spectraBeforeGains, 4 * numBins);
 
     glideCoef = 1.0f - std::exp (-1.0f / (static_cast<float> (sampleRate) * 0.02f));
     writePos = 0;
@@ -228,14 +227,6 @@ VELMO_VECTOR_BODY void multiplyBody (const float* __restrict a, const float* __r
 }
 VELMO_VECTOR_CLONES (, multiply, , (const float* __restrict a, const float* __restrict b, float* __restrict out, int n),
                      (a, b, out, n))
-
-/** a -= b, eight at a time where the CPU can. */
-VELMO_VECTOR_BODY void subtractBody (float* __restrict a, const float* __restrict b, int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-        a[i] -= b[i];
-}
-VELMO_VECTOR_CLONES (, subtract, , (float* __restrict a, const float* __restrict b, int n), (a, b, n))
 
 /** sum += a * b, eight at a time where the CPU can. */
 VELMO_VECTOR_BODY void multiplyAddBody (const float* __restrict a, const float* __restrict b, float* __restrict sum, int n) noexcept
@@ -435,16 +426,11 @@ void ResonanceSuppressor::computeReduction (int channel) noexcept
 void ResonanceSuppressor::linkAndApplyGains() noexcept
 {
     reduction::linkChannels (reductionDb[0].data(), reductionDb[1].data(), numBins, settings.link);
-    const std::array<std::vector<float>*, 4> spectra { &leftRe, &leftIm, &rightRe, &rightIm };
-    for (size_t i = 0; i < spectra.size(); ++i)
-        std::copy (spectra[i]->begin(), spectra[i]->end(), spectraBeforeGains.begin() + static_cast<std::ptrdiff_t> (i) * numBins);
-    reduction::applyGains (reductionDb[0].data(), leftRe.data(), leftIm.data(), numBins);
-    reduction::applyGains (reductionDb[1].data(), rightRe.data(), rightIm.data(), numBins);
     // Only what the gains change goes on to be resynthesised: a bin they leave alone adds
     // exactly nothing, so where nothing is turned down the dry signal comes out bit for bit
     // (a resynthesis of the whole spectrum would be off by the transforms' rounding).
-    for (size_t i = 0; i < spectra.size(); ++i)
-        subtract (spectra[i]->data(), spectraBeforeGains.data() + i * static_cast<size_t> (numBins), numBins);
+    reduction::gainChanges (reductionDb[0].data(), leftRe.data(), leftIm.data(), numBins);
+    reduction::gainChanges (reductionDb[1].data(), rightRe.data(), rightIm.data(), numBins);
 }
 
 void ResonanceSuppressor::updateDisplay() noexcept

@@ -91,7 +91,6 @@ private:
 
     std::vector<float> fftRe, fftIm;
     std::vector<float> leftRe, leftIm, rightRe, rightIm;
-    std::vector<float> spectraBeforeGains; // the four above, one after another
     ChannelArrays levelDb, reductionDb;
     ChannelArrays prefixSum; // each channel's running sum of its levels
     std::vector<float> targetDb, focusWeight;
