@@ -221,6 +221,10 @@ TEST_F (RenderCli, DitherIsTriangularNoiseOfOneStepAndRoundingHasNoBias)
     EXPECT_NEAR (e.mean, 0.0, 0.01);
     EXPECT_LT (std::abs (e.correlation), 0.01);
     EXPECT_LE (e.largest, 1.5);
+
+    // The noise is the same on every run, whatever the blocks the audio goes through in.
+    ASSERT_EQ (run ({ "in.wav", "--dither", "--block", "3000", "-o", "again.wav", "-q" }).exitCode, 0);
+    EXPECT_EQ (largestDifference (read (file ("again.wav")).samples, read (file ("dithered.wav")).samples), 0.0f);
 }
 
 TEST_F (RenderCli, LatencyCompensationLinesUpAClick)

@@ -125,15 +125,16 @@ bool FlacWriter::write (const int** samples, int numSamples)
 {
     if (! ok)
         return false;
-    // Floats in (as their bits), the stream's own width out, rounded and interleaved.
+    // Floats in (as their bits), the stream's own width out, rounded and interleaved frame by
+    // frame (the dither's sequence then does not depend on the blocks).
     const auto channels = static_cast<size_t> (numChannels);
     scratch.resize (channels * static_cast<size_t> (numSamples));
-    for (size_t ch = 0; ch < channels; ++ch)
-    {
-        const auto* source = reinterpret_cast<const float*> (samples[ch]);
-        for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
+    for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
+        for (size_t ch = 0; ch < channels; ++ch)
+        {
+            const auto* source = reinterpret_cast<const float*> (samples[ch]);
             scratch[i * channels + ch] = source != nullptr ? quantiser.toInteger (source[i]) : 0;
-    }
+        }
     ok = FLAC__stream_encoder_process_interleaved (encoder->encoder, scratch.data(), static_cast<uint32_t> (numSamples)) != 0;
     return ok;
 }

@@ -103,19 +103,21 @@ void PcmFileWriter::setDither (bool on)
 const int** PcmFileWriter::roundToIntegers (const int** floats, int numSamples)
 {
     // Full-scale 32-bit integers with the output's width in their top bits, as the byte-order
-    // helpers below take them and reduce them exactly.
-    const auto channels = static_cast<size_t> (numChannels);
+    // helpers below take them and reduce them exactly. Frame by frame, so that the dither's
+    // sequence does not depend on how the audio is cut into blocks.
+    const auto channels = static_cast<size_t> (numChannels), length = static_cast<size_t> (numSamples);
     const int shift = 32 - layout.bits;
-    integers.resize (channels * static_cast<size_t> (numSamples));
+    integers.resize (channels * length);
     integerChannels.resize (channels);
     for (size_t ch = 0; ch < channels; ++ch)
-    {
-        int* dest = integers.data() + ch * static_cast<size_t> (numSamples);
-        const auto* source = reinterpret_cast<const float*> (floats[ch]);
-        for (int i = 0; i < numSamples; ++i)
-            dest[i] = static_cast<int> (static_cast<juce::uint32> (source != nullptr ? quantiser.toInteger (source[i]) : 0) << shift);
-        integerChannels[ch] = dest;
-    }
+        integerChannels[ch] = integers.data() + ch * length;
+    for (size_t i = 0; i < length; ++i)
+        for (size_t ch = 0; ch < channels; ++ch)
+        {
+            const auto* source = reinterpret_cast<const float*> (floats[ch]);
+            const auto value = source != nullptr ? quantiser.toInteger (source[i]) : 0;
+            integers[ch * length + i] = static_cast<int> (static_cast<juce::uint32> (value) << shift);
+        }
     return integerChannels.data();
 }
 
