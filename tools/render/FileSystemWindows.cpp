@@ -242,13 +242,16 @@ Kind kindOf (const juce::File& file)
     const auto attributes = attributesOf (file);
     if (attributes != INVALID_FILE_ATTRIBUTES)
         return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Kind::folder : canSeek (file) ? Kind::file : Kind::other;
-    // A device (NUL) may give no attributes, but opens.
+    // A device (NUL) may give no attributes, but opens. So does a file or folder made since the
+    // attributes were asked for (another job making the -o folder): the handle says which.
     const auto handle = openForIdentity (file);
     if (handle == INVALID_HANDLE_VALUE)
         return Kind::missing;
+    BY_HANDLE_FILE_INFORMATION information {};
     const bool disk = GetFileType (handle) == FILE_TYPE_DISK;
+    const bool folder = disk && GetFileInformationByHandle (handle, &information) && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     CloseHandle (handle);
-    return disk ? Kind::file : Kind::other;
+    return folder ? Kind::folder : disk ? Kind::file : Kind::other;
 }
 
 juce::File writeDestination (const juce::File& target)
