@@ -246,8 +246,8 @@ void smoothAcrossFrequencyAndTime (const float* targetDb, float* scratch, float*
 VELMO_VECTOR_CLONES (, linkChannels, , (float* __restrict left, float* __restrict right, int numBins, float linkPercent),
                      (left, right, numBins, linkPercent))
 
-void applyGains (const float* reductionDb, float* re, float* im, int numBins) noexcept
+void gainChanges (const float* reductionDb, float* re, float* im, int numBins) noexcept
 {
-    kernels::selected().applyGains (reductionDb, dbToNeperScale, re, im, numBins);
+    kernels::selected().gainChanges (reductionDb, dbToNeperScale, re, im, numBins);
 }
 } // namespace reduction

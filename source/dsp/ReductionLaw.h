@@ -76,6 +76,7 @@ void smoothAcrossFrequencyAndTime (const float* targetDb, float* scratch, float*
 /** Draws both channels' reductions towards their per-bin maximum by linkPercent. */
 void linkChannels (float* reductionLeft, float* reductionRight, int numBins, float linkPercent) noexcept;
 
-/** Multiplies a spectrum by 10^(-r/20) bin by bin. */
-void applyGains (const float* reductionDb, float* re, float* im, int numBins) noexcept;
+/** Turns a spectrum into the change its gains make to it, X (10^(-r/20) - 1) bin by bin:
+    exactly 0 in a bin with no reduction, so that it adds exactly nothing. */
+void gainChanges (const float* reductionDb, float* re, float* im, int numBins) noexcept;
 } // namespace reduction

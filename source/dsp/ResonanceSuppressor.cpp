@@ -195,30 +195,29 @@ enum class OutputMode
 
 /**
     One channel of a run while the mix is settled: the dry sample is the input ring's entry
-    from N samples ago (the ring is the dry delay line too), the wet one comes out of the
-    overlap-add accumulator.
+    from N samples ago (the ring is the dry delay line too), the change the reduction makes to
+    it (wet minus dry) comes out of the overlap-add accumulator.
 */
 template <OutputMode mode>
-VELMO_VECTOR_BODY void streamSettledBody (float* __restrict io, float* __restrict ring, float* __restrict wet,
+VELMO_VECTOR_BODY void streamSettledBody (float* __restrict io, float* __restrict ring, float* __restrict change,
                                          int numSamples, float mix, float gain) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
     {
         const float x = io[i];
         const float dry = ring[i];
-        const float w = wet[i];
+        const float c = change[i];
         ring[i] = x;
-        wet[i] = 0.0f;
-        const float out = mode == OutputMode::silence ? 0.0f : mode == OutputMode::delta ? dry - w
-                                                                                         : dry + (w - dry) * mix;
+        change[i] = 0.0f;
+        const float out = mode == OutputMode::silence ? 0.0f : mode == OutputMode::delta ? -c : dry + c * mix;
         io[i] = out * gain;
     }
 }
 
 VELMO_VECTOR_CLONES (template <OutputMode mode>, streamSettled, <mode>,
-                     (float* __restrict io, float* __restrict ring, float* __restrict wet, int numSamples, float mix,
+                     (float* __restrict io, float* __restrict ring, float* __restrict change, int numSamples, float mix,
                       float gain),
-                     (io, ring, wet, numSamples, mix, gain))
+                     (io, ring, change, numSamples, mix, gain))
 
 /** out = a * b, eight at a time where the CPU can. */
 VELMO_VECTOR_BODY void multiplyBody (const float* __restrict a, const float* __restrict b, float* __restrict out, int n) noexcept
@@ -286,12 +285,12 @@ VELMO_VECTOR_CLONES (, packSpectra, ,
                      (lr, li, rr, ri, zr, zi, n, numBins))
 
 /** One output sample while any glide moves: the mix, blended by delta towards what is removed. */
-float glidingOutput (float dry, float wet, float mix, float delta, float active) noexcept
+float glidingOutput (float dry, float change, float mix, float delta, float active) noexcept
 {
-    const float mixed = dry + (wet - dry) * mix;
+    const float mixed = dry + change * mix;
     if (delta == 0.0f)
         return mixed;
-    const float removed = (dry - wet) * active;
+    const float removed = -change * active;
     return delta == 1.0f ? removed : mixed + (removed - mixed) * delta;
 }
 } // namespace
@@ -303,8 +302,8 @@ void ResonanceSuppressor::streamSamples (float* left, float* right, int numSampl
     const int start = writePos;
     float* ringL = inputRing[0].data() + start;
     float* ringR = inputRing[1].data() + start;
-    float* wetL = outputAccum[0].data() + start;
-    float* wetR = outputAccum[1].data() + start;
+    float* changeL = outputAccum[0].data() + start;
+    float* changeR = outputAccum[1].data() + start;
 
     const bool settled = mixGlide.arrived() && deltaGlide.arrived() && activeGlide.arrived() && gainStep == 0.0f;
 
@@ -318,12 +317,12 @@ void ResonanceSuppressor::streamSamples (float* left, float* right, int numSampl
             if (right == nullptr)
             {
                 std::copy (left, left + numSamples, ringR);
-                std::fill (wetR, wetR + numSamples, 0.0f);
-                streamChannel (left, ringL, wetL, numSamples, mixNow, gain);
+                std::fill (changeR, changeR + numSamples, 0.0f);
+                streamChannel (left, ringL, changeL, numSamples, mixNow, gain);
                 return;
             }
-            streamChannel (left, ringL, wetL, numSamples, mixNow, gain);
-            streamChannel (right, ringR, wetR, numSamples, mixNow, gain);
+            streamChannel (left, ringL, changeL, numSamples, mixNow, gain);
+            streamChannel (right, ringR, changeR, numSamples, mixNow, gain);
         };
         if (deltaGlide.now == 1.0f && activeGlide.now == 0.0f)
             run (streamSettled<OutputMode::silence>);
@@ -345,19 +344,19 @@ void ResonanceSuppressor::streamSamples (float* left, float* right, int numSampl
             ringL[i] = xL;
             ringR[i] = xR;
 
-            const float wL = wetL[i];
-            const float wR = wetR[i];
-            wetL[i] = 0.0f;
-            wetR[i] = 0.0f;
+            const float cL = changeL[i];
+            const float cR = changeR[i];
+            changeL[i] = 0.0f;
+            changeR[i] = 0.0f;
 
             const float mix = mixGlide.step (glideCoef);
             const float delta = deltaGlide.step (glideCoef);
             const float active = activeGlide.step (glideCoef);
             gain += gainStep;
 
-            left[i] = glidingOutput (dL, wL, mix, delta, active) * gain;
+            left[i] = glidingOutput (dL, cL, mix, delta, active) * gain;
             if (right != nullptr)
-                right[i] = glidingOutput (dR, wR, mix, delta, active) * gain;
+                right[i] = glidingOutput (dR, cR, mix, delta, active) * gain;
         }
         trimGain = gain;
     }
@@ -427,8 +426,11 @@ void ResonanceSuppressor::computeReduction (int channel) noexcept
 void ResonanceSuppressor::linkAndApplyGains() noexcept
 {
     reduction::linkChannels (reductionDb[0].data(), reductionDb[1].data(), numBins, settings.link);
-    reduction::applyGains (reductionDb[0].data(), leftRe.data(), leftIm.data(), numBins);
-    reduction::applyGains (reductionDb[1].data(), rightRe.data(), rightIm.data(), numBins);
+    // Only what the gains change goes on to be resynthesised: a bin they leave alone adds
+    // exactly nothing, so where nothing is turned down the dry signal comes out bit for bit
+    // (a resynthesis of the whole spectrum would be off by the transforms' rounding).
+    reduction::gainChanges (reductionDb[0].data(), leftRe.data(), leftIm.data(), numBins);
+    reduction::gainChanges (reductionDb[1].data(), rightRe.data(), rightIm.data(), numBins);
 }
 
 void ResonanceSuppressor::updateDisplay() noexcept

@@ -14,8 +14,9 @@
 /**
     The spectral engine: a 75 %-overlap STFT with sine windows that carries both channels
     in one complex FFT, measures each bin against its neighbourhood, turns resonant bins
-    down with their own attack and release, and resynthesises. The dry path is delayed by
-    the same frame length, so mix, delta and bypass stay aligned with the wet signal.
+    down with their own attack and release, and resynthesises what that changes, which is
+    added to the dry path, delayed by the frame length: mix, delta and bypass stay aligned,
+    and where nothing is turned down the input comes out bit for bit.
 
     prepare() is the only call that allocates; setParameters() and process() are safe on
     the audio thread.
@@ -85,7 +86,7 @@ private:
     float overlapNorm = 0.5f;
     float normDb = 0.0f;
 
-    ChannelArrays inputRing, outputAccum; // the input ring doubles as the dry delay line
+    ChannelArrays inputRing, outputAccum; // the input ring doubles as the dry delay line; the output is the change to it
     ChannelArrays envelopeDb, smoothedPower;
 
     std::vector<float> fftRe, fftIm;

@@ -42,15 +42,18 @@ void targetsScalar (const float* level, const float* prefix, const int* first, c
     }
 }
 
-void gainsScalar (const float* reduction, float dbToNeper, float* re, float* im, int from, int numBins) noexcept
+void changesScalar (const float* reduction, float dbToNeper, float* re, float* im, int from, int numBins) noexcept
 {
     for (int k = from; k < numBins; ++k)
     {
         if (reduction[k] == 0.0f)
+        {
+            re[k] = im[k] = 0.0f;
             continue;
-        const float gain = std::exp (-reduction[k] * dbToNeper);
-        re[k] *= gain;
-        im[k] *= gain;
+        }
+        const float change = std::exp (-reduction[k] * dbToNeper) - 1.0f;
+        re[k] *= change;
+        im[k] *= change;
     }
 }
 
@@ -67,12 +70,12 @@ void targetsPlain (const float* level, const float* prefix, const int* first, co
     targetsScalar (level, prefix, first, afterLast, inverseCount, focus, threshold, scale, cap, target, 0, numBins);
 }
 
-void gainsPlain (const float* reduction, float dbToNeper, float* re, float* im, int numBins) noexcept
+void changesPlain (const float* reduction, float dbToNeper, float* re, float* im, int numBins) noexcept
 {
-    gainsScalar (reduction, dbToNeper, re, im, 0, numBins);
+    changesScalar (reduction, dbToNeper, re, im, 0, numBins);
 }
 
-const Table scalarTable { measureLevelsPlain, targetsPlain, gainsPlain };
+const Table scalarTable { measureLevelsPlain, targetsPlain, changesPlain };
 
 #if VELMO_VECTOR_MATH_SSE2
 //==============================================================================
@@ -115,23 +118,28 @@ void targetsSse2 (const float* level, const float* prefix, const int* first, con
     targetsScalar (level, prefix, first, afterLast, inverseCount, focus, threshold, scale, cap, target, k, numBins);
 }
 
-void gainsSse2 (const float* reduction, float dbToNeper, float* re, float* im, int numBins) noexcept
+void changesSse2 (const float* reduction, float dbToNeper, float* re, float* im, int numBins) noexcept
 {
     const __m128 scale = _mm_set1_ps (-dbToNeper);
     int k = 0;
     for (; k + 4 <= numBins; k += 4)
     {
         const __m128 r = _mm_loadu_ps (reduction + k);
-        if (_mm_movemask_ps (_mm_cmpeq_ps (r, _mm_setzero_ps())) == 0xf)
+        const __m128 uncut = _mm_cmpeq_ps (r, _mm_setzero_ps());
+        if (_mm_movemask_ps (uncut) == 0xf)
+        {
+            _mm_storeu_ps (re + k, _mm_setzero_ps());
+            _mm_storeu_ps (im + k, _mm_setzero_ps());
             continue;
-        const __m128 gain = vectormath::exp (_mm_mul_ps (r, scale));
-        _mm_storeu_ps (re + k, _mm_mul_ps (_mm_loadu_ps (re + k), gain));
-        _mm_storeu_ps (im + k, _mm_mul_ps (_mm_loadu_ps (im + k), gain));
+        }
+        const __m128 change = _mm_sub_ps (vectormath::exp (_mm_mul_ps (r, scale)), _mm_set1_ps (1.0f));
+        _mm_storeu_ps (re + k, _mm_andnot_ps (uncut, _mm_mul_ps (_mm_loadu_ps (re + k), change)));
+        _mm_storeu_ps (im + k, _mm_andnot_ps (uncut, _mm_mul_ps (_mm_loadu_ps (im + k), change)));
     }
-    gainsScalar (reduction, dbToNeper, re, im, k, numBins);
+    changesScalar (reduction, dbToNeper, re, im, k, numBins);
 }
 
-const Table sse2Table { measureLevelsSse2, targetsSse2, gainsSse2 };
+const Table sse2Table { measureLevelsSse2, targetsSse2, changesSse2 };
 #endif
 
 #if VELMO_VECTOR_MATH_AVX2
@@ -194,23 +202,28 @@ VELMO_AVX2 void targetsAvx2 (const float* level, const float* prefix, const int*
     targetsScalar (level, prefix, first, afterLast, inverseCount, focus, threshold, scale, cap, target, k, numBins);
 }
 
-VELMO_AVX2 void gainsAvx2 (const float* reduction, float dbToNeper, float* re, float* im, int numBins) noexcept
+VELMO_AVX2 void changesAvx2 (const float* reduction, float dbToNeper, float* re, float* im, int numBins) noexcept
 {
     const __m256 scale = _mm256_set1_ps (-dbToNeper);
     int k = 0;
     for (; k + 8 <= numBins; k += 8)
     {
         const __m256 r = _mm256_loadu_ps (reduction + k);
-        if (_mm256_movemask_ps (_mm256_cmp_ps (r, _mm256_setzero_ps(), _CMP_EQ_OQ)) == 0xff)
+        const __m256 uncut = _mm256_cmp_ps (r, _mm256_setzero_ps(), _CMP_EQ_OQ);
+        if (_mm256_movemask_ps (uncut) == 0xff)
+        {
+            _mm256_storeu_ps (re + k, _mm256_setzero_ps());
+            _mm256_storeu_ps (im + k, _mm256_setzero_ps());
             continue;
-        const __m256 gain = vectormath::exp8 (_mm256_mul_ps (r, scale));
-        _mm256_storeu_ps (re + k, _mm256_mul_ps (_mm256_loadu_ps (re + k), gain));
-        _mm256_storeu_ps (im + k, _mm256_mul_ps (_mm256_loadu_ps (im + k), gain));
+        }
+        const __m256 change = _mm256_sub_ps (vectormath::exp8 (_mm256_mul_ps (r, scale)), _mm256_set1_ps (1.0f));
+        _mm256_storeu_ps (re + k, _mm256_andnot_ps (uncut, _mm256_mul_ps (_mm256_loadu_ps (re + k), change)));
+        _mm256_storeu_ps (im + k, _mm256_andnot_ps (uncut, _mm256_mul_ps (_mm256_loadu_ps (im + k), change)));
     }
-    gainsScalar (reduction, dbToNeper, re, im, k, numBins);
+    changesScalar (reduction, dbToNeper, re, im, k, numBins);
 }
 
-const Table avx2Table { measureLevelsAvx2, targetsAvx2, gainsAvx2 };
+const Table avx2Table { measureLevelsAvx2, targetsAvx2, changesAvx2 };
 #endif
 
 const Table& choose() noexcept

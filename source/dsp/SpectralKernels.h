@@ -19,8 +19,8 @@ struct Table
                                     const int* afterLast, const float* inverseCount, const float* focusWeight,
                                     float thresholdDb, float scale, float capDb, float* targetDb, int numBins) noexcept;
 
-    /** re, im *= exp (-reduction * dbToNeper); bins that lose nothing are left untouched. */
-    void (*applyGains) (const float* reductionDb, float dbToNeper, float* re, float* im, int numBins) noexcept;
+    /** re, im *= exp (-reduction * dbToNeper) - 1, what the gain changes; exactly 0 in bins that lose nothing. */
+    void (*gainChanges) (const float* reductionDb, float dbToNeper, float* re, float* im, int numBins) noexcept;
 };
 
 /** The table in use. */

@@ -111,7 +111,7 @@ TEST (Kernels, EveryImplementationComputesTargetsLikeTheScalarOne)
     }
 }
 
-TEST (Kernels, EveryImplementationAppliesGainsAndLeavesUncutBinsAlone)
+TEST (Kernels, EveryImplementationGivesTheGainsChangeAndExactlyNothingForUncutBins)
 {
     for (const auto& impl : implementations())
     {
@@ -124,14 +124,17 @@ TEST (Kernels, EveryImplementationAppliesGainsAndLeavesUncutBinsAlone)
                 reduction[k] = 0.0f;
             const auto re0 = randomValues (n, -10.0f, 10.0f, 7), im0 = randomValues (n, -10.0f, 10.0f, 8);
             auto re = re0, im = im0;
-            impl.table->applyGains (reduction.data(), 0.11512925f, re.data(), im.data(), n);
+            impl.table->gainChanges (reduction.data(), 0.11512925f, re.data(), im.data(), n);
             for (size_t k = 0; k < re.size(); ++k)
             {
-                const float gain = std::exp (-reduction[k] * 0.11512925f);
+                const float change = std::exp (-reduction[k] * 0.11512925f) - 1.0f;
                 if (reduction[k] == 0.0f)
-                    ASSERT_EQ (re[k], re0[k]) << impl.name << " bin " << k;
-                ASSERT_NEAR (re[k], re0[k] * gain, 2e-6f * std::abs (re0[k]) + 1e-7f) << impl.name << " n " << n << " bin " << k;
-                ASSERT_NEAR (im[k], im0[k] * gain, 2e-6f * std::abs (im0[k]) + 1e-7f) << impl.name << " n " << n << " bin " << k;
+                {
+                    ASSERT_EQ (re[k], 0.0f) << impl.name << " bin " << k;
+                    ASSERT_EQ (im[k], 0.0f) << impl.name << " bin " << k;
+                }
+                ASSERT_NEAR (re[k], re0[k] * change, 2e-6f * std::abs (re0[k]) + 1e-7f) << impl.name << " n " << n << " bin " << k;
+                ASSERT_NEAR (im[k], im0[k] * change, 2e-6f * std::abs (im0[k]) + 1e-7f) << impl.name << " n " << n << " bin " << k;
             }
         }
     }

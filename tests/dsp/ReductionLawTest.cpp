@@ -265,15 +265,17 @@ TEST (ReductionLaw, StereoLink)
 
 TEST (ReductionLaw, GainsFollowTheReductionInDb)
 {
+    // What each gain changes: gain - 1 of the bin.
     std::vector<float> reductionDb = { 0.0f, 6.0206f, 20.0f, 24.0f, 0.0f, 12.0f };
     std::vector<float> re (reductionDb.size(), 1.0f), im (reductionDb.size(), -2.0f);
-    reduction::applyGains (reductionDb.data(), re.data(), im.data(), static_cast<int> (re.size()));
-    const float expected[] = { 1.0f, 0.5f, 0.1f, 0.0631f, 1.0f, 0.2512f };
+    reduction::gainChanges (reductionDb.data(), re.data(), im.data(), static_cast<int> (re.size()));
+    const float gains[] = { 1.0f, 0.5f, 0.1f, 0.0631f, 1.0f, 0.2512f };
     for (size_t k = 0; k < re.size(); ++k)
     {
-        EXPECT_NEAR (re[k], expected[k], 1e-4f) << k;
-        EXPECT_NEAR (im[k], -2.0f * expected[k], 2e-4f) << k;
+        EXPECT_NEAR (re[k], gains[k] - 1.0f, 1e-4f) << k;
+        EXPECT_NEAR (im[k], -2.0f * (gains[k] - 1.0f), 2e-4f) << k;
     }
-    EXPECT_EQ (re[0], 1.0f) << "no reduction must leave a bin untouched";
+    EXPECT_EQ (re[0], 0.0f) << "no reduction must change nothing, exactly";
+    EXPECT_EQ (im[4], 0.0f);
 }
 } // namespace

@@ -121,13 +121,12 @@ TEST_F (RenderCli, DepthZeroRendersTheInputBackAlignedAndSameFormat)
         const char* name;
         int channels, bits;
         double rate;
-        float tolerance;
         int length;
     } cases[] = {
-        { "float-stereo.wav", 2, 32, 48000.0, 1.0e-6f, 30000 },
-        { "int16-mono.wav", 1, 16, 44100.0, 1.5f / 32768.0f, 30000 },
-        { "int24-stereo.aif", 2, 24, 96000.0, 2.5f / 8388608.0f, 30000 }, // float rounding is about one 24-bit step
-        { "long-float-stereo.wav", 2, 32, 48000.0, 1.0e-6f, 200000 }, // the file goes through in several pieces
+        { "float-stereo.wav", 2, 32, 48000.0, 30000 },
+        { "int16-mono.wav", 1, 16, 44100.0, 30000 },
+        { "int24-stereo.aif", 2, 24, 96000.0, 30000 },
+        { "long-float-stereo.wav", 2, 32, 48000.0, 200000 }, // the file goes through in several pieces
     };
     for (const auto& c : cases)
     {
@@ -142,8 +141,90 @@ TEST_F (RenderCli, DepthZeroRendersTheInputBackAlignedAndSameFormat)
         EXPECT_EQ (out.samples.getNumChannels(), c.channels) << c.name;
         EXPECT_EQ (out.rate, c.rate) << c.name;
         EXPECT_EQ (out.bits, static_cast<unsigned int> (c.bits)) << c.name;
-        EXPECT_LE (largestDifference (in.samples, out.samples), c.tolerance) << c.name;
+        EXPECT_EQ (largestDifference (in.samples, out.samples), 0.0f) << c.name << ": bit for bit";
     }
+}
+
+TEST_F (RenderCli, IntegerSamplesAtDepthZeroComeBackBitForBit)
+{
+    // Pink noise fading out into digital silence: rounded to the nearest step, every sample comes
+    // back (truncated, about four in ten came back one step low, and silence as -1).
+    for (const char* input : { "in16.wav", "in24.wav", "in16.flac", "in24.flac", "in16.aiff" })
+    {
+        const juce::String name (input), bits = name.substring (2, 4), output = "out-" + name;
+        const auto made = runPipeline ("sox -R -n -r 48000 -c 2 -b " + bits + " " + name + " synth 1 pinknoise vol 0.5 fade 0 1 0.3 pad 0 0.2");
+        ASSERT_EQ (made.exitCode, 0) << made.output;
+        const auto rendered = run ({ name, "--depth", "0", "-o", output, "-q" });
+        ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
+        const auto compared = runPipeline ("sox " + name + " -t s32 in.raw && sox " + output + " -t s32 out.raw && cmp in.raw out.raw && echo same");
+        EXPECT_EQ (compared.output, "same\n") << name << ": " << compared.output;
+    }
+}
+
+namespace
+{
+/** The error of a 16-bit output against the exact values, in steps of its last bit. */
+struct QuantisationError
+{
+    double mean = 0.0, rms = 0.0, largest = 0.0;
+    double correlation = 0.0; // with the exact values
+};
+
+QuantisationError quantisationError (const juce::AudioBuffer<float>& got, const juce::AudioBuffer<float>& exact)
+{
+    QuantisationError e;
+    double sum = 0.0, squares = 0.0, cross = 0.0, signal = 0.0, count = 0.0;
+    for (int ch = 0; ch < exact.getNumChannels(); ++ch)
+        for (int i = 0; i < exact.getNumSamples(); ++i)
+        {
+            const double x = exact.getSample (ch, i) * 32768.0, d = got.getSample (ch, i) * 32768.0 - x;
+            sum += d;
+            squares += d * d;
+            cross += d * x;
+            signal += x * x;
+            e.largest = std::max (e.largest, std::abs (d));
+            ++count;
+        }
+    e.mean = sum / count;
+    e.rms = std::sqrt (squares / count);
+    e.correlation = cross / std::sqrt (squares * signal);
+    return e;
+}
+} // namespace
+
+TEST_F (RenderCli, DitherIsTriangularNoiseOfOneStepAndRoundingHasNoBias)
+{
+    // At depth 0 the input's own samples are the exact values: the dither, rounded, is the whole
+    // error. TPDF of +-1 step lands on -1, 0, +1 with 1/8, 3/4, 1/8: half a step RMS, mean zero.
+    ASSERT_EQ (runPipeline ("sox -R -n -r 48000 -c 2 -b 16 in.flac synth 2 pinknoise vol 0.5").exitCode, 0);
+    ASSERT_EQ (run ({ "in.flac", "--depth", "0", "--dither", "-o", "dithered.flac", "-q" }).exitCode, 0);
+    ASSERT_EQ (runPipeline ("sox in.flac in.wav && sox dithered.flac dithered.wav").exitCode, 0);
+    auto e = quantisationError (read (file ("dithered.wav")).samples, read (file ("in.wav")).samples);
+    EXPECT_NEAR (e.rms, 0.5, 0.01);
+    EXPECT_NEAR (e.mean, 0.0, 0.01);
+    EXPECT_LT (std::abs (e.correlation), 0.01);
+    EXPECT_EQ (e.largest, 1.0);
+
+    // Processed, the exact values lie between the steps; the float render gives them. Rounding
+    // leaves 1/sqrt(12) of a step RMS with no bias (truncation's was half a step); dither adds
+    // its 1/6 of a square step to rounding's 1/12: half a step RMS, whatever the signal.
+    ASSERT_EQ (run ({ "in.wav", "--float", "-o", "exact.wav", "-q" }).exitCode, 0);
+    ASSERT_EQ (run ({ "in.wav", "-o", "rounded.wav", "-q" }).exitCode, 0);
+    ASSERT_EQ (run ({ "in.wav", "--dither", "-o", "dithered.wav", "-q" }).exitCode, 0);
+    const auto exact = read (file ("exact.wav")).samples;
+    e = quantisationError (read (file ("rounded.wav")).samples, exact);
+    EXPECT_NEAR (e.rms, 1.0 / std::sqrt (12.0), 0.01);
+    EXPECT_NEAR (e.mean, 0.0, 0.01);
+    EXPECT_LE (e.largest, 0.5);
+    e = quantisationError (read (file ("dithered.wav")).samples, exact);
+    EXPECT_NEAR (e.rms, 0.5, 0.01);
+    EXPECT_NEAR (e.mean, 0.0, 0.01);
+    EXPECT_LT (std::abs (e.correlation), 0.01);
+    EXPECT_LE (e.largest, 1.5);
+
+    // The noise is the same on every run, whatever the blocks the audio goes through in.
+    ASSERT_EQ (run ({ "in.wav", "--dither", "--block", "3000", "-o", "again.wav", "-q" }).exitCode, 0);
+    EXPECT_EQ (largestDifference (read (file ("again.wav")).samples, read (file ("dithered.wav")).samples), 0.0f);
 }
 
 TEST_F (RenderCli, LatencyCompensationLinesUpAClick)
@@ -475,7 +556,7 @@ TEST_F (RenderCli, HelpListsEveryOptionWithRangeAndDefault)
                               "--link N            Stereo Link: 0 to 100 % (default 100)",
                               "--mix N             Mix: 0 to 100 % (default 100)",
                               "--trim N            Trim: -24 to 12 dB (default 0)",
-                              "--delta", "--bypass", "--preset NAME|FILE", "--list-presets", "--block N", "--float", "--plot FILE.png", "--quiet", "--version" })
+                              "--delta", "--bypass", "--preset NAME|FILE", "--list-presets", "--block N", "--float", "--dither", "--plot FILE.png", "--quiet", "--version" })
         EXPECT_TRUE (result.output.contains (line)) << line;
 }
 
@@ -523,6 +604,30 @@ TEST_F (RenderCli, SeveralInputsGoIntoAFolderAndFlacRoundTrips)
     const auto back = read (file ("back.wav"));
     EXPECT_EQ (back.bits, 24u);
     EXPECT_LE (largestDifference (back.samples, read (file ("b.wav")).samples), 4.0f / 8388608.0f) << "two renders, each within a 24-bit step or so";
+}
+
+TEST_F (RenderCli, AnOutputFolderIsMadeOnlyWhenSomethingIsWrittenInIt)
+{
+    write (file ("in.wav"), testSignal (1, 4800));
+    file ("text.wav").replaceWithText ("this is not audio");
+    const struct
+    {
+        juce::StringArray args;
+        const char* folder;
+    } nothingWritten[] = {
+        { { "missing.wav", "-o", "made/" }, "made" },
+        { { "missing.wav", "text.wav", "-o", "batch" }, "batch" },
+        { { "text.wav", "-o", "deep/er/out.wav" }, "deep" },
+    };
+    for (const auto& c : nothingWritten)
+    {
+        const auto result = run (c.args);
+        EXPECT_EQ (result.exitCode, 1) << c.args.joinIntoString (" ") << ": " << result.output;
+        EXPECT_FALSE (file (c.folder).exists()) << c.args.joinIntoString (" ");
+    }
+    const auto some = run ({ "missing.wav", "in.wav", "-o", "some", "-q" });
+    EXPECT_EQ (some.exitCode, 1) << some.output;
+    EXPECT_TRUE (file ("some/in.wav").existsAsFile()) << some.output;
 }
 
 TEST_F (RenderCli, PlotDrawsOnePicture)

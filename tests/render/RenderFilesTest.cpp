@@ -157,11 +157,14 @@ TEST_F (RenderCli, EachOutputKeepsItsInputsFormatAndDepth)
         const auto described = runPipeline (juce::String ("soxi -t ") + c.output + " && soxi -e " + c.output + " && soxi -b " + c.output);
         EXPECT_EQ (described.output, juce::String (c.type) + "\n" + c.encoding + "\n" + juce::String (c.bits) + "\n") << c.makeInput << " -> " << c.output;
 
-        // At depth 0 the audio comes back within the output's last bit.
+        // At depth 0 the audio comes back as it was.
         ASSERT_EQ (runPipeline (juce::String ("sox ") + input + " -e float -b 32 ref.wav && sox " + c.output + " -e float -b 32 got.wav").exitCode, 0);
-        // The engine works in float: its own rounding stays below -126 dB.
-        const auto lsb = (juce::String (c.encoding) == "Floating Point PCM" ? 0.0f : std::ldexp (1.0f, 1 - c.bits)) + 5.0e-7f;
-        EXPECT_LE (largestDifference (read (file ("got.wav")).samples, read (file ("ref.wav")).samples), lsb) << c.makeInput << " -> " << c.output;
+        // The engine works in 32-bit floats, which carry 24 bits: a deeper input comes back
+        // within one float step (2^-24 below full scale), the rest bit for bit.
+        const juce::String made (c.makeInput);
+        const bool deeperThanFloat = made.startsWith ("-b 64") || made.startsWith ("-b 32 -e signed");
+        EXPECT_LE (largestDifference (read (file ("got.wav")).samples, read (file ("ref.wav")).samples), deeperThanFloat ? 0x1.0p-24f : 0.0f)
+            << c.makeInput << " -> " << c.output;
     }
 
     // A float WAV has the 18-byte format chunk and the fact chunk its format asks for (sox
@@ -176,8 +179,8 @@ TEST_F (RenderCli, EachOutputKeepsItsInputsFormatAndDepth)
     EXPECT_EQ (chunkData (chunksOf (file ("ex.wav")), "fmt ").substr (0, 2), std::string ("\xfe\xff", 2));
 
     // Too hot for FLAC's integers: the advice is one FLAC can follow.
-    ASSERT_EQ (runPipeline ("sox -n -r 48000 -c 1 -b 32 -e float hot.wav synth 0.5 sine 300 vol 2").exitCode, 0);
-    const auto hot = run ({ "hot.wav", "--depth", "0", "-o", "hot.flac" });
+    ASSERT_EQ (runPipeline ("sox -n -r 48000 -c 1 -b 32 -e float hot.wav synth 0.5 sine 300 vol 0.9").exitCode, 0);
+    const auto hot = run ({ "hot.wav", "--depth", "0", "--trim", "6", "-o", "hot.flac" });
     EXPECT_EQ (hot.exitCode, 0);
     EXPECT_TRUE (hot.output.contains ("lower --trim, or write .wav or .aiff with --float (FLAC holds no float)")) << hot.output;
 }

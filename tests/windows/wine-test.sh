@@ -12,7 +12,8 @@
 #   renderer    velmo-render.exe (RENDER_EXE): its demo; a render within float rounding of the
 #               Linux render; a pipe that gives the file's samples; a clash with an input by another
 #               spelling refused; a failed write and a Ctrl-C that keep the old file and leave no
-#               hidden file; names outside ASCII
+#               hidden file; names outside ASCII; 16- and 24-bit WAV and FLAC at depth 0 bit for
+#               bit; wildcards in cmd; the Windows --help in CR LF
 #   installer   the installer (SETUP_EXE), silent, in a prefix of its own: every file in place (the
 #               32-bit stub would exit 0 and install nothing), the host finds the plug-in, the
 #               presets are Steinberg's shared ones, velmo-render is on PATH; the silent
@@ -233,6 +234,42 @@ renderer)
     render 'tomás-ñandú-日本.flac' -o 'vuelta-ü.wav' -q || fail "a name outside ASCII could not be read"
     [ -s 'tomás-ñandú-日本.flac' ] && [ -s 'vuelta-ü.wav' ] || fail "the names outside ASCII were not kept"
     echo "names outside ASCII: written and read"
+
+    # Integer samples are rounded, not truncated: at depth 0 every one comes back.
+    for input in in16.wav in24.wav in16.flac in24.flac; do
+        bits="${input:2:2}"
+        sox -R -n -r 48000 -c 2 -b "$bits" "$input" synth 1 pinknoise vol 0.5 fade 0 1 0.3 pad 0 0.2
+        render "$input" --depth 0 -o "depth0-$input" -q || fail "$input: the render failed"
+        sox "$input" -t s32 in.raw && sox "depth0-$input" -t s32 out.raw
+        cmp -s in.raw out.raw || fail "$input: depth 0 did not give the samples back"
+    done
+    echo "16- and 24-bit WAV and FLAC at depth 0: the input's samples, bit for bit"
+
+    # cmd leaves wildcards to the program: files only (no folder, no hidden file, no longer
+    # extension), sorted by name without case. A pattern that matches nothing is a missing
+    # file, and a run that writes nothing makes no -o folder.
+    mkdir -p takes/d.wav && cd takes
+    for take in b a C; do sox -R -n -r 48000 -c 1 -b 16 "$take.wav" synth 0.2 sine 440 vol 0.5; done
+    cp a.wav a.wave && cp a.wav h.wav && wine64 cmd /c 'attrib +h h.wav'
+    wine64 cmd /c '..\velmo-render.exe *.wav -o cleaned\ --json -' > wildcards.json 2> wildcards.err \
+        || { cat wildcards.err >&2; fail "velmo-render *.wav failed in cmd"; }
+    [ "$(grep -o '"input": *"[^"]*"' wildcards.json | sed 's/.*\\//; s/"$//' | tr '\n' ' ')" = "a.wav b.wav C.wav " ] \
+        || fail "*.wav did not give a.wav b.wav C.wav in order: $(cat wildcards.json)"
+    [ "$(cd cleaned && LC_ALL=C ls | tr '\n' ' ')" = "C.wav a.wav b.wav " ] || fail "*.wav wrote: $(ls cleaned)"
+    status=0
+    wine64 cmd /c '..\velmo-render.exe *.aiff -o none\' 2> nothing.err || status=$?
+    [ "$status" = 1 ] && grep -q 'cannot read .*\\\*\.aiff: no such file' nothing.err \
+        || { cat nothing.err >&2; fail "a pattern that matches nothing (status $status)"; }
+    [ ! -e none ] || fail "a run that wrote nothing made its -o folder"
+    cd ..
+    echo "wildcards in cmd: *.wav is a.wav b.wav C.wav; *.aiff matching nothing is a missing file, and no folder"
+
+    # The help is Windows' own: CR LF, the console's ways to stop a render, a Windows folder.
+    render --help > help.txt || fail "--help failed"
+    [ "$(grep -c $'\r$' help.txt)" = "$(wc -l < help.txt)" ] || fail "--help has lines without CR LF"
+    grep -q 'Ctrl-Break' help.txt && grep -q 'closing the console window' help.txt && grep -q '(default velmo-demo\\)' help.txt \
+        && ! grep -q 'SIG' help.txt || fail "--help is not the Windows text"
+    echo "--help: the Windows text, CR LF"
     ;;
 
 installer)

@@ -98,6 +98,13 @@ juce::String makeOneFolder (const juce::File& folder);
 /** Creates a folder and any missing parents: an empty string, or the reason. */
 juce::String createFolder (const juce::File& folder);
 
+/** The files an input argument names. On Linux the shell has expanded its wildcards already.
+    On Windows, where the shell leaves them to the program, `*` and `?` in the name's last part
+    are matched against that folder's files (not its folders, nor hidden or system files),
+    without regard to case, and the matches come sorted by name. A name without wildcards, or
+    one that matches nothing, is itself (and fails to open as any missing file does). */
+juce::Array<juce::File> filesMatching (const juce::File& named);
+
 /** A stream that reads a file and can seek, or nullptr. */
 std::unique_ptr<juce::InputStream> openForReading (const juce::File& file);
 
@@ -132,6 +139,10 @@ std::string identityKey (const juce::File& file);
 inline bool sameFile (const juce::File& a, const juce::File& b) { return identityKey (a) == identityKey (b); }
 
 //==============================================================================
+/** Text with its lines ended as the system's consoles and text files end them: LF on Linux,
+    CR LF on Windows (standard output is binary there, for the audio, so nothing adds the CR). */
+juce::String withLineEnds (const juce::String& text);
+
 /** Whether standard error is a terminal, on which the progress bar is drawn. */
 bool standardErrorIsTerminal();
 /** What rubs out the current line of a terminal. */

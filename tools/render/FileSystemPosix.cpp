@@ -295,6 +295,11 @@ juce::String makeOneFolder (const juce::File& folder)
     return {};
 }
 
+juce::Array<juce::File> filesMatching (const juce::File& named)
+{
+    return { named };
+}
+
 std::unique_ptr<juce::InputStream> openForReading (const juce::File& file)
 {
     std::string holder;
@@ -306,6 +311,11 @@ std::unique_ptr<juce::InputStream> openForReading (const juce::File& file)
 }
 
 //==============================================================================
+juce::String withLineEnds (const juce::String& text)
+{
+    return text;
+}
+
 bool standardErrorIsTerminal()
 {
     return ::isatty (STDERR_FILENO) != 0;

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 namespace file_system
 {
 namespace
@@ -44,6 +46,46 @@ HANDLE openForIdentity (const juce::File& file)
 {
     return CreateFileW (native_name::nativePath (file).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+/** Whether a text matches a pattern of `*` (any run) and `?` (any one character). */
+bool matchesPattern (const juce::String& p, const juce::String& n)
+{
+    int pi = 0, ni = 0, starAt = -1, resumeAt = 0;
+    while (ni < n.length())
+    {
+        if (pi < p.length() && (p[pi] == '?' || p[pi] == n[ni]))
+        {
+            ++pi;
+            ++ni;
+        }
+        else if (pi < p.length() && p[pi] == '*')
+        {
+            starAt = pi++;
+            resumeAt = ni;
+        }
+        else if (starAt >= 0)
+        {
+            pi = starAt + 1; // the last star takes one character more
+            ni = ++resumeAt;
+        }
+        else
+        {
+            return false;
+        }
+    }
+    while (pi < p.length() && p[pi] == '*')
+        ++pi;
+    return pi == p.length();
+}
+
+/** A file name against a wildcard pattern, as cmd's own commands match them: without case, and
+    a name without a dot also as if it ended in one, so that `*.*` is every file and `*.` those
+    without an extension. */
+bool matchesWildcards (const juce::String& pattern, const juce::String& name)
+{
+    const auto p = pattern.toUpperCase(), n = name.toUpperCase();
+    return matchesPattern (p, n) || (! n.containsChar ('.') && matchesPattern (p, n + "."));
 }
 
 /** The full path, case folded as Windows compares names, for names that are not there yet. */
@@ -224,13 +266,16 @@ Kind kindOf (const juce::File& file)
     const auto attributes = attributesOf (file);
     if (attributes != INVALID_FILE_ATTRIBUTES)
         return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Kind::folder : canSeek (file) ? Kind::file : Kind::other;
-    // A device (NUL) may give no attributes, but opens.
+    // A device (NUL) may give no attributes, but opens. So does a file or folder made since the
+    // attributes were asked for (another job making the -o folder): the handle says which.
     const auto handle = openForIdentity (file);
     if (handle == INVALID_HANDLE_VALUE)
         return Kind::missing;
+    BY_HANDLE_FILE_INFORMATION information {};
     const bool disk = GetFileType (handle) == FILE_TYPE_DISK;
+    const bool folder = disk && GetFileInformationByHandle (handle, &information) && (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     CloseHandle (handle);
-    return disk ? Kind::file : Kind::other;
+    return folder ? Kind::folder : disk ? Kind::file : Kind::other;
 }
 
 juce::File writeDestination (const juce::File& target)
@@ -291,6 +336,40 @@ juce::String makeOneFolder (const juce::File& folder)
     return {};
 }
 
+juce::Array<juce::File> filesMatching (const juce::File& named)
+{
+    const auto pattern = named.getFileName();
+    const auto folder = named.getParentDirectory();
+    if (! pattern.containsAnyOf ("*?") || folder.getFullPathName().containsAnyOf ("*?"))
+        return { named };
+
+    juce::StringArray names;
+    WIN32_FIND_DATAW found {};
+    const auto search = FindFirstFileExW ((native_name::nativePath (folder) + L"\\*").c_str(), FindExInfoBasic, &found,
+                                          FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search != INVALID_HANDLE_VALUE)
+    {
+        constexpr DWORD skipped = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+        do
+            if ((found.dwFileAttributes & skipped) == 0 && matchesWildcards (pattern, juce::String (found.cFileName)))
+                names.add (juce::String (found.cFileName));
+        while (FindNextFileW (search, &found));
+        FindClose (search);
+    }
+    if (names.isEmpty())
+        return { named };
+
+    // By name as Windows orders names (without case, code unit by code unit), ties by case.
+    std::sort (names.begin(), names.end(), [] (const juce::String& a, const juce::String& b) {
+        const auto order = CompareStringOrdinal (a.toWideCharPointer(), -1, b.toWideCharPointer(), -1, TRUE);
+        return order != CSTR_EQUAL ? order == CSTR_LESS_THAN : a < b;
+    });
+    juce::Array<juce::File> files;
+    for (const auto& name : names)
+        files.add (folder.getChildFile (name));
+    return files;
+}
+
 std::unique_ptr<juce::InputStream> openForReading (const juce::File& file)
 {
     const auto handle = CreateFileW (native_name::nativePath (file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -302,6 +381,11 @@ std::unique_ptr<juce::InputStream> openForReading (const juce::File& file)
 }
 
 //==============================================================================
+juce::String withLineEnds (const juce::String& text)
+{
+    return text.replace ("\r\n", "\n").replace ("\n", "\r\n");
+}
+
 bool standardErrorIsTerminal()
 {
     DWORD mode = 0;

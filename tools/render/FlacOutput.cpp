@@ -94,8 +94,10 @@ struct FlacWriter::Encoder
 
 FlacWriter::FlacWriter (juce::OutputStream* destination, double rate, int channels, int bits, const FlacMetadata& metadata)
     : juce::AudioFormatWriter (destination, "FLAC file", rate, static_cast<unsigned int> (channels), static_cast<unsigned int> (bits)),
+      quantiser (bits, false),
       encoder (std::make_unique<Encoder>())
 {
+    usesFloatingPointData = true; // given floats, rounded here, not by the framework
     auto* e = encoder->encoder;
     encoder->output = output;
     if (e == nullptr)
@@ -123,13 +125,16 @@ bool FlacWriter::write (const int** samples, int numSamples)
 {
     if (! ok)
         return false;
-    // Full-scale 32-bit integers in, the stream's own width out, as the framework's writer shifts them.
+    // Floats in (as their bits), the stream's own width out, rounded and interleaved frame by
+    // frame (the dither's sequence then does not depend on the blocks).
     const auto channels = static_cast<size_t> (numChannels);
-    const int shift = 32 - static_cast<int> (bitsPerSample);
     scratch.resize (channels * static_cast<size_t> (numSamples));
     for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
         for (size_t ch = 0; ch < channels; ++ch)
-            scratch[i * channels + ch] = samples[ch] != nullptr ? samples[ch][i] >> shift : 0;
+        {
+            const auto* source = reinterpret_cast<const float*> (samples[ch]);
+            scratch[i * channels + ch] = source != nullptr ? quantiser.toInteger (source[i]) : 0;
+        }
     ok = FLAC__stream_encoder_process_interleaved (encoder->encoder, scratch.data(), static_cast<uint32_t> (numSamples)) != 0;
     return ok;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PcmWriters.h"
+#include "Quantiser.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -39,9 +40,14 @@ public:
     ~FlacWriter() override;
 
     bool isValid() const { return ok; }
+    /** Takes floats (the framework passes them as their bits), rounded to the stream's width. */
     bool write (const int** samplesToWrite, int numSamples) override;
 
+    /** TPDF dither before the samples are rounded; off unless set. */
+    void setDither (bool on) { quantiser = Quantiser (static_cast<int> (bitsPerSample), on); }
+
 private:
+    Quantiser quantiser;
     struct Encoder;
     std::unique_ptr<Encoder> encoder;
     bool ok = false;

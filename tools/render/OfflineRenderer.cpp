@@ -189,21 +189,30 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
         switch (format.container)
         {
             case SourceFile::Container::aiff:
-                writer = std::make_unique<AiffWriter> (destination, rate, numChannels, format.layout, format.aifc, chunks);
+            {
+                auto aiff = std::make_unique<AiffWriter> (destination, rate, numChannels, format.layout, format.aifc, chunks);
+                aiff->setDither (options.dither);
+                writer = std::move (aiff);
                 break;
+            }
             case SourceFile::Container::flac:
             {
                 auto encoder = std::make_unique<FlacWriter> (destination, rate, numChannels, format.layout.bits, flacMetadata);
                 if (! encoder->isValid())
                     return "cannot write " + output.getFullPathName() + " as " + format.describe();
+                encoder->setDither (options.dither);
                 writer = std::move (encoder);
                 break;
             }
             case SourceFile::Container::wav:
             case SourceFile::Container::other:
-                writer = std::make_unique<WavWriter> (destination, rate, numChannels, format.layout, format.wavExtensible, knownLength,
-                                                      ! writesInOrder, chunks);
+            {
+                auto wav = std::make_unique<WavWriter> (destination, rate, numChannels, format.layout, format.wavExtensible, knownLength,
+                                                        ! writesInOrder, chunks);
+                wav->setDither (options.dither);
+                writer = std::move (wav);
                 break;
+            }
         }
     }
 

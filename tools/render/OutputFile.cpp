@@ -37,7 +37,7 @@ bool writeStandardOutput (const juce::String& text)
         standardOutputFailure = "standard output is closed";
         return false;
     }
-    const auto whole = native_name::toBytes (text);
+    const auto whole = native_name::toBytes (file_system::withLineEnds (text));
     if (const auto error = file_system::writeAll (file_system::standardOutput(), whole.data(), whole.size()); error != 0)
     {
         if (file_system::isClosedPipe (error))

@@ -81,9 +81,10 @@ void PcmFileWriter::writeInFileOrder (void* dest, const int** data, int numSampl
 PcmFileWriter::PcmFileWriter (juce::OutputStream* destination, const juce::String& name, double rate, int channels,
                               SampleLayout sampleLayout, bool isBigEndian, juce::int64 dataLimit, const std::vector<RawChunk>& chunks)
     : juce::AudioFormatWriter (destination, name, rate, static_cast<unsigned int> (channels), static_cast<unsigned int> (sampleLayout.bits)),
-      layout (sampleLayout), extraChunks (chunks), bigEndian (isBigEndian), maxDataBytes (dataLimit)
+      layout (sampleLayout), extraChunks (chunks), bigEndian (isBigEndian), maxDataBytes (dataLimit),
+      quantiser (sampleLayout.isFloat ? 32 : sampleLayout.bits, false)
 {
-    usesFloatingPointData = layout.isFloat;
+    usesFloatingPointData = true; // every layout is given floats: integers are rounded here, not by the framework
     headerStart = std::max<juce::int64> (0, output->getPosition());
 }
 
@@ -94,13 +95,40 @@ void PcmFileWriter::finishData()
         output->writeByte (0);
 }
 
-// Integers are converted from the framework's full-scale 32-bit ones exactly as its own writers
-// convert them; 32-bit floats arrive as their bits and go out as they are, in the file's order.
-bool PcmFileWriter::write (const int** data, int numSamples)
+void PcmFileWriter::setDither (bool on)
+{
+    quantiser = Quantiser (layout.bits, on);
+}
+
+const int** PcmFileWriter::roundToIntegers (const int** floats, int numSamples)
+{
+    // Full-scale 32-bit integers with the output's width in their top bits, as the byte-order
+    // helpers below take them and reduce them exactly. Frame by frame, so that the dither's
+    // sequence does not depend on how the audio is cut into blocks.
+    const auto channels = static_cast<size_t> (numChannels), length = static_cast<size_t> (numSamples);
+    const int shift = 32 - layout.bits;
+    integers.resize (channels * length);
+    integerChannels.resize (channels);
+    for (size_t ch = 0; ch < channels; ++ch)
+        integerChannels[ch] = integers.data() + ch * length;
+    for (size_t i = 0; i < length; ++i)
+        for (size_t ch = 0; ch < channels; ++ch)
+        {
+            const auto* source = reinterpret_cast<const float*> (floats[ch]);
+            const auto value = source != nullptr ? quantiser.toInteger (source[i]) : 0;
+            integers[ch * length + i] = static_cast<int> (static_cast<juce::uint32> (value) << shift);
+        }
+    return integerChannels.data();
+}
+
+// The framework hands over floats as their bits (every layout says it takes floats). Integers
+// are rounded to the output's width by the quantiser; floats go out as they are, in the file's order.
+bool PcmFileWriter::write (const int** floats, int numSamples)
 {
     const auto frameBytes = static_cast<juce::int64> (numChannels * bitsPerSample / 8);
     if (failed || (framesWritten + numSamples) * frameBytes > maxDataBytes)
         return false;
+    const int** data = layout.isFloat ? floats : roundToIntegers (floats, numSamples);
     const auto bytes = static_cast<size_t> (frameBytes) * static_cast<size_t> (numSamples);
     block.ensureSize (bytes, false);
     auto* dest = block.getData();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quantiser.h"
 #include "SourceFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -16,7 +17,11 @@ struct SampleLayout
 class PcmFileWriter : public juce::AudioFormatWriter
 {
 public:
+    /** Takes floats, whatever the layout (the framework passes them as their bits). */
     bool write (const int** samplesToWrite, int numSamples) override;
+
+    /** TPDF dither before integers are rounded; off unless set. */
+    void setDither (bool on);
 
 protected:
     /** maxDataBytes: the most audio the format's lengths can count. */
@@ -36,9 +41,15 @@ private:
     template <typename Big, typename Little>
     void writeInFileOrder (void* dest, const int** data, int numSamples) const;
 
+    /** The floats as full-scale 32-bit integers, rounded to the layout's width. */
+    const int** roundToIntegers (const int** floats, int numSamples);
+
     const bool bigEndian;
     const juce::int64 maxDataBytes;
     juce::MemoryBlock block;
+    Quantiser quantiser;
+    std::vector<int> integers;
+    std::vector<const int*> integerChannels;
 };
 
 /**
@@ -50,7 +61,7 @@ private:
     and corrected when the writer is deleted: the real length, and RF64 beyond 4 GB. On one that
     cannot (a pipe), everything goes forward once: the header carries the length if it is known
     and small enough, else the largest a WAV header holds, as other programs do in a pipe.
-    Samples are converted exactly as the framework's WAV writer converts them.
+    Integer samples are rounded to the nearest step (see Quantiser).
 */
 class WavWriter final : public PcmFileWriter
 {

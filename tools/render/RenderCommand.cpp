@@ -284,13 +284,12 @@ int runCommandLine (const juce::StringArray& args)
     for (const auto& extra : { options.plot, jsonFile (options) })
         if (extra)
             written.push_back (*extra);
+    // The -o folder is made by the first output that opens in it (OutputFile), so a run in
+    // which no input could be read leaves none behind.
     if (const auto clash = output_files::checkOutputs (filesRead (options), written))
         return usageError (*clash);
     if (options.plot && ! options.plot->hasFileExtension ("png"))
         return usageError ("--plot writes PNG; give a .png name, not " + options.plot->getFileName());
-    if (toFolder)
-        if (const auto problem = file_system::createFolder (*options.output); problem.isNotEmpty())
-            return usageError ("cannot create the folder " + options.output->getFullPathName() + ": " + problem);
 
     std::vector<FileOutcome> outcomes;
     const int jobs = options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus();

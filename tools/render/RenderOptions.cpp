@@ -99,10 +99,13 @@ std::optional<float> switchValue (const juce::String& word)
     return std::nullopt;
 }
 
-/** An input as the command line names it: "-" for standard input, else a path from here. */
-juce::File inputNamed (const juce::String& word)
+/** The inputs a word of the command line names: "-" for standard input, else a path from
+    here (on Windows, with its wildcards expanded). */
+juce::Array<juce::File> inputsNamed (const juce::String& word)
 {
-    return word == "-" ? standardInput() : native_name::workingFolder().getChildFile (word);
+    if (word == "-")
+        return { standardInput() };
+    return file_system::filesMatching (native_name::workingFolder().getChildFile (word));
 }
 } // namespace
 
@@ -115,7 +118,7 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
         auto arg = args[i];
         if (optionsEnded)
         {
-            options.inputs.add (inputNamed (arg));
+            options.inputs.addArray (inputsNamed (arg));
             continue;
         }
         if (arg == "--")
@@ -153,6 +156,8 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
             options.quiet = true;
         else if (arg == "--float")
             options.floatOutput = true;
+        else if (arg == "--dither")
+            options.dither = true;
         else if (arg == "--allow-short")
             options.allowShort = true;
         else if (arg == "-o" || arg == "--output")
@@ -265,13 +270,22 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
         else if (isOption)
             return UsageError { "unknown option " + arg + " (see --help)" };
         else
-            options.inputs.add (inputNamed (arg));
+            options.inputs.addArray (inputsNamed (arg));
     }
     return options;
 }
 
 juce::String helpText (const OstrellVelmoProcessor& processor)
 {
+    // The demo folder's name and what stops a render, as each system has them.
+#if JUCE_WINDOWS
+    const char* demoFolder = "velmo-demo\\";
+    const char* stoppedBy = "130 stopped by Ctrl-C or Ctrl-Break, 129 by closing the console window,\n"
+                            "143 by logging off or shutting down.\n";
+#else
+    const char* demoFolder = "./velmo-demo";
+    const char* stoppedBy = "129, 130, 143 stopped by SIGHUP, Ctrl-C, SIGTERM.\n";
+#endif
     juce::String text;
     text << "velmo-render: runs audio files through Velmo, the resonance suppressor, offline.\n\n"
          << "Usage: velmo-render IN [IN...] [-o OUT] [options]\n"
@@ -301,13 +315,16 @@ juce::String helpText (const OstrellVelmoProcessor& processor)
          << "  --list-presets      the factory presets' names, each with what it is for\n"
          << "  --block N           host block size, 1 to 65536 (default 512); the sound does not depend on it\n"
          << "  --float             write 32-bit float (WAV, or AIFF-C for an AIFF name)\n"
+         << "  --dither            add TPDF dither (+-1 LSB) before integer samples are rounded;\n"
+         << "                      without it they are rounded to the nearest value, so a render\n"
+         << "                      that changes nothing gives back the input's own samples\n"
          << "  --allow-short       render an input that ends before its header says (a cut copy)\n"
          << "                      as far as it goes, instead of refusing it\n"
          << "  --plot FILE.png     draw the input and output spectra and a time x frequency map of\n"
          << "                      the reduction (one input only)\n"
          << "  -j, --jobs N        render N files at once, 1 to 64 (default: one per core)\n"
          << "  --json FILE         also write a report for scripts as JSON (- for standard output)\n"
-         << "  --demo              render the built-in demo into OUT (default ./velmo-demo)\n"
+         << "  --demo              render the built-in demo into OUT (default " << demoFolder << ")\n"
          << "  -q, --quiet         no progress bar and no report\n"
          << "  -h, --help          this text\n"
          << "  --version           the program's version\n\n"
@@ -333,7 +350,7 @@ juce::String helpText (const OstrellVelmoProcessor& processor)
     text << "\nExit status: 0 done, 1 a file could not be rendered or what goes to standard output\n"
          << "could not be written (a full disk), 2 the command line is wrong,\n"
          << "141 standard output was closed (the next program in the pipe stopped reading),\n"
-         << "129, 130, 143 stopped by SIGHUP, Ctrl-C, SIGTERM.\n";
+         << stoppedBy;
     return text;
 }
 

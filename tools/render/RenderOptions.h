@@ -30,6 +30,7 @@ struct RenderOptions
     std::vector<SettingChange> changes;
     int blockSize = 512;
     bool floatOutput = false;
+    bool dither = false; // TPDF dither before integer output
     bool allowShort = false; // render the readable part of an input that ends early
     bool quiet = false;
     bool demo = false;
