@@ -82,7 +82,6 @@ void ResonanceSuppressor::prepare (double newSampleRate)
     bandEdges.build (static_cast<float> (sampleRate), fftSize);
     resetDisplayBands (displayBands);
 
-    mixGlide.now = 1.0f; // fully wet, gliding to the set mix from the first sample
     prepared = true;
     playedSincePrepare = false;
     lastRequestedApplies = false;
@@ -106,10 +105,13 @@ void ResonanceSuppressor::setParameters (const SuppressorSettings& newSettings) 
     if (settings.trimDb != previousTrimDb)
         trimGainTarget = std::pow (10.0f, settings.trimDb * 0.05f);
 
-    // Until audio plays after a prepare there is nothing to glide from: delta and the trim, set
-    // then (a session being loaded, a render being set up), apply from the first sample.
+    // Until audio plays after a prepare there is nothing to glide from: the mix (bypass among
+    // it), delta and the trim, set then (a session being loaded, a render being set up, a track
+    // bypassed by its host), apply from the first sample. A render or session started bypassed
+    // or at mix 0 is the delayed input throughout, with nothing of the processed signal in it.
     if (! playedSincePrepare)
     {
+        mixGlide.jumpToTarget();
         deltaGlide.jumpToTarget();
         activeGlide.jumpToTarget();
         trimGain = trimGainTarget;

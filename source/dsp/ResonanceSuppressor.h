@@ -33,7 +33,9 @@ public:
     static double usableSampleRate (double hostRate) noexcept;
 
     /** Takes a full snapshot of the settings, called before every block: values outside their
-        range are clamped, and a NaN or infinity keeps the field's last good value. */
+        range are clamped, and a NaN or infinity keeps the field's last good value. Until the
+        first block after prepare the output stage takes the settings at once; later, mix, delta
+        and bypass glide to a new value in 20 ms, and the trim ramps across one block. */
     void setParameters (const SuppressorSettings& newSettings) noexcept;
 
     /** Processes a block in place; a null right channel means mono. A sample that is not a

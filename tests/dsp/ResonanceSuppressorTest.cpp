@@ -287,21 +287,63 @@ TEST (ResonanceSuppressor, MonoUsesTheLeftChannelForBothAndLinkHasNoEffect)
     EXPECT_EQ (stereo.left, linked);
 }
 
-TEST (ResonanceSuppressor, SmoothedMixStartsFullyWetAfterPrepare)
+// What the first settings after prepare ask for, the output is from its first sample: a render
+// or a session started at mix 0 or bypassed carries nothing of the processed signal.
+struct StartCase
 {
-    // At mix 0 the first frame's output (sample hop onward) still carries wet signal while the
-    // smoothed mix glides down from 1.
+    const char* name;
+    std::function<void (SuppressorSettings&)> change;
+    float wetFraction;
+};
+
+TEST (ResonanceSuppressor, OutputStageStartsAtItsFirstSettings)
+{
     const auto input = resonant (8192, 48000.0);
-    const auto settings = EngineHarness::settingsWith ([] (auto& s) {
+    const auto withDepth = [] (std::function<void (SuppressorSettings&)> change) {
+        return EngineHarness::settingsWith ([&] (auto& s) {
+            s.depth = 100.0f;
+            change (s);
+        });
+    };
+    const auto fullyWet = EngineHarness::render (48000.0, withDepth ([] (auto&) {}), input);
+    const StartCase cases[] = {
+        { "mix 0", [] (auto& s) { s.mix = 0.0f; }, 0.0f },
+        { "bypass", [] (auto& s) { s.bypass = true; }, 0.0f },
+        { "bypass at mix 50", [] (auto& s) { s.bypass = true; s.mix = 50.0f; }, 0.0f },
+        { "mix 50", [] (auto& s) { s.mix = 50.0f; }, 0.5f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto out = EngineHarness::render (48000.0, withDepth (c.change), input);
+        for (size_t t = 0; t < out.left.size(); ++t)
+        {
+            const float dry = t >= 2048 ? input.left[t - 2048] : 0.0f;
+            ASSERT_EQ (out.left[t], dry + (fullyWet.left[t] - dry) * c.wetFraction) << c.name << ", sample " << t;
+        }
+    }
+}
+
+TEST (ResonanceSuppressor, AMixChangedAfterTheFirstBlockGlides)
+{
+    // Set to 0 after a first block of one sample at 100: before the dry line has filled, dry is
+    // 0 and out = wet * m, with m = (1 - c)^t falling from 1 in 20 ms.
+    const auto input = resonant (8192, 48000.0);
+    const auto wetSettings = EngineHarness::settingsWith ([] (auto& s) { s.depth = 100.0f; });
+    const auto fullyWet = EngineHarness::render (48000.0, wetSettings, input);
+    auto dryOnly = EngineHarness::settingsWith ([] (auto& s) {
         s.depth = 100.0f;
         s.mix = 0.0f;
     });
-    const auto dryOnly = EngineHarness::render (48000.0, settings, input);
-    const auto fullyWet = EngineHarness::render (48000.0, EngineHarness::settingsWith ([] (auto& s) { s.depth = 100.0f; }), input);
-    // Before the dry line has filled, dry is 0: out = wet * m with m = (1 - c)^(t+1).
+    auto out = input;
+    ResonanceSuppressor engine;
+    engine.prepare (48000.0);
+    engine.setParameters (wetSettings);
+    engine.process (out.left.data(), out.right.data(), 1);
+    std::vector<float> restLeft (out.left.begin() + 1, out.left.end()), restRight (out.right.begin() + 1, out.right.end());
+    EngineHarness::run (engine, dryOnly, restLeft, &restRight, EngineHarness::fixed (512));
     const float c = 1.0f - std::exp (-1.0f / (48000.0f * 0.02f));
     for (size_t t : { size_t (600), size_t (1200), size_t (2000) })
-        EXPECT_NEAR (dryOnly.left[t], fullyWet.left[t] * std::pow (1.0f - c, static_cast<float> (t + 1)), 1e-5f) << t;
+        EXPECT_NEAR (restLeft[t - 1], fullyWet.left[t] * std::pow (1.0f - c, static_cast<float> (t)), 1e-5f) << t;
 }
 
 // ---------------------------------------------------------------------------------------------
