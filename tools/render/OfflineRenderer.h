@@ -22,6 +22,7 @@ struct RenderResult
     bool flacOutput = false;
     juce::int64 clippedSamples = 0; // output samples beyond full scale, in an integer format
     juce::int64 nonFiniteSamples = 0; // input samples that were NaN or infinite (taken as silence)
+    juce::int64 outOfRangeSamples = 0; // finite input samples beyond what the engine takes (clamped to it)
     ReductionHistory reduction; // rows kept only when a picture was asked for
     std::vector<float> inputSpectrumDb, outputSpectrumDb;
 };
