@@ -347,6 +347,64 @@ TEST_F (HostedPlugin, HostBypassSwitchesWithoutAStep)
     }
 }
 
+// Set before the first block, Mix, Bypass and the host's bypass hold from the first sample: a
+// session or a render started bypassed is the delayed input throughout, with nothing of the
+// processed signal gliding out of it.
+struct StartCase
+{
+    const char* name;
+    float mixShare; // of the processed signal in the output
+    std::function<void (juce::AudioPluginInstance&)> set;
+};
+
+TEST_F (HostedPlugin, MixAndBypassSetBeforeTheFirstBlockHoldFromTheFirstSample)
+{
+    const auto setMix = [] (float normalised) {
+        return [normalised] (juce::AudioPluginInstance& p) { parameterNamed (p, "Mix")->setValueNotifyingHost (normalised); };
+    };
+    const StartCase cases[] = {
+        { "Mix 100", 1.0f, [] (auto&) {} },
+        { "Mix 0", 0.0f, setMix (0.0f) },
+        { "Bypass", 0.0f, [] (auto& p) { parameterNamed (p, "Bypass")->setValueNotifyingHost (1.0f); } },
+        { "host bypass", 0.0f, [] (auto& p) { p.getBypassParameter()->setValueNotifyingHost (1.0f); } },
+        { "Mix 50", 0.5f, setMix (0.5f) },
+    };
+    // A 1 kHz tone the plug-in turns down, in noise: the processed and the dry signal differ.
+    std::mt19937 rng (4);
+    std::uniform_real_distribution<float> noise (-0.1f, 0.1f);
+    std::vector<float> input (24 * 512);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 1000.0f / 48000.0f * static_cast<float> (i)) + noise (rng);
+
+    std::vector<float> processed;
+    for (const auto& c : cases)
+    {
+        auto plugin = load();
+        ASSERT_NE (plugin, nullptr);
+        parameterNamed (*plugin, "Depth")->setValueNotifyingHost (1.0f);
+        c.set (*plugin);
+        prepareAndSettle (*plugin, 48000.0, 512);
+        ASSERT_EQ (plugin->getLatencySamples(), 2048);
+        const auto output = runThrough (*plugin, input);
+        if (processed.empty())
+        {
+            processed = output; // Mix 100
+            continue;
+        }
+        float worst = 0.0f;
+        for (size_t i = 0; i < output.size(); ++i)
+        {
+            const float dry = i >= 2048 ? input[i - 2048] : 0.0f;
+            worst = std::max (worst, std::abs (output[i] - (dry + (processed[i] - dry) * c.mixShare)));
+        }
+        EXPECT_LT (worst, 1e-6f) << c.name;
+    }
+    float removed = 0.0f;
+    for (size_t i = 2048; i < input.size(); ++i)
+        removed = std::max (removed, std::abs (processed[i] - input[i - 2048]));
+    EXPECT_GT (removed, 0.05f) << "the processed signal differs from the dry one";
+}
+
 TEST_F (HostedPlugin, PreparedAgainMidStreamAtAnotherRate)
 {
     // 48 -> 96 -> 44.1 kHz on one instance, with no release in between, as hosts do when the

@@ -976,6 +976,33 @@ TEST_F (RenderCli, SamplesTooLargeToSquareAreClampedAndCountedAndTheOutputStaysF
     EXPECT_EQ (largestDifference (bypassed, impulse), 0.0f);
 }
 
+// A render at Mix 0 or bypassed is its input from the first sample on, with nothing of the
+// processed signal gliding out of it; Mix 50 is half of each from the first sample.
+TEST_F (RenderCli, MixAndBypassHoldFromTheFirstSample)
+{
+    const auto input = testSignal (2, 24000);
+    write (file ("in.wav"), input, 48000.0, 32);
+    ASSERT_EQ (run ({ "in.wav", "--depth", "100", "-o", "wet.wav", "-q" }).exitCode, 0);
+    const auto wet = read (file ("wet.wav")).samples;
+    ASSERT_GT (largestDifference (wet, input), 0.05f) << "the processed signal differs from the input";
+
+    const std::pair<const char*, float> cases[] = { { "--mix=0", 0.0f }, { "--bypass=on", 0.0f }, { "--mix=50", 0.5f } };
+    for (const auto& [option, share] : cases)
+    {
+        ASSERT_EQ (run ({ "in.wav", "--depth", "100", option, "-o", "out.wav", "-q" }).exitCode, 0) << option;
+        const auto out = read (file ("out.wav")).samples;
+        ASSERT_EQ (out.getNumSamples(), input.getNumSamples()) << option;
+        float worst = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+            {
+                const float dry = input.getSample (ch, i);
+                worst = std::max (worst, std::abs (out.getSample (ch, i) - (dry + (wet.getSample (ch, i) - dry) * share)));
+            }
+        EXPECT_LT (worst, 1e-6f) << option;
+    }
+}
+
 TEST_F (RenderCli, ATinyFileReportsTheTimeItTookNotASpeed)
 {
     write (file ("tiny.wav"), testSignal (2, 480)); // 10 ms
