@@ -82,7 +82,6 @@ void ResonanceSuppressor::prepare (double newSampleRate)
     bandEdges.build (static_cast<float> (sampleRate), fftSize);
     resetDisplayBands (displayBands);
 
-    mixGlide.now = 1.0f; // fully wet, gliding to the set mix from the first sample
     prepared = true;
     playedSincePrepare = false;
     lastRequestedApplies = false;
@@ -106,10 +105,13 @@ void ResonanceSuppressor::setParameters (const SuppressorSettings& newSettings) 
     if (settings.trimDb != previousTrimDb)
         trimGainTarget = std::pow (10.0f, settings.trimDb * 0.05f);
 
-    // Until audio plays after a prepare there is nothing to glide from: delta and the trim, set
-    // then (a session being loaded, a render being set up), apply from the first sample.
+    // Until audio plays after a prepare there is nothing to glide from: the mix (bypass among
+    // it), delta and the trim, set then (a session being loaded, a render being set up, a track
+    // bypassed by its host), apply from the first sample. A render or session started bypassed
+    // or at mix 0 is the delayed input throughout, with nothing of the processed signal in it.
     if (! playedSincePrepare)
     {
+        mixGlide.jumpToTarget();
         deltaGlide.jumpToTarget();
         activeGlide.jumpToTarget();
         trimGain = trimGainTarget;
@@ -145,15 +147,25 @@ void ResonanceSuppressor::updateFocusWeightsIfNeeded() noexcept
 
 namespace
 {
-/** Samples that are not numbers (NaN, infinities) become silence: one would otherwise spread
-    through a whole frame's analysis and overlap-add, and through the dry delay, into 75 ms of
-    non-finite output. Finite samples pass unchanged. */
-VELMO_VECTOR_BODY void silenceNonFiniteBody (float* __restrict x, int n) noexcept
+/** What the engine takes of its input. Samples that are not numbers (NaN, infinities) become
+    silence: one would otherwise spread through a whole frame's analysis and overlap-add, and
+    through the dry delay, into 75 ms of non-finite output. A finite sample beyond the bound
+    (a float file's garbage, say an integer file read as float) is clamped to it with its sign:
+    a frame's power is the square of a sum of up to 4096 windowed samples, which overflows a
+    float from about 2^52 on, and inf - inf in the levels and the overlap-add gave NaN output.
+    Clamping the input keeps every later sum finite with room to spare; samples within the
+    bound pass bit for bit, so no audio sounds any different. */
+VELMO_VECTOR_BODY void takeInputBody (float* __restrict x, int n) noexcept
 {
+    constexpr float bound = ResonanceSuppressor::largestInputMagnitude;
     for (int i = 0; i < n; ++i)
-        x[i] = std::abs (x[i]) <= std::numeric_limits<float>::max() ? x[i] : 0.0f;
+    {
+        const float magnitude = std::abs (x[i]);
+        const float clamped = std::copysign (std::min (magnitude, bound), x[i]);
+        x[i] = magnitude <= std::numeric_limits<float>::max() ? clamped : 0.0f;
+    }
 }
-VELMO_VECTOR_CLONES (, silenceNonFinite, , (float* __restrict x, int n), (x, n))
+VELMO_VECTOR_CLONES (, takeInput, , (float* __restrict x, int n), (x, n))
 
 } // namespace
 
@@ -164,9 +176,9 @@ void ResonanceSuppressor::process (float* left, float* right, int numSamples) no
 
     playedSincePrepare = true;
     const float gainStep = (trimGainTarget - trimGain) / static_cast<float> (numSamples);
-    silenceNonFinite (left, numSamples);
+    takeInput (left, numSamples);
     if (right != nullptr)
-        silenceNonFinite (right, numSamples);
+        takeInput (right, numSamples);
 
     // Frames fall every hop samples wherever the block boundaries are.
     for (int done = 0; done < numSamples;)

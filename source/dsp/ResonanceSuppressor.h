@@ -34,12 +34,20 @@ public:
     static double usableSampleRate (double hostRate) noexcept;
 
     /** Takes a full snapshot of the settings, called before every block: values outside their
-        range are clamped, and a NaN or infinity keeps the field's last good value. */
+        range are clamped, and a NaN or infinity keeps the field's last good value. Until the
+        first block after prepare the output stage takes the settings at once; later, mix, delta
+        and bypass glide to a new value in 20 ms, and the trim ramps across one block. */
     void setParameters (const SuppressorSettings& newSettings) noexcept;
 
-    /** Processes a block in place; a null right channel means mono. A sample that is not a
-        number (NaN, an infinity) is taken as silence, so the output stays finite. */
+    /** Processes a block in place; a null right channel means mono. The output stays finite
+        for any input: a sample that is not a number (NaN, an infinity) is taken as silence,
+        and a finite one beyond largestInputMagnitude as that bound, with its sign. */
     void process (float* left, float* right, int numSamples) noexcept;
+
+    /** The largest input magnitude the engine takes as it is: 2^50, about 1.1e15 or 301 dB
+        above full scale. A frame's levels are squared sums of up to 4096 windowed samples, and
+        inputs above about 2^52 would overflow them; audio never comes near the bound. */
+    static constexpr float largestInputMagnitude = 0x1p50f;
 
     /** The delay through the engine, one frame; safe to read from any thread. */
     int getLatencySamples() const noexcept { return latencySamples.load (std::memory_order_relaxed); }

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <limits>
+#include <random>
 
 namespace
 {
@@ -287,21 +292,63 @@ TEST (ResonanceSuppressor, MonoUsesTheLeftChannelForBothAndLinkHasNoEffect)
     EXPECT_EQ (stereo.left, linked);
 }
 
-TEST (ResonanceSuppressor, SmoothedMixStartsFullyWetAfterPrepare)
+// What the first settings after prepare ask for, the output is from its first sample: a render
+// or a session started at mix 0 or bypassed carries nothing of the processed signal.
+struct StartCase
 {
-    // At mix 0 the first frame's output (sample hop onward) still carries wet signal while the
-    // smoothed mix glides down from 1.
+    const char* name;
+    std::function<void (SuppressorSettings&)> change;
+    float wetFraction;
+};
+
+TEST (ResonanceSuppressor, OutputStageStartsAtItsFirstSettings)
+{
     const auto input = resonant (8192, 48000.0);
-    const auto settings = EngineHarness::settingsWith ([] (auto& s) {
+    const auto withDepth = [] (std::function<void (SuppressorSettings&)> change) {
+        return EngineHarness::settingsWith ([&] (auto& s) {
+            s.depth = 100.0f;
+            change (s);
+        });
+    };
+    const auto fullyWet = EngineHarness::render (48000.0, withDepth ([] (auto&) {}), input);
+    const StartCase cases[] = {
+        { "mix 0", [] (auto& s) { s.mix = 0.0f; }, 0.0f },
+        { "bypass", [] (auto& s) { s.bypass = true; }, 0.0f },
+        { "bypass at mix 50", [] (auto& s) { s.bypass = true; s.mix = 50.0f; }, 0.0f },
+        { "mix 50", [] (auto& s) { s.mix = 50.0f; }, 0.5f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto out = EngineHarness::render (48000.0, withDepth (c.change), input);
+        for (size_t t = 0; t < out.left.size(); ++t)
+        {
+            const float dry = t >= 2048 ? input.left[t - 2048] : 0.0f;
+            ASSERT_EQ (out.left[t], dry + (fullyWet.left[t] - dry) * c.wetFraction) << c.name << ", sample " << t;
+        }
+    }
+}
+
+TEST (ResonanceSuppressor, AMixChangedAfterTheFirstBlockGlides)
+{
+    // Set to 0 after a first block of one sample at 100: before the dry line has filled, dry is
+    // 0 and out = wet * m, with m = (1 - c)^t falling from 1 in 20 ms.
+    const auto input = resonant (8192, 48000.0);
+    const auto wetSettings = EngineHarness::settingsWith ([] (auto& s) { s.depth = 100.0f; });
+    const auto fullyWet = EngineHarness::render (48000.0, wetSettings, input);
+    auto dryOnly = EngineHarness::settingsWith ([] (auto& s) {
         s.depth = 100.0f;
         s.mix = 0.0f;
     });
-    const auto dryOnly = EngineHarness::render (48000.0, settings, input);
-    const auto fullyWet = EngineHarness::render (48000.0, EngineHarness::settingsWith ([] (auto& s) { s.depth = 100.0f; }), input);
-    // Before the dry line has filled, dry is 0: out = wet * m with m = (1 - c)^(t+1).
+    auto out = input;
+    ResonanceSuppressor engine;
+    engine.prepare (48000.0);
+    engine.setParameters (wetSettings);
+    engine.process (out.left.data(), out.right.data(), 1);
+    std::vector<float> restLeft (out.left.begin() + 1, out.left.end()), restRight (out.right.begin() + 1, out.right.end());
+    EngineHarness::run (engine, dryOnly, restLeft, &restRight, EngineHarness::fixed (512));
     const float c = 1.0f - std::exp (-1.0f / (48000.0f * 0.02f));
     for (size_t t : { size_t (600), size_t (1200), size_t (2000) })
-        EXPECT_NEAR (dryOnly.left[t], fullyWet.left[t] * std::pow (1.0f - c, static_cast<float> (t + 1)), 1e-5f) << t;
+        EXPECT_NEAR (restLeft[t - 1], fullyWet.left[t] * std::pow (1.0f - c, static_cast<float> (t)), 1e-5f) << t;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -423,5 +470,130 @@ INSTANTIATE_TEST_SUITE_P (
                        BadSampleCase { "+inf left", std::numeric_limits<float>::infinity(), false, false },
                        BadSampleCase { "-inf right", -std::numeric_limits<float>::infinity(), true, false },
                        BadSampleCase { "NaN mono", std::numeric_limits<float>::quiet_NaN(), false, true }),
+    [] (const auto& info) { return std::string ("case") + std::to_string (info.index); });
+
+// ---------------------------------------------------------------------------------------------
+// Finite samples too large to square: the output stays finite, and the engine comes back.
+
+std::uint32_t bitsOf (float x)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
+}
+
+constexpr float bound = ResonanceSuppressor::largestInputMagnitude;
+constexpr float largest = std::numeric_limits<float>::max();
+
+TEST (ResonanceSuppressor, TakesFiniteSamplesUpToTheBoundAsTheyAreAndClampsLargerOnes)
+{
+    // Bypassed, the output is exactly what the engine took, one frame late.
+    const float given[] = { 0.25f, -1e15f, bound, -bound, std::nextafter (bound, largest), 1e36f, -largest,
+                            largest, std::numeric_limits<float>::denorm_min() };
+    const float taken[] = { 0.25f, -1e15f, bound, -bound, bound, bound, -bound, bound,
+                            std::numeric_limits<float>::denorm_min() };
+    std::vector<float> left (4096, 0.0f), right (4096, 0.0f);
+    for (size_t i = 0; i < std::size (given); ++i)
+        left[100 + 7 * i] = right[101 + 7 * i] = given[i];
+    ResonanceSuppressor engine;
+    engine.prepare (48000.0);
+    EngineHarness::run (engine, EngineHarness::settingsWith ([] (auto& s) { s.bypass = true; }), left, &right,
+                        EngineHarness::fixed (512));
+    for (size_t i = 0; i < std::size (given); ++i)
+    {
+        EXPECT_EQ (bitsOf (left[2148 + 7 * i]), bitsOf (taken[i])) << given[i];
+        EXPECT_EQ (bitsOf (right[2149 + 7 * i]), bitsOf (taken[i])) << given[i];
+    }
+}
+
+struct HugeCase
+{
+    const char* name;
+    std::function<void (EngineHarness::Stereo&)> spoil; // writes the huge samples, from 0.2 s to at most 1.2 s
+    bool inSilence = false; // the audio is silent there
+    bool mono = false;
+};
+
+void PrintTo (const HugeCase& c, std::ostream* out) { *out << c.name; }
+
+/** Each case at depth 100: finite output throughout, and 3 s after the last huge sample the
+    output of the audio around them again, as an engine that never saw them gives it. */
+class HugeInputSamples : public ::testing::TestWithParam<HugeCase>
+{
+};
+
+TEST_P (HugeInputSamples, LeaveTheOutputFiniteAndTheEngineRecovers)
+{
+    const auto& c = GetParam();
+    constexpr int length = 4 * 48000 + 24000, hugeFrom = 9600, hugeUntil = 57600, recoveredFrom = hugeUntil + 3 * 48000;
+    auto clean = resonant (length, 48000.0);
+    if (c.inSilence)
+        for (auto* channel : { &clean.left, &clean.right })
+            std::fill (channel->begin() + hugeFrom, channel->begin() + hugeUntil, 0.0f);
+    auto spoilt = clean;
+    c.spoil (spoilt);
+    for (size_t t = 0; t < spoilt.left.size(); ++t)
+        if (spoilt.left[t] != clean.left[t] || spoilt.right[t] != clean.right[t])
+            ASSERT_TRUE (t >= hugeFrom && t < hugeUntil) << c.name << ": the case spoils sample " << t;
+
+    const auto settings = EngineHarness::settingsWith ([] (auto& s) { s.depth = 100.0f; });
+    auto reference = clean;
+    for (auto* signal : { &reference, &spoilt })
+    {
+        ResonanceSuppressor engine;
+        engine.prepare (48000.0);
+        EngineHarness::run (engine, settings, signal->left, c.mono ? nullptr : &signal->right, EngineHarness::randomUpTo (700, 5));
+        for (const auto& band : engine.getDisplayBands().bandLevelDb)
+            EXPECT_TRUE (std::isfinite (band.load())) << c.name;
+    }
+    // Mono writes the left channel only.
+    const auto& outputs = c.mono ? std::vector { &spoilt.left } : std::vector { &spoilt.left, &spoilt.right };
+    const auto& references = c.mono ? std::vector { &reference.left } : std::vector { &reference.left, &reference.right };
+    for (size_t ch = 0; ch < outputs.size(); ++ch)
+    {
+        const auto& out = *outputs[ch];
+        for (size_t t = 0; t < out.size(); ++t)
+            ASSERT_TRUE (std::isfinite (out[t])) << c.name << ", sample " << t;
+        float worst = 0.0f;
+        for (size_t t = recoveredFrom; t < out.size(); ++t)
+            worst = std::max (worst, std::abs (out[t] - (*references[ch])[t]));
+        EXPECT_LT (worst, 1e-4f) << c.name << ", channel " << ch;
+    }
+}
+
+void impulse (EngineHarness::Stereo& x) { x.left[20000] = 1e36f; }
+
+void loudSine (EngineHarness::Stereo& x)
+{
+    for (size_t t = 9600; t < 57600; ++t)
+        x.left[t] = x.right[t] = 1e37f * static_cast<float> (std::sin (0.05 * static_cast<double> (t)));
+}
+
+void largestFloatsAmongAudio (EngineHarness::Stereo& x)
+{
+    for (size_t t = 20000; t < 20100; ++t)
+        (t % 3 == 0 ? x.right : x.left)[t] = t % 2 == 0 ? largest : -largest;
+}
+
+/** An integer file read as float: random bits, of which only the non-finite are left out. */
+void randomFiniteBits (EngineHarness::Stereo& x)
+{
+    std::mt19937 rng (7);
+    for (auto* channel : { &x.left, &x.right })
+        for (size_t t = 9600; t < 57600; ++t)
+            do
+            {
+                const auto bits = static_cast<std::uint32_t> (rng());
+                std::memcpy (&(*channel)[t], &bits, sizeof bits);
+            } while (! std::isfinite ((*channel)[t]));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Finite, HugeInputSamples,
+    ::testing::Values (HugeCase { "1e36 impulse in silence", impulse, true },
+                       HugeCase { "1e37 sine", loudSine },
+                       HugeCase { "1e37 sine, mono", loudSine, false, true },
+                       HugeCase { "the largest floats among audio", largestFloatsAmongAudio },
+                       HugeCase { "random finite bit patterns", randomFiniteBits }),
     [] (const auto& info) { return std::string ("case") + std::to_string (info.index); });
 } // namespace

@@ -3,7 +3,12 @@
 #include "HostedPlugin.h"
 #include "NoiseBuffer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 
 namespace
@@ -205,6 +210,71 @@ TEST_F (HostedPlugin, ASampleThatIsNotANumberLeavesTheOutputFinite)
         ASSERT_TRUE (std::isfinite (output[i])) << "sample " << i;
 }
 
+// Finite samples too large for the engine to square (a float file's garbage, an integer file
+// read as float): the output stays finite, and 3 s after the last of them the plug-in sounds as
+// one that never saw them.
+struct HugeSamplesCase
+{
+    const char* name;
+    bool inSilence;
+    std::function<void (std::vector<float>&)> spoil; // from 0.2 s to at most 1.2 s
+};
+
+TEST_F (HostedPlugin, FiniteSamplesTooLargeToSquareLeaveTheOutputFiniteAndItRecovers)
+{
+    constexpr size_t hugeFrom = 9600, hugeUntil = 57600, length = 420 * 512; // 4.48 s
+    constexpr float largest = std::numeric_limits<float>::max();
+    const HugeSamplesCase cases[] = {
+        { "1e36 impulse in silence", true, [] (auto& x) { x[20000] = 1e36f; } },
+        { "1e37 sine", false,
+          [] (auto& x) {
+              for (size_t i = hugeFrom; i < hugeUntil; ++i)
+                  x[i] = 1e37f * std::sin (0.05f * static_cast<float> (i));
+          } },
+        { "the largest floats among audio", false,
+          [] (auto& x) {
+              for (size_t i = 20000; i < 20100; ++i)
+                  x[i] = i % 2 == 0 ? largest : -largest;
+          } },
+        { "random finite bit patterns", false,
+          [] (auto& x) {
+              std::mt19937 rng (9);
+              for (size_t i = hugeFrom; i < hugeUntil; ++i)
+                  do
+                  {
+                      const auto bits = static_cast<std::uint32_t> (rng());
+                      std::memcpy (&x[i], &bits, sizeof bits);
+                  } while (! std::isfinite (x[i]));
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<float> clean (length);
+        for (size_t i = 0; i < length; ++i)
+            clean[i] = 0.3f * std::sin (0.2f * static_cast<float> (i)) + 0.1f * std::sin (0.031f * static_cast<float> (i));
+        if (c.inSilence)
+            std::fill (clean.begin() + hugeFrom, clean.begin() + hugeUntil, 0.0f);
+        auto spoilt = clean;
+        c.spoil (spoilt);
+
+        std::vector<float> outputs[2];
+        for (int run = 0; run < 2; ++run)
+        {
+            auto plugin = load();
+            ASSERT_NE (plugin, nullptr);
+            parameterNamed (*plugin, "Depth")->setValueNotifyingHost (1.0f);
+            prepareAndSettle (*plugin, 48000.0, 512);
+            outputs[run] = runThrough (*plugin, run == 0 ? clean : spoilt);
+        }
+        const auto& output = outputs[1];
+        EXPECT_EQ (std::count_if (output.begin(), output.end(), [] (float x) { return ! std::isfinite (x); }), 0) << c.name;
+        float worst = 0.0f;
+        for (size_t i = hugeUntil + 3 * 48000; i < output.size(); ++i)
+            worst = std::max (worst, std::abs (output[i] - outputs[0][i]));
+        EXPECT_LT (worst, 1e-4f) << c.name;
+    }
+}
+
 // The host's bypass takes the plug-in out of the signal, whatever Delta says: with Delta on it
 // plays the input too, not silence (which is what Delta with the plug-in's own Bypass plays).
 TEST_F (HostedPlugin, HostBypassDelaysTheInputByTheReportedLatency)
@@ -275,6 +345,64 @@ TEST_F (HostedPlugin, HostBypassSwitchesWithoutAStep)
             worst = std::max (worst, std::abs (output[i] - input[i - 2048]));
         EXPECT_LT (worst, 1e-6f) << "delta " << delta;
     }
+}
+
+// Set before the first block, Mix, Bypass and the host's bypass hold from the first sample: a
+// session or a render started bypassed is the delayed input throughout, with nothing of the
+// processed signal gliding out of it.
+struct StartCase
+{
+    const char* name;
+    float mixShare; // of the processed signal in the output
+    std::function<void (juce::AudioPluginInstance&)> set;
+};
+
+TEST_F (HostedPlugin, MixAndBypassSetBeforeTheFirstBlockHoldFromTheFirstSample)
+{
+    const auto setMix = [] (float normalised) {
+        return [normalised] (juce::AudioPluginInstance& p) { parameterNamed (p, "Mix")->setValueNotifyingHost (normalised); };
+    };
+    const StartCase cases[] = {
+        { "Mix 100", 1.0f, [] (auto&) {} },
+        { "Mix 0", 0.0f, setMix (0.0f) },
+        { "Bypass", 0.0f, [] (auto& p) { parameterNamed (p, "Bypass")->setValueNotifyingHost (1.0f); } },
+        { "host bypass", 0.0f, [] (auto& p) { p.getBypassParameter()->setValueNotifyingHost (1.0f); } },
+        { "Mix 50", 0.5f, setMix (0.5f) },
+    };
+    // A 1 kHz tone the plug-in turns down, in noise: the processed and the dry signal differ.
+    std::mt19937 rng (4);
+    std::uniform_real_distribution<float> noise (-0.1f, 0.1f);
+    std::vector<float> input (24 * 512);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 1000.0f / 48000.0f * static_cast<float> (i)) + noise (rng);
+
+    std::vector<float> processed;
+    for (const auto& c : cases)
+    {
+        auto plugin = load();
+        ASSERT_NE (plugin, nullptr);
+        parameterNamed (*plugin, "Depth")->setValueNotifyingHost (1.0f);
+        c.set (*plugin);
+        prepareAndSettle (*plugin, 48000.0, 512);
+        ASSERT_EQ (plugin->getLatencySamples(), 2048);
+        const auto output = runThrough (*plugin, input);
+        if (processed.empty())
+        {
+            processed = output; // Mix 100
+            continue;
+        }
+        float worst = 0.0f;
+        for (size_t i = 0; i < output.size(); ++i)
+        {
+            const float dry = i >= 2048 ? input[i - 2048] : 0.0f;
+            worst = std::max (worst, std::abs (output[i] - (dry + (processed[i] - dry) * c.mixShare)));
+        }
+        EXPECT_LT (worst, 1e-6f) << c.name;
+    }
+    float removed = 0.0f;
+    for (size_t i = 2048; i < input.size(); ++i)
+        removed = std::max (removed, std::abs (processed[i] - input[i - 2048]));
+    EXPECT_GT (removed, 0.05f) << "the processed signal differs from the dry one";
 }
 
 TEST_F (HostedPlugin, PreparedAgainMidStreamAtAnotherRate)

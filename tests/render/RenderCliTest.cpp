@@ -4,6 +4,11 @@
 #include "FactoryPresets.h"
 #include "OstrellVelmoProcessor.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <sys/stat.h>
@@ -1004,6 +1009,135 @@ TEST_F (RenderCli, SamplesThatAreNotNumbersAreTakenAsSilenceAndCounted)
         << result.output;
     EXPECT_TRUE (file ("report.json").loadFileAsString().contains ("\"nonFiniteSamples\": 2")) << file ("report.json").loadFileAsString();
     EXPECT_EQ (largestDifference (read (file ("out.wav")).samples, read (file ("reference.wav")).samples), 0.0f);
+}
+
+// Finite samples too large for the engine to square: clamped to 2^50 with their sign, counted,
+// and the output stays finite; 3 s after the last of them the render is the clean file's.
+struct HugeFileCase
+{
+    const char* name;
+    bool inSilence;
+    std::function<void (juce::AudioBuffer<float>&)> spoil; // from 0.2 s to at most 1.2 s
+};
+
+/** Both channels' samples from 16-bit PCM audio read as 32-bit float: two samples make one float. */
+void sixteenBitReadAsFloat (juce::AudioBuffer<float>& x)
+{
+    const auto pcm = RenderCli::testSignal (2, 2 * 48000, 5);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 48000; ++i)
+        {
+            const auto word = [&] (int j) { return static_cast<std::uint16_t> (static_cast<std::int16_t> (pcm.getSample (ch, j) * 32767.0f)); };
+            const std::uint32_t bits = word (2 * i) | static_cast<std::uint32_t> (word (2 * i + 1)) << 16;
+            float value;
+            std::memcpy (&value, &bits, sizeof value);
+            x.setSample (ch, 9600 + i, value);
+        }
+}
+
+TEST_F (RenderCli, SamplesTooLargeToSquareAreClampedAndCountedAndTheOutputStaysFinite)
+{
+    constexpr int length = 4 * 48000 + 24000, hugeUntil = 57600;
+    constexpr float largest = std::numeric_limits<float>::max(), bound = 0x1p50f;
+    const HugeFileCase cases[] = {
+        { "1e36 impulse in silence", true, [] (auto& x) { x.setSample (0, 20000, 1e36f); } },
+        { "1e37 sine", false,
+          [] (auto& x) {
+              for (int i = 9600; i < hugeUntil; ++i)
+                  for (int ch = 0; ch < 2; ++ch)
+                      x.setSample (ch, i, 1e37f * std::sin (0.05f * static_cast<float> (i)));
+          } },
+        { "the largest floats among audio", false,
+          [] (auto& x) {
+              for (int i = 20000; i < 20100; ++i)
+                  x.setSample (i % 3 == 0 ? 1 : 0, i, i % 2 == 0 ? largest : -largest);
+          } },
+        { "16-bit audio read as float", false, sixteenBitReadAsFloat },
+    };
+    for (const auto& c : cases)
+    {
+        auto clean = testSignal (2, length);
+        if (c.inSilence)
+            clean.clear (9600, hugeUntil - 9600);
+        auto spoilt = clean;
+        c.spoil (spoilt);
+        write (file ("clean.wav"), clean, 48000.0, 32);
+        write (file ("spoilt.wav"), spoilt, 48000.0, 32);
+        const auto written = read (file ("spoilt.wav")).samples;
+        int notNumbers = 0, outOfRange = 0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < length; ++i)
+            {
+                const float x = written.getSample (ch, i);
+                notNumbers += std::isfinite (x) ? 0 : 1;
+                outOfRange += std::isfinite (x) && std::abs (x) > bound ? 1 : 0;
+            }
+        ASSERT_GT (outOfRange, 0) << c.name;
+
+        ASSERT_EQ (run ({ "clean.wav", "-o", "reference.wav", "-q" }).exitCode, 0) << c.name;
+        const auto result = run ({ "spoilt.wav", "-o", "out.wav", "--json", "report.json" });
+        ASSERT_EQ (result.exitCode, 0) << c.name << "\n" << result.output;
+        EXPECT_TRUE (result.output.contains ("out of range: " + juce::String (outOfRange)
+                                             + " input samples were beyond +/-1.1e15 (301 dB above full scale); they were clamped to that"))
+            << c.name << "\n" << result.output;
+        const auto json = juce::JSON::parse (file ("report.json"));
+        EXPECT_EQ (static_cast<int> (json["files"][0]["outOfRangeSamples"]), outOfRange) << c.name;
+        EXPECT_EQ (static_cast<int> (json["files"][0]["nonFiniteSamples"]), notNumbers) << c.name;
+
+        const auto out = read (file ("out.wav")), reference = read (file ("reference.wav"));
+        ASSERT_TRUE (out.isFloat) << c.name;
+        ASSERT_EQ (out.samples.getNumSamples(), length) << c.name;
+        int nonFiniteOut = 0;
+        float worstAfter = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < length; ++i)
+            {
+                nonFiniteOut += std::isfinite (out.samples.getSample (ch, i)) ? 0 : 1;
+                if (i >= hugeUntil + 3 * 48000)
+                    worstAfter = std::max (worstAfter, std::abs (out.samples.getSample (ch, i) - reference.samples.getSample (ch, i)));
+            }
+        EXPECT_EQ (nonFiniteOut, 0) << c.name;
+        EXPECT_LT (worstAfter, 1e-4f) << c.name;
+    }
+
+    // Bypassed, the render is what the engine took: the impulse at the bound, in its place.
+    juce::AudioBuffer<float> impulse (2, 48000);
+    impulse.clear();
+    impulse.setSample (0, 20000, 1e36f);
+    impulse.setSample (1, 30000, -largest);
+    write (file ("impulse.wav"), impulse, 48000.0, 32);
+    ASSERT_EQ (run ({ "impulse.wav", "--bypass", "on", "-o", "bypassed.wav", "-q" }).exitCode, 0);
+    const auto bypassed = read (file ("bypassed.wav")).samples;
+    impulse.setSample (0, 20000, bound);
+    impulse.setSample (1, 30000, -bound);
+    EXPECT_EQ (largestDifference (bypassed, impulse), 0.0f);
+}
+
+// A render at Mix 0 or bypassed is its input from the first sample on, with nothing of the
+// processed signal gliding out of it; Mix 50 is half of each from the first sample.
+TEST_F (RenderCli, MixAndBypassHoldFromTheFirstSample)
+{
+    const auto input = testSignal (2, 24000);
+    write (file ("in.wav"), input, 48000.0, 32);
+    ASSERT_EQ (run ({ "in.wav", "--depth", "100", "-o", "wet.wav", "-q" }).exitCode, 0);
+    const auto wet = read (file ("wet.wav")).samples;
+    ASSERT_GT (largestDifference (wet, input), 0.05f) << "the processed signal differs from the input";
+
+    const std::pair<const char*, float> cases[] = { { "--mix=0", 0.0f }, { "--bypass=on", 0.0f }, { "--mix=50", 0.5f } };
+    for (const auto& [option, share] : cases)
+    {
+        ASSERT_EQ (run ({ "in.wav", "--depth", "100", option, "-o", "out.wav", "-q" }).exitCode, 0) << option;
+        const auto out = read (file ("out.wav")).samples;
+        ASSERT_EQ (out.getNumSamples(), input.getNumSamples()) << option;
+        float worst = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+            {
+                const float dry = input.getSample (ch, i);
+                worst = std::max (worst, std::abs (out.getSample (ch, i) - (dry + (wet.getSample (ch, i) - dry) * share)));
+            }
+        EXPECT_LT (worst, 1e-6f) << option;
+    }
 }
 
 TEST_F (RenderCli, ATinyFileReportsTheTimeItTookNotASpeed)

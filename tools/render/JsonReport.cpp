@@ -38,6 +38,7 @@ juce::var fileEntry (const FileOutcome& outcome)
     if (! r.floatOutput)
         entry->setProperty ("clippedSamples", r.clippedSamples);
     entry->setProperty ("nonFiniteSamples", r.nonFiniteSamples);
+    entry->setProperty ("outOfRangeSamples", r.outOfRangeSamples);
     return entry;
 }
 } // namespace

@@ -247,9 +247,10 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     const auto& bands = engine.getDisplayBands();
 
     const auto processChunk = [&] (juce::AudioBuffer<float>& chunk, const ChunkSpan& span) {
-        // A float file can hold samples that are not numbers: they are counted for the report
-        // and taken as silence here already, as the processor would take them, so that the
-        // picture's input spectrum is not spoiled either.
+        // A float file can hold samples that are not numbers, or beyond what the engine takes:
+        // they are counted for the report and taken here already as the processor would take
+        // them (silence; the bound, with the sample's sign), so that the picture's input
+        // spectrum is not spoiled either.
         if (reader->usesFloatingPointData)
             for (int ch = 0; ch < numChannels; ++ch)
             {
@@ -259,6 +260,11 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
                     {
                         samples[i] = 0.0f;
                         ++result.nonFiniteSamples;
+                    }
+                    else if (std::abs (samples[i]) > ResonanceSuppressor::largestInputMagnitude)
+                    {
+                        samples[i] = std::copysign (ResonanceSuppressor::largestInputMagnitude, samples[i]);
+                        ++result.outOfRangeSamples;
                     }
             }
         if (analyseForPicture && span.fromInput > 0)
@@ -397,6 +403,9 @@ juce::String describe (const RenderResult& r)
     if (r.nonFiniteSamples > 0)
         text << "  not numbers: " << juce::String (r.nonFiniteSamples)
              << " input samples were NaN or infinite; they were taken as silence\n";
+    if (r.outOfRangeSamples > 0)
+        text << "  out of range: " << juce::String (r.outOfRangeSamples)
+             << " input samples were beyond +/-1.1e15 (301 dB above full scale); they were clamped to that\n";
     for (const auto& hidden : r.hiddenFilesBeside)
         text << "  left beside it: " << hidden << ", the partial file of a render that was killed or is still running "
              << "(not removed; delete it once no render writes it)\n";

@@ -23,6 +23,7 @@ struct RenderResult
     juce::int64 clippedSamples = 0; // output samples beyond full scale, in an integer format
     juce::int64 nonFiniteSamples = 0; // input samples that were NaN or infinite (taken as silence)
     juce::StringArray hiddenFilesBeside; // other renders' partial files found beside the output
+    juce::int64 outOfRangeSamples = 0; // finite input samples beyond what the engine takes (clamped to it)
     ReductionHistory reduction; // rows kept only when a picture was asked for
     std::vector<float> inputSpectrumDb, outputSpectrumDb;
 };
