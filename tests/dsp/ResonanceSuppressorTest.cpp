@@ -323,7 +323,10 @@ TEST (ResonanceSuppressor, OutputStageStartsAtItsFirstSettings)
         for (size_t t = 0; t < out.left.size(); ++t)
         {
             const float dry = t >= 2048 ? input.left[t - 2048] : 0.0f;
-            ASSERT_EQ (out.left[t], dry + (fullyWet.left[t] - dry) * c.wetFraction) << c.name << ", sample " << t;
+            if (c.wetFraction == 0.0f)
+                ASSERT_EQ (out.left[t], dry) << c.name << ", sample " << t;
+            else // the fully wet render less the dry signal is the engine's change to a float's rounding
+                ASSERT_NEAR (out.left[t], dry + (fullyWet.left[t] - dry) * c.wetFraction, 1e-6f) << c.name << ", sample " << t;
         }
     }
 }
