@@ -57,8 +57,20 @@ int ByteSource::read (juce::int64 offset, void* destination, int size, bool keep
 
     if (offset < keptStart)
         return 0;
-    if (offset > keptStart + static_cast<juce::int64> (kept.size()))
-        skipStreamTo (offset);
+    if (const auto gap = offset - (keptStart + static_cast<juce::int64> (kept.size())); gap > 0)
+    {
+        // A short step forward keeps what it steps over: the walk may look back at it.
+        if (keep && gap <= static_cast<juce::int64> (keptBehind))
+        {
+            const auto before = kept.size();
+            kept.resize (before + static_cast<size_t> (gap));
+            kept.resize (before + static_cast<size_t> (readFromStream (kept.data() + before, static_cast<int> (gap))));
+        }
+        else
+        {
+            skipStreamTo (offset);
+        }
+    }
     if (offset > keptStart + static_cast<juce::int64> (kept.size()))
         return 0; // the stream ended before it
 
