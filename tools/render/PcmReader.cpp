@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -41,7 +42,11 @@ void copyDoubles (const unsigned char* from, int stride, int frames, int* to, bo
         const auto bits = whole64 (from, bigEndian);
         double value = 0.0;
         std::memcpy (&value, &bits, sizeof value);
-        const auto narrowed = static_cast<float> (value);
+        // Beyond a float's range is infinite, as the hardware narrows it (a cast would be undefined).
+        constexpr auto largest = static_cast<double> (std::numeric_limits<float>::max());
+        const auto narrowed = value > largest    ? std::numeric_limits<float>::infinity()
+                              : value < -largest ? -std::numeric_limits<float>::infinity()
+                                                 : static_cast<float> (value);
         std::memcpy (to + i, &narrowed, sizeof narrowed);
     }
 }
