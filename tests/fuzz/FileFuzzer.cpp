@@ -1,12 +1,15 @@
 // libFuzzer target: any bytes given to the renderer's input readers (WAV and AIFF as a file and
 // as a stream, FLAC) either are refused or read to their end, and never read outside what they
-// hold: every frame a reader gives is inside the input.
+// hold: every frame a reader gives is inside the input, and a file and the same bytes through a
+// pipe give the same samples wherever both find them in the same place.
 #include "FlacInput.h"
 #include "PcmReader.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -34,37 +37,67 @@ private:
 // Enough for the corpus's files and then some; a header may promise far more.
 constexpr juce::int64 mostFrames = 1 << 18;
 
-/** Reads the whole input in chunks as the renderer does; the number of frames it gave. */
-juce::int64 readToTheEnd (juce::AudioFormatReader& reader)
-{
-    if (reader.numChannels < 1 || reader.numChannels > 8)
-        return 0; // the renderer refuses these before reading
-    juce::AudioBuffer<float> chunk (static_cast<int> (reader.numChannels), 4096);
-    juce::int64 at = 0;
-    while (at < std::min (reader.lengthInSamples, mostFrames))
-    {
-        reader.read (&chunk, 0, chunk.getNumSamples(), at, true, true);
-        at += chunk.getNumSamples();
-    }
-    return std::min (at, reader.lengthInSamples);
-}
-
-void readPcm (const std::uint8_t* data, std::size_t size, bool seekable)
+/** Reads the WAV or AIFF bytes as a file or as a stream; nullptr when refused. */
+std::unique_ptr<PcmReader> readPcm (const std::uint8_t* data, std::size_t size, bool seekable)
 {
     juce::InputStream* input = seekable ? static_cast<juce::InputStream*> (new juce::MemoryInputStream (data, size, false))
                                         : new InOrder (data, size);
-    PcmReader reader (input, seekable);
-    if (! reader.header().isReadable())
-        return;
-    const auto& header = reader.header();
+    auto reader = std::make_unique<PcmReader> (input, seekable);
+    if (! reader->header().isReadable())
+        return nullptr;
+    const auto& header = reader->header();
     if (header.dataStart < 12 || header.encoding.frameBytes() <= 0)
         fail ("a readable header without its samples' place or size");
-    const auto frames = readToTheEnd (reader);
-    const auto holds = (static_cast<juce::int64> (size) - header.dataStart) / header.encoding.frameBytes();
-    if (std::min (frames, mostFrames) > std::max<juce::int64> (0, holds))
-        fail ("more frames than the bytes hold");
-    if (seekable && reader.extent().readable > std::max<juce::int64> (0, holds))
-        fail ("an extent beyond the bytes");
+    return reader;
+}
+
+/** The first channel's samples, read to the end in chunks as the renderer reads. */
+std::vector<int> firstChannel (juce::AudioFormatReader& reader)
+{
+    std::vector<int> samples;
+    if (reader.numChannels < 1 || reader.numChannels > 8)
+        return samples; // the renderer refuses these before reading
+    std::vector<std::vector<int>> chunk (reader.numChannels, std::vector<int> (4096));
+    std::vector<int*> pointers;
+    for (auto& channel : chunk)
+        pointers.push_back (channel.data());
+    for (juce::int64 at = 0; at < std::min (reader.lengthInSamples, mostFrames); at += 4096)
+    {
+        const auto n = static_cast<int> (std::min<juce::int64> (4096, reader.lengthInSamples - at));
+        reader.read (pointers.data(), static_cast<int> (pointers.size()), at, n, false);
+        samples.insert (samples.end(), chunk[0].begin(), chunk[0].begin() + n);
+    }
+    return samples;
+}
+
+void readWavAndAiff (const std::uint8_t* data, std::size_t size)
+{
+    const auto file = readPcm (data, size, true);
+    const auto stream = readPcm (data, size, false);
+    std::vector<int> fromFile, fromStream;
+    if (file != nullptr)
+    {
+        fromFile = firstChannel (*file);
+        const auto holds = (static_cast<juce::int64> (size) - file->header().dataStart) / file->header().encoding.frameBytes();
+        if (file->extent().readable > std::max<juce::int64> (0, holds))
+            fail ("an extent beyond the bytes");
+        if (static_cast<juce::int64> (fromFile.size()) > std::max<juce::int64> (0, holds))
+            fail ("more frames than the bytes hold");
+    }
+    if (stream != nullptr)
+        fromStream = firstChannel (*stream);
+
+    // Where both walks found the same samples, both ways of reading give the same ones.
+    if (file == nullptr || stream == nullptr || file->header().dataStart != stream->header().dataStart)
+        return;
+    const auto& a = file->header().encoding;
+    const auto& b = stream->header().encoding;
+    if (a.frameBytes() != b.frameBytes() || a.isFloat != b.isFloat || a.bigEndian != b.bigEndian || a.sampleBytes != b.sampleBytes
+        || a.unsignedBytes != b.unsignedBytes)
+        return;
+    const auto common = std::min (fromFile.size(), fromStream.size());
+    if (! std::equal (fromFile.begin(), fromFile.begin() + static_cast<std::ptrdiff_t> (common), fromStream.begin()))
+        fail ("a file and the same bytes as a stream give different samples");
 }
 
 void readFlac (const std::uint8_t* data, std::size_t size)
@@ -74,7 +107,7 @@ void readFlac (const std::uint8_t* data, std::size_t size)
     FlacReader reader (new juce::MemoryInputStream (data, size, false));
     if (! reader.isValid())
         return;
-    readToTheEnd (reader);
+    firstChannel (reader);
     const auto extent = reader.extent();
     if (extent.readable < 0 || extent.promised < 0)
         fail ("a negative extent");
@@ -86,8 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    readPcm (data, size, true);
-    readPcm (data, size, false);
+    readWavAndAiff (data, size);
     readFlac (data, size);
     return 0;
 }
