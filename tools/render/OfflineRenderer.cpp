@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <future>
 #include <optional>
 
 OfflineRenderer::OfflineRenderer (const RenderOptions& renderOptions, std::vector<juce::MemoryBlock> presetBlocks)
