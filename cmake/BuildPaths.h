@@ -13,4 +13,5 @@ extern const char* const vst3Bundle;    // the VST3 bundle
 extern const char* const lv2Folder;     // the folder that holds the LV2 bundle
 extern const char* const presetFolder;  // the factory .vstpreset files
 extern const char* const screenshotFolder;
+extern const char* const fileCorpus;    // the crafted input files (tests/fuzz/file-seeds)
 } // namespace buildPaths

@@ -2,7 +2,7 @@
 # Sets up, builds and runs every test, in four trees:
 #   build/          the release build (what run.sh installs) and the whole suite;
 #   build-asan/     clang, ASan + UBSan, a Debug build at -O1 (every jassert live and fatal), VST3
-#                   only: the whole suite, then a bounded run of the saved-state fuzzer;
+#                   only: the whole suite, beside bounded runs of the saved-state and file fuzzers;
 #   build-tsan/     clang, ThreadSanitizer, the same kind of build: the tests in which the audio
 #                   thread runs beside the window or the renderer's file thread;
 #   build-windows/  the Windows VST3 plug-in, velmo-render.exe and the installer, cross-built with
@@ -114,8 +114,9 @@ phase "waiting for the ASan + UBSan tree"
 wait_for_tree asan-built build-asan.log
 
 fuzz_seconds="${VELMO_FUZZ_SECONDS:-60}"
-phase "ASan + UBSan tests and the saved-state fuzzer (${fuzz_seconds} s), together"
-mkdir -p build-asan/corpus
+file_fuzz_seconds="${VELMO_FILE_FUZZ_SECONDS:-30}"
+phase "ASan + UBSan tests, the saved-state fuzzer (${fuzz_seconds} s) and the file fuzzer (${file_fuzz_seconds} s), together"
+mkdir -p build-asan/corpus build-asan/file-corpus
 # Two bounded runs: the default input sizes for three quarters of the time, then inputs of up
 # to 1 MB (states far larger than any real one) for the rest.
 fuzz() {
@@ -128,12 +129,21 @@ fuzz() {
 } > build-asan/fuzzer.log 2>&1 &
 fuzzer=$!
 background+=("$fuzzer")
+# The renderer's input readers, from the crafted files (tests/fuzz/make_file_seeds.py).
+nice -n 19 build-asan/tests/fuzz/velmo_file_fuzzer -timeout=10 -print_final_stats=1 -max_total_time="$file_fuzz_seconds" \
+    -artifact_prefix=build-asan/file- build-asan/file-corpus tests/fuzz/file-seeds > build-asan/file-fuzzer.log 2>&1 &
+file_fuzzer=$!
+background+=("$file_fuzzer")
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     run_tests build-asan
 fuzzed=0
 wait "$fuzzer" || fuzzed=$?
 grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)|max_len" build-asan/fuzzer.log || tail -n 25 build-asan/fuzzer.log
 if [ "$fuzzed" -ne 0 ]; then echo "the fuzzer found a failing input (build-asan/fuzzer.log)"; exit 1; fi
+file_fuzzed=0
+wait "$file_fuzzer" || file_fuzzed=$?
+grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)" build-asan/file-fuzzer.log || tail -n 25 build-asan/file-fuzzer.log
+if [ "$file_fuzzed" -ne 0 ]; then echo "the file fuzzer found a failing input (build-asan/file-fuzzer.log)"; exit 1; fi
 if windows_lane_failed; then exit 1; fi
 
 phase "waiting for the ThreadSanitizer tree"

@@ -258,3 +258,169 @@ TEST_F (RenderCli, MetadataIsCarriedOverToAnOutputOfTheSameContainer)
 
     EXPECT_TRUE (run ({ "--help" }).output.contains ("broadcast")) << "--help says what is carried over";
 }
+
+namespace
+{
+/** One of the crafted inputs (tests/fuzz/file-seeds, written by make_file_seeds.py). */
+juce::String crafted (const char* name)
+{
+    return juce::File (buildPaths::fileCorpus).getChildFile (name).getFullPathName();
+}
+
+/** A file as sox reads it (the framework's reader takes no 64-bit float WAV), with its depth. */
+RenderCli::Audio readThroughSox (const RenderCli& cli, const juce::String& name)
+{
+    const auto described = cli.runPipeline ("sox '" + name + "' -e float -b 32 as-float.wav && soxi -b '" + name + "' && soxi -e '" + name + "'");
+    auto audio = RenderCli::read (cli.file ("as-float.wav"));
+    const auto lines = juce::StringArray::fromLines (described.output.trim());
+    audio.bits = described.exitCode == 0 ? static_cast<unsigned int> (lines[0].getIntValue()) : 0;
+    audio.isFloat = lines[1].contains ("Floating");
+    return audio;
+}
+
+/** The largest error a render at depth 0 may leave in a `bits`-bit output: its last bit, or the
+    engine's own float rounding (below -126 dB) in a float one. */
+float lastBit (unsigned int bits, bool isFloat)
+{
+    return (isFloat ? 0.0f : std::ldexp (1.0f, 1 - static_cast<int> (bits))) + 5.0e-7f;
+}
+} // namespace
+
+TEST_F (RenderCli, EveryCraftedInputRendersItsAudioOrIsRefusedInALine)
+{
+    // Each readable one holds reference.wav's audio: 50 ms of stereo tones at 48 kHz.
+    const auto reference = read (crafted ("reference.wav")).samples;
+    const struct
+    {
+        const char* input;
+        juce::StringArray extraArgs;
+        unsigned int bits; // of the output; 0: refused
+        const char* message; // the refusal's reason
+    } cases[] = {
+        // Depths that are not whole bytes, left-justified in the next whole byte.
+        { "bits12.wav", {}, 16, "" },
+        { "bits20.wav", {}, 24, "" },
+        { "bits7.wav", {}, 8, "" },
+        { "bits12.aiff", {}, 16, "" },
+        // Chunks and lengths other programs read past.
+        { "junk-empty.wav", {}, 16, "" },
+        { "fact-empty.wav", {}, 16, "" },
+        { "odd-no-pad.wav", {}, 16, "" },
+        { "list-huge.wav", {}, 16, "" },
+        { "list-long.wav", {}, 16, "" },
+        { "fmt-huge.wav", {}, 16, "" },
+        { "riff-20.wav", {}, 16, "" },
+        { "comm-frames-max.aiff", {}, 16, "" },
+        // AIFF whose SSND chunk is hard to find, or missing.
+        { "form-10.aiff", {}, 16, "" },
+        { "odd-no-pad.aiff", {}, 16, "" },
+        { "no-ssnd.aiff", {}, 0, "no-ssnd.aiff: it has no SSND chunk (its samples)" },
+        // AIFF-C: 64-bit floats, little-endian integers.
+        { "fl64.aifc", {}, 64, "" },
+        { "sowt.aifc", {}, 16, "" },
+        // FLAC: the frames are trusted over STREAMINFO, whose checksum is checked.
+        { "reference.flac", {}, 16, "" },
+        { "bits24-over-16.flac", {}, 16, "" },
+        { "mono-over-stereo.flac", {}, 16, "" },
+        { "rate-44k1-over-48k.flac", {}, 16, "" },
+        { "total-1000.flac", {}, 16, "" },
+        { "total-huge.flac", {}, 0, "total-huge.flac: input ends early: " },
+        { "total-huge.flac", { "--allow-short" }, 16, "" },
+        { "md5-wrong.flac", {}, 0, "md5-wrong.flac: its audio does not match the MD5 checksum in its header" },
+        // What cannot be read.
+        { "no-data.wav", {}, 0, "no-data.wav: it has no data chunk (its samples)" },
+        { "adpcm.wav", {}, 0, "adpcm.wav: its WAV format 2 is not read here" },
+        { "block-align.wav", {}, 0, "block-align.wav: its format chunk's block of 3 bytes does not hold 2 samples of 2 bytes" },
+        { "ulaw.aifc", {}, 0, "ulaw.aifc: its AIFF-C compression 'ulaw' is not read here" },
+        { "cut.aiff", {}, 0, "cut.aiff: input ends early: " },
+    };
+    for (const auto& c : cases)
+    {
+        const juce::String what = juce::String (c.input) + " " + c.extraArgs.joinIntoString (" ");
+        file ("out.wav").replaceWithText ("an earlier result");
+        juce::StringArray args { crafted (c.input), "--depth", "0", "-o", "out.wav", "-q" };
+        args.addArray (c.extraArgs);
+        const auto result = run (args);
+        if (c.bits == 0)
+        {
+            EXPECT_EQ (result.exitCode, 1) << what << "\n" << result.output;
+            EXPECT_TRUE (result.output.contains (c.message)) << what << "\n" << result.output;
+            EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "one line: " << result.output;
+            EXPECT_EQ (file ("out.wav").loadFileAsString(), "an earlier result") << what;
+            continue;
+        }
+        ASSERT_EQ (result.exitCode, 0) << what << "\n" << result.output;
+        const auto out = readThroughSox (*this, "out.wav");
+        EXPECT_EQ (out.rate, 48000.0) << what;
+        EXPECT_EQ (out.bits, c.bits) << what;
+        EXPECT_EQ (out.samples.getNumChannels(), 2) << what;
+        EXPECT_EQ (out.samples.getNumSamples(), reference.getNumSamples()) << what;
+        EXPECT_LE (largestDifference (out.samples, reference), lastBit (out.bits, out.isFloat)) << what;
+    }
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, true, ".*").size(), 0) << "no partial files left behind";
+}
+
+TEST_F (RenderCli, CraftedInputsThroughAPipeRenderTheirAudioOrAreRefused)
+{
+    const auto reference = read (crafted ("reference.wav")).samples;
+    for (const auto* name : { "bits12.wav", "junk-empty.wav", "odd-no-pad.wav", "list-long.wav", "riff-20.wav" })
+    {
+        const auto result = runPipeline ("velmo-render - --depth 0 -o out.wav -q < '" + crafted (name) + "'");
+        ASSERT_EQ (result.exitCode, 0) << name << "\n" << result.output;
+        EXPECT_LE (largestDifference (read (file ("out.wav")).samples, reference), lastBit (16, false)) << name;
+    }
+    // A length past the end cannot be stepped over in a stream: it is read to the stream's end.
+    const auto huge = runPipeline ("velmo-render - -o huge.wav -q < '" + crafted ("list-huge.wav") + "'");
+    EXPECT_EQ (huge.exitCode, 1) << huge.output;
+    EXPECT_TRUE (huge.output.contains ("cannot read standard input: it has no data chunk (its samples)")) << huge.output;
+    EXPECT_FALSE (file ("huge.wav").exists());
+}
+
+TEST_F (RenderCli, ABatchNeverRendersAnEarlierFilesAudio)
+{
+    // The odd depths follow a loud file in one renderer: each output is its own input's audio.
+    write (file ("loud.wav"), testSignal (2, 96000), 48000.0, 24);
+    const auto result = run ({ "loud.wav", crafted ("bits12.wav"), crafted ("bits20.wav"), crafted ("bits7.wav"), crafted ("bits12.aiff"),
+                               "--depth", "0", "-o", "batch", "-j", "1", "-q" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto reference = read (crafted ("reference.wav")).samples;
+    for (const auto* name : { "bits12.wav", "bits20.wav", "bits7.wav", "bits12.aiff" })
+    {
+        const auto out = read (file ("batch").getChildFile (name));
+        EXPECT_LE (largestDifference (out.samples, reference), lastBit (out.bits, false)) << name;
+    }
+}
+
+TEST_F (RenderCli, TheSixtyFourBitFloatAiffItWritesReadsBack)
+{
+    ASSERT_EQ (runPipeline ("sox '" + crafted ("reference.wav") + "' -e float -b 64 in.wav"
+                            " && velmo-render in.wav --depth 0 -o out.aiff -q && velmo-render out.aiff --depth 0 -o back.wav -q")
+                   .exitCode,
+               0);
+    const auto back = readThroughSox (*this, "back.wav");
+    EXPECT_EQ (back.bits, 64u);
+    EXPECT_LE (largestDifference (back.samples, read (crafted ("reference.wav")).samples), 2 * lastBit (64, true)) << "two renders";
+}
+
+TEST_F (RenderCli, OnlyMetadataChunksThatParseAreCarriedOver)
+{
+    // A COMT chunk whose count promises five comments and holds one: other readers refuse a file
+    // that has it. The good name beside it goes on; so does a sound COMT.
+    ASSERT_EQ (run ({ crafted ("comt-broken.aiff"), "-o", "out.aiff", "-q" }).exitCode, 0);
+    const auto chunks = chunksOf (file ("out.aiff"));
+    EXPECT_EQ (chunkData (chunks, "NAME"), "Take 3");
+    EXPECT_EQ (chunkData (chunks, "COMT"), "(none)");
+    EXPECT_EQ (runPipeline ("soxi out.aiff > /dev/null").exitCode, 0);
+
+    const std::string comment = std::string ("\0\x01\0\0\0\0\0\0\0\x04good", 14);
+    write (file ("plain.aiff"), testSignal (2, 4800), 48000.0, 16);
+    addChunks (file ("plain.aiff"), file ("comment.aiff"), chunk ("COMT", comment, true), {});
+    ASSERT_EQ (run ({ "comment.aiff", "-o", "kept.aiff", "-q" }).exitCode, 0);
+    EXPECT_EQ (chunkData (chunksOf (file ("kept.aiff")), "COMT"), comment);
+
+    // A LIST whose length runs into the audio is not a LIST; one in a file whose RIFF length is wrong is.
+    ASSERT_EQ (run ({ crafted ("list-long.wav"), "-o", "long.wav", "-q" }).exitCode, 0);
+    EXPECT_EQ (chunkData (chunksOf (file ("long.wav")), "LIST"), "(none)");
+    ASSERT_EQ (run ({ crafted ("riff-20.wav"), "-o", "riff.wav", "-q" }).exitCode, 0);
+    EXPECT_EQ (chunkData (chunksOf (file ("riff.wav")), "LIST"), "INFO" + chunk ("INAM", std::string ("Take 3\0\0", 8)));
+}

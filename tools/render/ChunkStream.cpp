@@ -83,7 +83,11 @@ ChunkStream::Outcome ChunkStream::run (const Step& step, const Progress& progres
         current = 1 - current;
         span = spanAt (next.position);
         if (progress)
-            progress (unwritten->position + unwritten->size, total);
+        {
+            const auto done = unwritten->position + unwritten->size;
+            const auto guess = expected >= 0 && expected < length ? std::max (done, expected + latency) : total;
+            progress (done, guess);
+        }
     }
     return ! unwritten || write (buffers[1 - current], *unwritten) ? Outcome::done : Outcome::writeFailed;
 }

@@ -48,6 +48,10 @@ public:
         (a stream whose length was not known, or was wrong). */
     juce::int64 inputLength() const { return length; }
 
+    /** For the progress of an input whose length is known only at its end: the length its
+        header gives (a guess; -1 for none). */
+    void expectLength (juce::int64 samples) { expected = samples; }
+
 private:
     void noteWhereTheInputEnds();
     ChunkSpan spanAt (juce::int64 position) const;
@@ -60,5 +64,6 @@ private:
     const juce::int64 latency;
     juce::int64 total;
     const int chunkSize;
+    juce::int64 expected = -1;
     juce::AudioBuffer<float> buffers[2];
 };

@@ -4,27 +4,24 @@
 #include "DisplayAnalysis.h"
 #include "FileSystem.h"
 #include "FactoryPresets.h"
-#include "FlacFormat.h"
+#include "FlacInput.h"
 #include "FlacOutput.h"
 #include "Interruption.h"
 #include "InputExtent.h"
 #include "OstrellVelmoProcessor.h"
 #include "OutputFile.h"
 #include "OutputFormat.h"
+#include "PcmReader.h"
 #include "StreamWav.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <future>
 #include <optional>
 
 OfflineRenderer::OfflineRenderer (const RenderOptions& renderOptions, std::vector<juce::MemoryBlock> presetBlocks)
     : options (renderOptions), presets (std::move (presetBlocks))
 {
-    formats.registerFormat (new juce::WavAudioFormat(), true);
-    formats.registerFormat (new juce::AiffAudioFormat(), false);
-    formats.registerFormat (makeFlacAudioFormat().release(), false);
 }
 
 void OfflineRenderer::applySettings (OstrellVelmoProcessor& processor) const
@@ -60,7 +57,6 @@ void OfflineRenderer::applySettings (OstrellVelmoProcessor& processor) const
 namespace
 {
 constexpr int samplesPerChunk = 65536;
-constexpr int inputBufferBytes = 1 << 16;
 
 /** "X of Y s" with a tenth of a second, or as many more digits as it takes to tell X from Y (a
     few missing samples read "1.0 of 1.0 s"); beyond a microsecond, the samples themselves. */
@@ -91,51 +87,54 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     const bool writesInOrder = toPipe || file_system::kindOf (output) == file_system::Kind::other;
     const auto inName = fromStandardInput ? juce::String ("standard input") : input.getFullPathName();
     std::unique_ptr<juce::AudioFormatReader> reader;
-    // Set when the input is read in order, as a stream: standard input, anything else that cannot
-    // seek (a named pipe, a shell's <(...)), and a WAV file that gives no length. Its reads
-    // report their errors here.
+    PcmReader* pcm = nullptr; // WAV and AIFF, files and streams
+    FlacReader* flac = nullptr;
+    // Set when the input is read in order, as a stream: standard input and anything else that
+    // cannot seek (a named pipe, a shell's <(...)). Its reads report their errors here.
     SequentialInput* streamSource = nullptr;
+    const auto cannotRead = [&inName] (const juce::String& why) { return "cannot read " + inName + ": " + why; };
     if (fromStandardInput || file_system::kindOf (input) == file_system::Kind::other)
     {
         auto source = fromStandardInput ? makeStandardInputStream() : openSequentialInput (input);
         if (source == nullptr)
-            return "cannot read " + inName + ": " + file_system::describe (file_system::lastError());
+            return cannotRead (file_system::describe (file_system::lastError()));
         streamSource = source.get();
-        auto stream = std::make_unique<StreamWavReader> (source.release());
-        if (! stream->isValid())
-            return "cannot read " + inName + ": not a WAV stream (a pipe carries WAV)";
+        auto stream = std::make_unique<PcmReader> (source.release(), false);
+        if (stream->source().container != SourceFile::Container::wav)
+            return cannotRead ("not a WAV stream (a pipe carries WAV)");
+        if (! stream->header().isReadable())
+            return cannotRead (stream->header().problem);
+        pcm = stream.get();
         reader = std::move (stream);
     }
     else
     {
         if (file_system::isFolder (input))
-            return "cannot read " + inName + ": it is a folder";
+            return cannotRead ("it is a folder");
         if (! file_system::isFile (input))
-            return "cannot read " + inName + ": no such file";
-        // A WAV file written into a pipe and saved gives no length (0, 0xFFFFFFFF or sox's
-        // mark): it holds audio to its end, and is read as the stream it was. One whose samples
-        // come before the format chunk that describes them cannot be read in order; the
-        // framework's reader would take it for an empty file.
-        if (auto source = openSequentialInput (input))
+            return cannotRead ("no such file");
+        auto stream = file_system::openForReading (input);
+        char magic[4] = {};
+        if (stream == nullptr || stream->read (magic, 4) != 4 || ! stream->setPosition (0))
+            return cannotRead ("not a WAV, AIFF or FLAC file, or unreadable");
+        if (FlacReader::looksLikeFlac (magic))
         {
-            auto* raw = source.get();
-            auto probe = std::make_unique<StreamWavReader> (source.release());
-            if (probe->hasDataBeforeFormat())
-                return "cannot read " + inName + ": its samples come before the format chunk that describes them";
-            // So is a WAV of 64-bit floats, which the framework's reader does not take.
-            if (probe->isValid() && (probe->promisedLength() < 0 || probe->bitsPerSample == 64))
-            {
-                streamSource = raw;
-                reader = std::move (probe);
-            }
+            auto decoder = std::make_unique<FlacReader> (stream.release());
+            if (! decoder->isValid())
+                return cannotRead ("not a WAV, AIFF or FLAC file, or unreadable");
+            flac = decoder.get();
+            reader = std::move (decoder);
         }
-        // The readers fetch a few kilobytes per call; a large buffer in front of the file saves
-        // thousands of system calls per file.
-        if (reader == nullptr)
-            if (auto stream = file_system::openForReading (input))
-                reader.reset (formats.createReaderFor (std::make_unique<juce::BufferedInputStream> (stream.release(), inputBufferBytes, true)));
-        if (reader == nullptr)
-            return "cannot read " + inName + ": not a WAV, AIFF or FLAC file, or unreadable";
+        else
+        {
+            auto file = std::make_unique<PcmReader> (stream.release(), true);
+            if (file->source().container == SourceFile::Container::other)
+                return cannotRead ("not a WAV, AIFF or FLAC file, or unreadable");
+            if (! file->header().isReadable())
+                return cannotRead (file->header().problem);
+            pcm = file.get();
+            reader = std::move (file);
+        }
     }
     const bool streamed = streamSource != nullptr;
     const auto numChannels = static_cast<int> (reader->numChannels);
@@ -148,7 +147,9 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
 
     // The output keeps what the input was (its depth, float or integer, its header's form) and,
     // in the same container, its metadata.
-    const auto source = streamed ? static_cast<const StreamWavReader&> (*reader).source() : describeSourceFile (input);
+    SourceFile flacSource;
+    flacSource.container = SourceFile::Container::flac;
+    const auto& source = pcm != nullptr ? pcm->source() : flacSource;
     const auto chosen = chooseOutputFormat (source, static_cast<int> (reader->bitsPerSample), reader->usesFloatingPointData, output,
                                             toPipe, options.floatOutput);
     if (const auto* reason = std::get_if<juce::String> (&chosen))
@@ -159,19 +160,15 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     const std::vector<RawChunk> noChunks;
     const auto& chunks = format.carriesMetadata ? source.chunks : noChunks;
 
-    // How much audio the input really holds. A WAV or AIFF file tells at once; a FLAC file takes
-    // a walk over every frame, which runs beside the render and is looked at before the result
-    // is put in place, unless the length is needed first (--allow-short); a stream tells at its end.
-    const bool flac = readsFlac (*reader), walkBeside = flac && ! options.allowShort;
-    auto measured = std::async (walkBeside ? std::launch::async : std::launch::deferred,
-                                [&input, flac, this] { return flac ? measureFlac (input) : measurePcm (input, formats); });
+    // How much audio the input really holds. A WAV or AIFF file tells at once; a FLAC file and
+    // a stream tell at their end, when the render is looked at before it is put in place.
     const auto refusal = [&inName, rate] (const InputExtent& e) {
         return inName + ": " + describeShortfall (e, rate) + "; --allow-short renders what is there";
     };
     std::optional<InputExtent> extent;
-    if (! walkBeside && ! streamed)
+    if (pcm != nullptr && ! streamed)
     {
-        extent = measured.get();
+        extent = pcm->extent();
         if (extent->isShort() && ! options.allowShort)
             return refusal (*extent);
     }
@@ -185,7 +182,7 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
         auto stream = out.borrowStream();
         auto* destination = stream.release(); // the writer owns it
         // The header goes first, so in a pipe it carries the length if the input told it.
-        const auto knownLength = streamed ? static_cast<const StreamWavReader&> (*reader).promisedLength() : length;
+        const auto knownLength = streamed ? pcm->promisedLength() : flac != nullptr ? -1 : length;
         switch (format.container)
         {
             case SourceFile::Container::aiff:
@@ -309,6 +306,8 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     };
 
     ChunkStream stream (*reader, *writer, numChannels, length, latency, chunkSize);
+    if (flac != nullptr)
+        stream.expectLength (flac->headerLength());
     const auto outcome = stream.run (processChunk, reportProgress, [] { return interruption::requested(); });
 
     writer.reset(); // writes the header into the hidden file, which commit() then checks
@@ -332,12 +331,24 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     if (streamed)
     {
         // A stream tells its real length at its end.
-        const auto promised = static_cast<const StreamWavReader&> (*reader).promisedLength();
-        extent = InputExtent { promised >= 0 ? promised : stream.inputLength(), stream.inputLength(), {} };
+        const auto promised = pcm->promisedLength();
+        extent = InputExtent { promised >= 0 ? promised : stream.inputLength(), stream.inputLength(), {}, false };
     }
-    else if (! extent)
+    else if (flac != nullptr)
     {
-        extent = measured.get();
+        extent = flac->extent();
+    }
+    else if (stream.inputLength() < length)
+    {
+        out.discard();
+        return cannotRead ("a read failed after " + seconds (stream.inputLength(), rate) + " of " + seconds (length, rate) + " s; "
+                           + output.getFullPathName() + " was left as it was");
+    }
+    if (extent->checksumMismatch)
+    {
+        out.discard();
+        return cannotRead ("its audio does not match the MD5 checksum in its header (the file is damaged); " + output.getFullPathName()
+                           + " was left as it was");
     }
     if (extent->isShort() && ! options.allowShort)
     {

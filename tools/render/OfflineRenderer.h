@@ -47,15 +47,11 @@ public:
     std::variant<RenderResult, juce::String> render (const juce::File& input, const juce::File& output,
                                                      bool analyseForPicture, const Progress& progress);
 
-    /** Formats the renderer reads and writes: WAV, AIFF, FLAC. */
-    juce::AudioFormatManager& getFormats() { return formats; }
-
 private:
     void applySettings (class OstrellVelmoProcessor& processor) const;
 
     const RenderOptions& options;
     std::vector<juce::MemoryBlock> presets; // in the order the presets appear among the changes
-    juce::AudioFormatManager formats;
 };
 
 /** One line per file: length, speed, largest and mean reduction, where the most was removed,

@@ -1,7 +1,5 @@
 #include "SourceFile.h"
 
-#include "FileSystem.h"
-
 #include <cstring>
 
 namespace
@@ -14,50 +12,103 @@ bool isOneOf (const char* id, std::initializer_list<const char*> ids)
     return false;
 }
 
-/** Walks the chunks of a RIFF/RF64 (little-endian) or FORM (big-endian) file, keeping the wanted ones. */
-void readChunks (juce::InputStream& in, bool bigEndian, juce::int64 start, SourceFile& source)
+/** Reads a chunk's content field by field; every read past its end fails. */
+struct Fields
 {
-    const auto total = in.getTotalLength();
-    const bool wav = ! bigEndian;
-    juce::int64 rf64DataSize = -1; // an RF64 file's data size, from its ds64 chunk
-    for (auto at = start; at + 8 <= total;)
-    {
-        char header[8];
-        if (! in.setPosition (at) || in.read (header, 8) != 8)
-            return;
-        const auto field = bigEndian ? juce::ByteOrder::bigEndianInt (header + 4) : juce::ByteOrder::littleEndianInt (header + 4);
-        auto size = static_cast<juce::int64> (field);
-        const bool isAudio = std::memcmp (header, wav ? "data" : "SSND", 4) == 0;
-        if (wav && std::memcmp (header, "fmt ", 4) == 0 && size >= 2)
-        {
-            char tag[2];
-            if (in.read (tag, 2) == 2)
-                source.wavExtensible = juce::ByteOrder::littleEndianShort (tag) == 0xfffe;
-        }
-        else if (wav && std::memcmp (header, "ds64", 4) == 0 && size >= 16)
-        {
-            char sizes[16];
-            if (in.read (sizes, 16) == 16)
-                rf64DataSize = static_cast<juce::int64> (juce::ByteOrder::littleEndianInt64 (sizes + 8));
-        }
-        if (isAudio && field == 0xffffffff && rf64DataSize >= 0)
-            size = rf64DataSize;
-        // Audio of no stated length (a saved stream) runs to the end of the file.
-        if (isAudio && (field == 0xffffffff || field == 0) && size == field)
-            return;
+    const unsigned char* bytes;
+    size_t size, at = 0;
+    bool bigEndian;
 
-        const bool keep = wav ? SourceFile::keepsWavChunk (header) : SourceFile::keepsAiffChunk (header);
-        if (keep && size <= SourceFile::largestChunk && at + 8 + size <= total)
-        {
-            RawChunk chunk;
-            std::memcpy (chunk.id.data(), header, 4);
-            chunk.data.setSize (static_cast<size_t> (size));
-            if (in.read (chunk.data.getData(), static_cast<int> (size)) != static_cast<int> (size))
-                return;
-            source.chunks.push_back (std::move (chunk));
-        }
-        at += 8 + size + (size & 1);
+    bool skip (size_t n)
+    {
+        if (n > size - at)
+            return false;
+        at += n;
+        return true;
     }
+    /** A pad byte to an even length; the last one of a chunk is often left out. */
+    void pad (bool needed)
+    {
+        if (needed && at < size)
+            ++at;
+    }
+    bool number (size_t width, juce::uint32& value)
+    {
+        if (width > size - at)
+            return false;
+        value = 0;
+        for (size_t i = 0; i < width; ++i)
+            value |= static_cast<juce::uint32> (bytes[at + i]) << (8 * (bigEndian ? width - 1 - i : i));
+        at += width;
+        return true;
+    }
+};
+
+/** RIFF sub-chunks (LIST's INFO tags, adtl labels) that fill the list exactly. */
+bool subChunksFill (Fields f)
+{
+    juce::uint32 size = 0;
+    while (f.size - f.at >= 8)
+    {
+        if (! f.skip (4) || ! f.number (4, size) || ! f.skip (size))
+            return false;
+        f.pad ((size & 1) != 0);
+    }
+    return f.at == f.size;
+}
+
+bool wavChunkParses (const char* id, Fields f)
+{
+    juce::uint32 count = 0;
+    if (isOneOf (id, { "LIST" }))
+        return f.skip (4) && subChunksFill (f);
+    if (isOneOf (id, { "cue " }))
+        return f.number (4, count) && f.skip (static_cast<size_t> (count) * 24);
+    if (isOneOf (id, { "smpl" }))
+        return f.skip (28) && f.number (4, count) && f.skip (4 + static_cast<size_t> (count) * 24);
+    if (isOneOf (id, { "bext" }))
+        return f.skip (602);
+    if (isOneOf (id, { "inst" }))
+        return f.skip (7);
+    return true; // text: iXML, axml, cart
+}
+
+bool aiffChunkParses (const char* id, Fields f)
+{
+    juce::uint32 count = 0, length = 0;
+    if (isOneOf (id, { "COMT" }))
+    {
+        // Each comment: time stamp, marker, the text's length, the text, padded to even.
+        if (! f.number (2, count))
+            return false;
+        for (juce::uint32 i = 0; i < count; ++i)
+        {
+            if (! f.skip (6) || ! f.number (2, length) || ! f.skip (length))
+                return false;
+            f.pad ((length & 1) != 0);
+        }
+        return true;
+    }
+    if (isOneOf (id, { "MARK" }))
+    {
+        // Each marker: ID, position, a Pascal string padded to an even length with its count byte.
+        if (! f.number (2, count))
+            return false;
+        for (juce::uint32 i = 0; i < count; ++i)
+        {
+            if (! f.skip (6) || ! f.number (1, length) || ! f.skip (length))
+                return false;
+            f.pad ((length & 1) == 0);
+        }
+        return true;
+    }
+    if (isOneOf (id, { "INST" }))
+        return f.skip (20);
+    if (isOneOf (id, { "APPL" }))
+        return f.skip (4);
+    if (isOneOf (id, { "ID3 ", "id3 " }))
+        return f.size >= 10 && std::memcmp (f.bytes, "ID3", 3) == 0;
+    return true; // text: NAME, AUTH, (c), ANNO
 }
 } // namespace
 
@@ -71,28 +122,8 @@ bool SourceFile::keepsAiffChunk (const char* id)
     return isOneOf (id, { "NAME", "AUTH", "(c) ", "ANNO", "COMT", "MARK", "INST", "APPL", "ID3 ", "id3 " });
 }
 
-SourceFile describeSourceFile (const juce::File& file)
+bool SourceFile::parses (const RawChunk& chunk, bool bigEndian)
 {
-    SourceFile source;
-    const auto stream = file_system::openForReading (file);
-    char head[12];
-    if (stream == nullptr || stream->read (head, 12) != 12)
-        return source;
-    auto& in = *stream;
-    if ((std::memcmp (head, "RIFF", 4) == 0 || std::memcmp (head, "RF64", 4) == 0) && std::memcmp (head + 8, "WAVE", 4) == 0)
-    {
-        source.container = SourceFile::Container::wav;
-        readChunks (in, false, 12, source);
-    }
-    else if (std::memcmp (head, "FORM", 4) == 0 && (std::memcmp (head + 8, "AIFF", 4) == 0 || std::memcmp (head + 8, "AIFC", 4) == 0))
-    {
-        source.container = SourceFile::Container::aiff;
-        source.aifc = std::memcmp (head + 8, "AIFC", 4) == 0;
-        readChunks (in, true, 12, source);
-    }
-    else if (std::memcmp (head, "fLaC", 4) == 0 || std::memcmp (head, "ID3", 3) == 0)
-    {
-        source.container = SourceFile::Container::flac;
-    }
-    return source;
+    const Fields fields { static_cast<const unsigned char*> (chunk.data.getData()), chunk.data.getSize(), 0, bigEndian };
+    return bigEndian ? aiffChunkParses (chunk.id.data(), fields) : wavChunkParses (chunk.id.data(), fields);
 }

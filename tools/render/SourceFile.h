@@ -43,10 +43,10 @@ struct SourceFile
     /** Whether an AIFF chunk of this ID is carried over. */
     static bool keepsAiffChunk (const char* id);
 
+    /** Whether a kept chunk's content is what its ID says: counts and lengths inside it that
+        hold. One that does not would make the output a file other readers refuse. */
+    static bool parses (const RawChunk& chunk, bool bigEndian);
+
     /** A chunk larger than this is not carried over: no tag or marker list comes near it. */
     static constexpr juce::uint32 largestChunk = 16u << 20;
 };
-
-/** Reads the container's header and the chunks to keep from a file that can seek. A file that
-    is none of WAV, AIFF or FLAC gives Container::other and nothing else. */
-SourceFile describeSourceFile (const juce::File& file);
