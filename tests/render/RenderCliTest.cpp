@@ -440,12 +440,17 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
     write (file ("second.wav"), testSignal (2, 48000), 48000.0, 16);
     cutBytes (file ("second.wav"), file ("nearly.wav"), 1.0 - 1000.0 / static_cast<double> (file ("second.wav").getSize()));
     {
+        // 8-bit, so that a block of one byte per channel still fits the header's 16-bit field.
+        write (file ("bytes.wav"), testSignal (2, 4800), 48000.0, 8);
         juce::MemoryBlock many;
-        ASSERT_TRUE (file ("second.wav").loadFileAsData (many));
+        ASSERT_TRUE (file ("bytes.wav").loadFileAsData (many));
         const auto format = std::string (static_cast<const char*> (many.getData()), many.getSize()).find ("fmt ");
         ASSERT_NE (format, std::string::npos);
-        many[format + 10] = static_cast<char> (0xff);
-        many[format + 11] = static_cast<char> (0xff);
+        for (const auto field : { format + 10, format + 20 }) // the channel count and the block size
+        {
+            many[field] = static_cast<char> (0xff);
+            many[field + 1] = static_cast<char> (0xff);
+        }
         ASSERT_TRUE (file ("many.wav").replaceWithData (many.getData(), many.getSize()));
     }
     ASSERT_EQ (::mkfifo (file ("pipe.aiff").getFullPathName().toRawUTF8(), 0666), 0);

@@ -341,7 +341,7 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     else if (stream.inputLength() < length)
     {
         out.discard();
-        return cannotRead ("a read failed after " + seconds (stream.inputLength(), rate) + " of " + seconds (length, rate) + " s; "
+        return cannotRead ("a read failed after " + secondsOf (stream.inputLength(), length, rate) + "; "
                            + output.getFullPathName() + " was left as it was");
     }
     if (extent->checksumMismatch)
