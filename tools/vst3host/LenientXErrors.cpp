@@ -5,8 +5,6 @@
 
 #include <X11/Xlib.h>
 
-namespace velmo_host_check
-{
 namespace
 {
 int ignoreXError (Display*, XErrorEvent*)
@@ -19,4 +17,3 @@ void installLenientXErrorHandler()
 {
     XSetErrorHandler (ignoreXError);
 }
-} // namespace velmo_host_check
