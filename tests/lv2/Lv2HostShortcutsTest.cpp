@@ -173,6 +173,48 @@ TEST_F (Lv2Plugin, ControlPortsAndPatchPropertiesAgree)
     EXPECT_EQ (reported[parameterUri ("release")], 1200.0f);
 }
 
+// A host restoring a session sets the ports it saved and the state; when they disagree (the
+// window moved a control the host's port did not follow), the state wins, and the ports count
+// from there.
+TEST_F (Lv2Plugin, ARestoredStateWinsOverWhatThePortsHold)
+{
+    const auto* p = plugin();
+    ASSERT_NE (p, nullptr);
+    SavedState state;
+    {
+        Lv2Instance saved (*world, p, 48000.0, 256);
+        ASSERT_TRUE (saved.isValid());
+        ASSERT_TRUE (saved.setControl ("depth", 60.0f));
+        valuesReportedOverFourBlocks (saved);
+        saved.setParameter (parameterUri ("depth"), 80.0f); // as the window sends it
+        valuesReportedOverFourBlocks (saved);
+        ASSERT_TRUE (saved.saveState (state));
+    }
+
+    for (const bool portsFirst : { true, false })
+    {
+        SCOPED_TRACE (portsFirst ? "ports set before the state" : "ports set after the state");
+        Lv2Instance restored (*world, p, 48000.0, 256);
+        ASSERT_TRUE (restored.isValid());
+        if (portsFirst)
+        {
+            ASSERT_TRUE (restored.setControl ("depth", 60.0f));
+        }
+        ASSERT_TRUE (restored.restoreState (state));
+        if (! portsFirst)
+        {
+            ASSERT_TRUE (restored.setControl ("depth", 60.0f));
+        }
+        auto reported = valuesReportedOverFourBlocks (restored);
+        EXPECT_EQ (reported[parameterUri ("depth")], 80.0f);
+
+        // The port moved after that is the host's new value.
+        ASSERT_TRUE (restored.setControl ("depth", 25.0f));
+        reported = valuesReportedOverFourBlocks (restored);
+        EXPECT_EQ (reported[parameterUri ("depth")], 25.0f);
+    }
+}
+
 // A session jalv or Ardour saved with the bundle as it was before it had control ports: its
 // state and its port values restored as jalv restores them, the new ports at their defaults.
 TEST_F (Lv2Plugin, ASessionSavedBeforeTheControlPortsRestoresEveryValue)
