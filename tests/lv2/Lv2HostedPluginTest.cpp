@@ -265,6 +265,8 @@ TEST_F (Lv2Plugin, EachFactoryPresetIsListedWithThePluginAndRestoresItsValues)
             const auto it = reported.find (parameterUri (parameterTable[i].id));
             ASSERT_NE (it, reported.end()) << preset.name << ": " << parameterTable[i].id << " was not set";
             EXPECT_NEAR (it->second, values[i], std::abs (values[i]) * 1e-4f + 1e-4f) << preset.name << ": " << parameterTable[i].id;
+            // A host that shows the control ports shows the preset's values on them.
+            EXPECT_EQ (instance.control (parameterTable[i].id), values[i]) << preset.name << ": " << parameterTable[i].id;
         }
     }
     lilv_nodes_free (related);

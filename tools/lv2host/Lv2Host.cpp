@@ -8,6 +8,7 @@
 #include <lv2/patch/patch.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -171,6 +172,12 @@ bool Lv2Instance::setControl (const std::string& symbol, float value)
         return false;
     it->second = value;
     return true;
+}
+
+float Lv2Instance::control (const std::string& symbol) const
+{
+    const auto it = controls.find (symbol);
+    return it != controls.end() ? it->second : std::nanf ("");
 }
 
 void Lv2Instance::growBuffersTo (int numSamples)

@@ -96,6 +96,9 @@ public:
     // the plug-in has no such port or it is not connected.
     bool setControl (const std::string& symbol, float value);
 
+    // A control input port's value as the host holds it; NaN when there is no such port.
+    float control (const std::string& symbol) const;
+
     // Runs one block of stereo audio; the input and output spans hold numSamples each. Any length
     // the caller likes: the host's buffers grow to it (a host that runs longer blocks than it
     // announced does the same).
