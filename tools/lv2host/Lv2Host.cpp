@@ -78,16 +78,17 @@ Lv2Instance::Lv2Instance (Lv2World& w, const LilvPlugin* p, double sampleRate, i
 {
     auto& urids = world.urids;
     using BlockLength = HostShortcuts::BlockLengthOption;
-    const auto blockLengthOption = [&] (const char* key, void* value) -> LV2_Options_Option {
-        const bool is64 = shortcuts.blockLength != BlockLength::int4;
-        return { LV2_OPTIONS_INSTANCE, 0, urids.map (key), is64 ? 8u : 4u,
-                 urids.map (shortcuts.blockLength == BlockLength::long8 ? LV2_ATOM__Long : LV2_ATOM__Int), value };
-    };
-    const bool is64 = shortcuts.blockLength != BlockLength::int4;
-    if (shortcuts.blockLength != BlockLength::none)
+    const bool announcesLength = shortcuts.blockLength == BlockLength::int4 || shortcuts.blockLength == BlockLength::int8
+                                 || shortcuts.blockLength == BlockLength::long8;
+    if (announcesLength)
     {
-        options.push_back (blockLengthOption (LV2_BUF_SIZE__maxBlockLength, is64 ? static_cast<void*> (&maxBlockOption64) : &maxBlockOption));
-        options.push_back (blockLengthOption (LV2_BUF_SIZE__minBlockLength, is64 ? static_cast<void*> (&minBlockOption64) : &minBlockOption));
+        const bool is64 = shortcuts.blockLength != BlockLength::int4;
+        const auto type = urids.map (shortcuts.blockLength == BlockLength::long8 ? LV2_ATOM__Long : LV2_ATOM__Int);
+        const uint32_t size = is64 ? 8 : 4;
+        options.push_back ({ LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), size, type,
+                             is64 ? static_cast<void*> (&maxBlockOption64) : &maxBlockOption });
+        options.push_back ({ LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), size, type,
+                             is64 ? static_cast<void*> (&minBlockOption64) : &minBlockOption });
     }
     options.push_back ({ LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_PARAMETERS__sampleRate), sizeof (float), urids.map (LV2_ATOM__Float), &sampleRateOption });
     options.push_back ({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
@@ -98,9 +99,11 @@ Lv2Instance::Lv2Instance (Lv2World& w, const LilvPlugin* p, double sampleRate, i
     boundedBlockFeature = { LV2_BUF_SIZE__boundedBlockLength, nullptr };
     if (shortcuts.uridMap)
         features = { &mapFeature, &unmapFeature };
-    // A host that announces no block length promises no bound either.
     if (shortcuts.blockLength != BlockLength::noOptionsFeature)
-        features.insert (features.end(), { &optionsFeature, &boundedBlockFeature });
+        features.push_back (&optionsFeature);
+    // Bounded blocks are promised only with a length announced.
+    if (announcesLength)
+        features.push_back (&boundedBlockFeature);
     features.push_back (nullptr);
     lv2_atom_forge_init (&forge, &urids.mapFeature);
 
