@@ -12,8 +12,9 @@ extern const char* const jackd;         // the JACK server the standalone tests 
 extern const char* const vst3Bundle;    // the VST3 bundle
 extern const char* const lv2Folder;     // the folder that holds the LV2 bundle
 extern const char* const lv2Fixtures;   // saved LV2 states the tests restore
-extern const char* const lv2apply;      // lilv-utils' lv2apply, ecasound: LV2 hosts the tests run
+extern const char* const lv2apply;      // lilv-utils' lv2apply, ecasound, lv2file: LV2 hosts the tests run
 extern const char* const ecasound;
+extern const char* const lv2file;
 extern const char* const pipewireFilterChainScript; // runs a file through the README's filter chain
 extern const char* const readme;
 extern const char* const presetFolder;  // the factory .vstpreset files

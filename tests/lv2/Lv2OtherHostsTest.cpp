@@ -1,7 +1,7 @@
 // The built LV2 bundle in Debian's LV2 hosts that drive only audio and control ports: lv2apply
-// (lilv-utils), ecasound and PipeWire's filter-chain, each rendering a file with values set on
-// the ports. The result, once past the plug-in's latency, is velmo-render's of the same file and
-// settings.
+// (lilv-utils), ecasound, lv2file and PipeWire's filter-chain, each rendering a file with values
+// set on the ports (lv2file also with a factory preset by name). The result, once past the
+// plug-in's latency, is velmo-render's of the same file and settings.
 
 #include "BuildPaths.h"
 #include "FactoryPresets.h"
@@ -151,17 +151,18 @@ struct Settings
     const char* what;
     std::string renderOptions;               // velmo-render's for the same values
     std::vector<std::pair<std::string, float>> ports; // symbol and value; the rest at their defaults
+    std::string preset;                               // the same as a factory preset, by name, if one
 };
 
-TEST_F (Lv2OtherHosts, Lv2applyAndEcasoundRenderAsVelmoRenderWithValuesOnTheControlPorts)
+TEST_F (Lv2OtherHosts, Lv2applyEcasoundAndLv2fileRenderAsVelmoRenderWithValuesOnTheControlPorts)
 {
     ASSERT_NE (plugin(), nullptr); // and LV2_PATH names the build's bundle for the hosts started below
 
     const auto& preset = factoryPresets()[2];
-    Settings presetValues { preset.name, "--preset " + shellQuoted (preset.name), {} };
+    Settings presetValues { preset.name, "--preset " + shellQuoted (preset.name), {}, preset.name };
     for (const auto& value : preset.values)
         presetValues.ports.emplace_back (value.id, value.value);
-    const Settings cases[] = { { "Depth", "--depth 90", { { "depth", 90.0f } } }, presetValues };
+    const Settings cases[] = { { "Depth", "--depth 90", { { "depth", 90.0f } }, {} }, presetValues };
 
     for (const auto& settings : cases)
     {
@@ -194,7 +195,16 @@ TEST_F (Lv2OtherHosts, Lv2applyAndEcasoundRenderAsVelmoRenderWithValuesOnTheCont
                               + shellQuoted (file ("ecasound.wav")) + " -elv2:" + pluginUri + "," + values;
         ASSERT_EQ (run (ecasound), 0) << ecasound;
 
-        for (const auto* host : { "lv2apply.wav", "ecasound.wav" })
+        // lv2file: -p SYMBOL:VALUE for each port set, or the preset from the bundle.
+        std::string lv2file = shellQuoted (buildPaths::lv2file) + " -i " + shellQuoted (file ("in.wav")) + " -o " + shellQuoted (file ("lv2file.wav"));
+        if (! settings.preset.empty())
+            lv2file += " -P " + shellQuoted (settings.preset);
+        else
+            for (const auto& [symbol, value] : settings.ports)
+                lv2file += " -p " + symbol + ":" + number (value);
+        ASSERT_EQ (run (lv2file + " " + pluginUri), 0) << lv2file;
+
+        for (const auto* host : { "lv2apply.wav", "ecasound.wav", "lv2file.wav" })
         {
             const auto hosted = readWav (file (host));
             ASSERT_GE (hosted[0].size(), reference[0].size()) << host;
