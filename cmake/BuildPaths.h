@@ -11,6 +11,12 @@ extern const char* const standaloneApp; // the standalone app
 extern const char* const jackd;         // the JACK server the standalone tests start
 extern const char* const vst3Bundle;    // the VST3 bundle
 extern const char* const lv2Folder;     // the folder that holds the LV2 bundle
+extern const char* const lv2Fixtures;   // saved LV2 states the tests restore
+extern const char* const lv2apply;      // lilv-utils' lv2apply, ecasound, lv2file: LV2 hosts the tests run
+extern const char* const ecasound;
+extern const char* const lv2file;
+extern const char* const pipewireFilterChainScript; // runs a file through the README's filter chain
+extern const char* const readme;
 extern const char* const presetFolder;  // the factory .vstpreset files
 extern const char* const screenshotFolder;
 extern const char* const fileCorpus;    // the crafted input files (tests/fuzz/file-seeds)

@@ -2,9 +2,10 @@
 // URI, with parameters set as patch:Set messages on its control port.
 
 #include "FactoryPresets.h"
-#include "Lv2Host.h"
+#include "Lv2PluginFixture.h"
 
 #include <lv2/presets/presets.h>
+#include <lv2/units/units.h>
 
 #include <gtest/gtest.h>
 
@@ -13,43 +14,7 @@
 
 namespace
 {
-const std::string pluginUri = VELMO_LV2_URI;
-std::string parameterUri (const char* id) { return pluginUri + ":" + id; }
-
-class Lv2Plugin : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite() { world = std::make_unique<Lv2World>(); }
-    static void TearDownTestSuite() { world.reset(); }
-
-    const LilvPlugin* plugin() const
-    {
-        const auto* found = world->findPlugin (pluginUri);
-        EXPECT_NE (found, nullptr) << pluginUri << " is not on LV2_PATH";
-        return found;
-    }
-
-    static std::unique_ptr<Lv2World> world;
-};
-std::unique_ptr<Lv2World> Lv2Plugin::world;
-
-// Feeds the input through in blocks whose sizes cycle through blockSizes.
-std::vector<std::vector<float>> runInBlocks (Lv2Instance& instance, const std::vector<std::vector<float>>& input,
-                                             const std::vector<int>& blockSizes)
-{
-    const auto length = static_cast<int> (input[0].size());
-    std::vector<std::vector<float>> output (input.size(), std::vector<float> (input[0].size()));
-    size_t which = 0;
-    for (int pos = 0; pos < length;)
-    {
-        const int n = std::min (blockSizes[which++ % blockSizes.size()], length - pos);
-        const float* in[] = { input[0].data() + pos, input[1].data() + pos };
-        float* out[] = { output[0].data() + pos, output[1].data() + pos };
-        instance.run (in, out, n);
-        pos += n;
-    }
-    return output;
-}
+using namespace lv2_tests;
 
 TEST_F (Lv2Plugin, DescribesItselfToTheHost)
 {
@@ -71,7 +36,69 @@ TEST_F (Lv2Plugin, DescribesItselfToTheHost)
     EXPECT_EQ (email, nullptr) << lilv_node_as_string (email);
     lilv_node_free (email);
 
-    EXPECT_EQ (lilv_plugin_get_num_ports (p), 9u) << "stereo in and out, control in and out, latency, free-wheeling, enabled";
+    // Hosts that sort plug-ins by class find it among the spectral effects.
+    LilvNode* type = lilv_new_uri (world->world, LILV_NS_RDF "type");
+    LilvNode* spectral = lilv_new_uri (world->world, LV2_CORE__SpectralPlugin);
+    EXPECT_TRUE (lilv_world_ask (world->world, lilv_plugin_get_uri (p), type, spectral));
+    lilv_node_free (spectral);
+    lilv_node_free (type);
+
+    EXPECT_EQ (lilv_plugin_get_num_ports (p), 9u + numParameters)
+        << "stereo in and out, control in and out, latency, free-wheeling, enabled, then one port per parameter";
+}
+
+// A host that drives only control ports sees every parameter as one, in the table's order, as
+// velmo-render's options describe it.
+TEST_F (Lv2Plugin, EachParameterIsAControlInputPortWithItsRangeAndKind)
+{
+    const auto* p = plugin();
+    ASSERT_NE (p, nullptr);
+    auto* w = world->world;
+    const auto node = [w] (const char* uri) { return std::unique_ptr<LilvNode, void (*) (LilvNode*)> (lilv_new_uri (w, uri), lilv_node_free); };
+    const auto control = node (LV2_CORE__ControlPort), input = node (LV2_CORE__InputPort), optional = node (LV2_CORE__connectionOptional),
+               integer = node (LV2_CORE__integer), toggled = node (LV2_CORE__toggled), unitPredicate = node (LV2_UNITS__unit);
+    const std::map<std::string, std::string> units { { "%", LV2_UNITS__pc }, { "ms", LV2_UNITS__ms }, { "Hz", LV2_UNITS__hz }, { "dB", LV2_UNITS__db } };
+
+    for (size_t i = 0; i < numParameters; ++i)
+    {
+        const auto& parameter = parameterTable[i];
+        const LilvPort* port = lilv_plugin_get_port_by_index (p, static_cast<uint32_t> (9 + i));
+        ASSERT_NE (port, nullptr) << parameter.id;
+        EXPECT_STREQ (lilv_node_as_string (lilv_port_get_symbol (p, port)), parameter.id);
+        LilvNode* name = lilv_port_get_name (p, port);
+        EXPECT_STREQ (lilv_node_as_string (name), parameter.name);
+        lilv_node_free (name);
+        EXPECT_TRUE (lilv_port_is_a (p, port, control.get()) && lilv_port_is_a (p, port, input.get())) << parameter.id;
+        EXPECT_TRUE (lilv_port_has_property (p, port, optional.get())) << parameter.id;
+
+        LilvNode *byDefault = nullptr, *minimum = nullptr, *maximum = nullptr;
+        lilv_port_get_range (p, port, &byDefault, &minimum, &maximum);
+        ASSERT_TRUE (byDefault != nullptr && minimum != nullptr && maximum != nullptr) << parameter.id;
+        EXPECT_EQ (lilv_node_as_float (byDefault), parameter.byDefault) << parameter.id;
+        EXPECT_EQ (lilv_node_as_float (minimum), parameter.minimum) << parameter.id;
+        EXPECT_EQ (lilv_node_as_float (maximum), parameter.maximum) << parameter.id;
+        lilv_node_free (byDefault);
+        lilv_node_free (minimum);
+        lilv_node_free (maximum);
+
+        // A switch is a toggle with its two labels; a range in whole steps holds whole numbers.
+        EXPECT_EQ (lilv_port_has_property (p, port, toggled.get()), parameter.isSwitch) << parameter.id;
+        EXPECT_EQ (lilv_port_has_property (p, port, integer.get()), ! parameter.isSwitch && parameter.step == 1.0f) << parameter.id;
+        LilvScalePoints* points = lilv_port_get_scale_points (p, port);
+        EXPECT_EQ (points != nullptr ? lilv_scale_points_size (points) : 0u, parameter.isSwitch ? 2u : 0u) << parameter.id;
+        lilv_scale_points_free (points);
+
+        LilvNodes* unit = lilv_port_get_value (p, port, unitPredicate.get());
+        const auto expected = units.find (parameter.unit);
+        if (expected == units.end())
+            EXPECT_EQ (unit, nullptr) << parameter.id;
+        else
+        {
+            ASSERT_NE (unit, nullptr) << parameter.id;
+            EXPECT_STREQ (lilv_node_as_uri (lilv_nodes_get_first (unit)), expected->second.c_str()) << parameter.id;
+        }
+        lilv_nodes_free (unit);
+    }
 }
 
 TEST_F (Lv2Plugin, DepthZeroIsAPureDelayOfTheReportedLatencyAt48And96Khz)
@@ -137,23 +164,6 @@ TEST_F (Lv2Plugin, TheHostsBypassIsTheInputDelayedAndSwitchesWithoutAStep)
     EXPECT_LT (worst, 1e-6f) << "disabled, the output is the input, late by the latency";
     // The tone's own largest step, plus what a 20 ms glide adds per sample.
     EXPECT_LT (largestStep, 0.5f * 2.0f * std::sin (omega / 2.0f) + 0.002f);
-}
-
-// The parameter values the plug-in reports on its control output over four blocks of silence.
-std::map<std::string, float> valuesReportedOverFourBlocks (Lv2Instance& instance)
-{
-    std::map<std::string, float> reported;
-    const std::vector<float> silence (256, 0.0f);
-    for (int block = 0; block < 4; ++block)
-    {
-        const float* in[] = { silence.data(), silence.data() };
-        std::vector<float> left (256), right (256);
-        float* out[] = { left.data(), right.data() };
-        instance.run (in, out, 256);
-        for (const auto& [uri, value] : instance.parametersReported())
-            reported[uri] = value;
-    }
-    return reported;
 }
 
 TEST_F (Lv2Plugin, SavedStateRestoresEveryParameterInAFreshInstance)
@@ -255,6 +265,8 @@ TEST_F (Lv2Plugin, EachFactoryPresetIsListedWithThePluginAndRestoresItsValues)
             const auto it = reported.find (parameterUri (parameterTable[i].id));
             ASSERT_NE (it, reported.end()) << preset.name << ": " << parameterTable[i].id << " was not set";
             EXPECT_NEAR (it->second, values[i], std::abs (values[i]) * 1e-4f + 1e-4f) << preset.name << ": " << parameterTable[i].id;
+            // A host that shows the control ports shows the preset's values on them.
+            EXPECT_EQ (instance.control (parameterTable[i].id), values[i]) << preset.name << ": " << parameterTable[i].id;
         }
     }
     lilv_nodes_free (related);

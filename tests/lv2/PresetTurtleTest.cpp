@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <unistd.h>
 
 TEST (PresetTurtle, ANameWithQuotesAndBackslashesLoadsInLilvAsWritten)
@@ -23,6 +25,7 @@ TEST (PresetTurtle, ANameWithQuotesAndBackslashesLoadsInLilvAsWritten)
     std::ofstream (bundle / "manifest.ttl") << preset_turtle::prefixes() << preset_turtle::manifestEntry (presetUri, pluginUri);
     std::ofstream (bundle / "presets.ttl") << preset_turtle::prefixes()
                                            << preset_turtle::presetDescription (presetUri, pluginUri, label, comment,
+                                                                                { { "depth", 12.5f }, { "trim", -0.1f } },
                                                                                 pluginUri + ":StateString", "not \"base64\"\\");
 
     Lv2World world;
@@ -45,6 +48,18 @@ TEST (PresetTurtle, ANameWithQuotesAndBackslashesLoadsInLilvAsWritten)
     LilvState* state = lilv_state_new_from_world (world.world, &world.urids.mapFeature, preset);
     ASSERT_NE (state, nullptr) << "the preset's state loads";
     EXPECT_EQ (std::string (lilv_state_get_label (state)), label);
+    EXPECT_EQ (lilv_state_get_num_properties (state), 1u);
+    std::map<std::string, double> ports;
+    lilv_state_emit_port_values (
+        state,
+        [] (const char* symbol, void* handle, const void* value, uint32_t size, uint32_t) {
+            (*static_cast<std::map<std::string, double>*> (handle))[symbol] = size == sizeof (double) ? *static_cast<const double*> (value)
+                                                                                                  : *static_cast<const float*> (value);
+        },
+        &ports);
+    const auto portValue = [&ports] (const char* symbol) { return ports.count (symbol) != 0 ? ports[symbol] : std::nan (""); };
+    EXPECT_EQ (portValue ("depth"), 12.5);
+    EXPECT_EQ (static_cast<float> (portValue ("trim")), -0.1f);
     lilv_state_free (state);
 
     for (auto* node : { readLabel, readComment, labelPredicate, commentPredicate, preset, bundleUri })

@@ -8,6 +8,7 @@
 #include <lv2/patch/patch.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -71,23 +72,39 @@ bool portIs (LilvWorld* world, const LilvPlugin* plugin, const LilvPort* port, c
 }
 } // namespace
 
-Lv2Instance::Lv2Instance (Lv2World& w, const LilvPlugin* p, double sampleRate, int maxBlockSize)
-    : world (w), plugin (p), maxBlock (maxBlockSize), maxBlockOption (maxBlockSize),
-      sampleRateOption (static_cast<float> (sampleRate))
+Lv2Instance::Lv2Instance (Lv2World& w, const LilvPlugin* p, double sampleRate, int maxBlockSize, const HostShortcuts& hostShortcuts)
+    : world (w), plugin (p), shortcuts (hostShortcuts), maxBlock (maxBlockSize), maxBlockOption (maxBlockSize),
+      maxBlockOption64 (maxBlockSize), sampleRateOption (static_cast<float> (sampleRate))
 {
     auto& urids = world.urids;
-    const auto intType = urids.map (LV2_ATOM__Int);
-    options = {
-        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &maxBlockOption },
-        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), intType, &minBlockOption },
-        { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_PARAMETERS__sampleRate), sizeof (float), urids.map (LV2_ATOM__Float), &sampleRateOption },
-        { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
-    };
+    using BlockLength = HostShortcuts::BlockLengthOption;
+    const bool announcesLength = shortcuts.blockLength == BlockLength::int4 || shortcuts.blockLength == BlockLength::int8
+                                 || shortcuts.blockLength == BlockLength::long8;
+    if (announcesLength)
+    {
+        const bool is64 = shortcuts.blockLength != BlockLength::int4;
+        const auto type = urids.map (shortcuts.blockLength == BlockLength::long8 ? LV2_ATOM__Long : LV2_ATOM__Int);
+        const uint32_t size = is64 ? 8 : 4;
+        options.push_back ({ LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), size, type,
+                             is64 ? static_cast<void*> (&maxBlockOption64) : &maxBlockOption });
+        options.push_back ({ LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__minBlockLength), size, type,
+                             is64 ? static_cast<void*> (&minBlockOption64) : &minBlockOption });
+    }
+    options.push_back ({ LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_PARAMETERS__sampleRate), sizeof (float), urids.map (LV2_ATOM__Float), &sampleRateOption });
+    options.push_back ({ LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr });
+
     mapFeature = { LV2_URID__map, &urids.mapFeature };
     unmapFeature = { LV2_URID__unmap, &urids.unmapFeature };
     optionsFeature = { LV2_OPTIONS__options, options.data() };
     boundedBlockFeature = { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-    features = { &mapFeature, &unmapFeature, &optionsFeature, &boundedBlockFeature, nullptr };
+    if (shortcuts.uridMap)
+        features = { &mapFeature, &unmapFeature };
+    if (shortcuts.blockLength != BlockLength::noOptionsFeature)
+        features.push_back (&optionsFeature);
+    // Bounded blocks are promised only with a length announced.
+    if (announcesLength)
+        features.push_back (&boundedBlockFeature);
+    features.push_back (nullptr);
     lv2_atom_forge_init (&forge, &urids.mapFeature);
 
     controlIn.assign (atomBufferBytes / sizeof (uint64_t), 0);
@@ -127,13 +144,59 @@ void Lv2Instance::connectPorts()
             lilv_instance_connect_port (instance, index, buffers.back().data());
         }
         else if (portIs (w, plugin, port, LV2_ATOM__AtomPort))
-            lilv_instance_connect_port (instance, index, isInput ? controlIn.data() : controlOut.data());
+        {
+            if (shortcuts.connectAtomPorts)
+                lilv_instance_connect_port (instance, index, isInput ? controlIn.data() : controlOut.data());
+        }
+        else if (! shortcuts.connectControlPorts)
+            continue;
         else if (symbol == "latency")
             lilv_instance_connect_port (instance, index, &latencyPort);
         else if (symbol == "enabled")
             lilv_instance_connect_port (instance, index, &enabled);
         else if (symbol == "freeWheeling")
             lilv_instance_connect_port (instance, index, &freeWheeling);
+        else if (isInput && portIs (w, plugin, port, LV2_CORE__ControlPort))
+        {
+            LilvNode* byDefault = nullptr;
+            lilv_port_get_range (plugin, port, &byDefault, nullptr, nullptr);
+            auto& value = controls[symbol];
+            value = byDefault != nullptr ? lilv_node_as_float (byDefault) : 0.0f;
+            lilv_node_free (byDefault);
+            lilv_instance_connect_port (instance, index, &value);
+        }
+    }
+}
+
+bool Lv2Instance::setControl (const std::string& symbol, float value)
+{
+    const auto it = controls.find (symbol);
+    if (it == controls.end())
+        return false;
+    it->second = value;
+    return true;
+}
+
+float Lv2Instance::control (const std::string& symbol) const
+{
+    const auto it = controls.find (symbol);
+    return it != controls.end() ? it->second : std::nanf ("");
+}
+
+void Lv2Instance::growBuffersTo (int numSamples)
+{
+    if (numSamples <= maxBlock)
+        return;
+    maxBlock = numSamples;
+    for (size_t ch = 0; ch < audioIn.size(); ++ch)
+    {
+        audioIn[ch].resize (static_cast<size_t> (numSamples));
+        lilv_instance_connect_port (instance, audioInPorts[ch], audioIn[ch].data());
+    }
+    for (size_t ch = 0; ch < audioOut.size(); ++ch)
+    {
+        audioOut[ch].resize (static_cast<size_t> (numSamples));
+        lilv_instance_connect_port (instance, audioOutPorts[ch], audioOut[ch].data());
     }
 }
 
@@ -195,10 +258,26 @@ void Lv2Instance::readOutputSequence()
 
 void Lv2Instance::run (const float* const* input, float* const* output, int numSamples)
 {
+    prepareRun (input, numSamples);
+    runPlugin (numSamples);
+    finishRun (output, numSamples);
+}
+
+void Lv2Instance::prepareRun (const float* const* input, int numSamples)
+{
+    growBuffersTo (numSamples);
     writeInputSequence();
     for (size_t ch = 0; ch < audioIn.size(); ++ch)
         std::copy (input[ch], input[ch] + numSamples, audioIn[ch].begin());
+}
+
+void Lv2Instance::runPlugin (int numSamples)
+{
     lilv_instance_run (instance, static_cast<uint32_t> (numSamples));
+}
+
+void Lv2Instance::finishRun (float* const* output, int numSamples)
+{
     for (size_t ch = 0; ch < audioOut.size(); ++ch)
         std::copy (audioOut[ch].begin(), audioOut[ch].begin() + numSamples, output[ch]);
     readOutputSequence();
@@ -246,5 +325,32 @@ bool Lv2Instance::restoreState (const SavedState& state)
 
 void Lv2Instance::restoreState (const LilvState* state)
 {
-    lilv_state_restore (state, instance, nullptr, nullptr, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
+    const auto setPortValue = [] (const char* symbol, void* handle, const void* value, uint32_t size, uint32_t type) {
+        auto& self = *static_cast<Lv2Instance*> (handle);
+        auto& urids = self.world.urids;
+        float number = 0.0f;
+        if (type == urids.map (LV2_ATOM__Float) && size == sizeof (float))
+            std::memcpy (&number, value, sizeof (float));
+        else if (type == urids.map (LV2_ATOM__Double) && size == sizeof (double))
+        {
+            double d = 0.0;
+            std::memcpy (&d, value, sizeof (double));
+            number = static_cast<float> (d);
+        }
+        else if (type == urids.map (LV2_ATOM__Int) && size == sizeof (int32_t))
+        {
+            int32_t i = 0;
+            std::memcpy (&i, value, sizeof (int32_t));
+            number = static_cast<float> (i);
+        }
+        else
+            return;
+        if (std::strcmp (symbol, "enabled") == 0)
+            self.enabled = number;
+        else if (std::strcmp (symbol, "freeWheeling") == 0)
+            self.freeWheeling = number;
+        else
+            self.setControl (symbol, number);
+    };
+    lilv_state_restore (state, instance, setPortValue, this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
 }

@@ -60,10 +60,29 @@ public:
     UridMap urids;
 };
 
+// What a host gives the plug-in. The defaults are a DAW's (Ardour, jalv); the others are what
+// simpler hosts leave out or give in another shape.
+struct HostShortcuts
+{
+    enum class BlockLengthOption
+    {
+        int4,  // atom:Int of 4 bytes, as the LV2 headers define it
+        int8,  // atom:Int of 8 bytes (Audacity)
+        long8, // atom:Long
+        none,  // an options feature without the block lengths
+        noOptionsFeature,
+    };
+    BlockLengthOption blockLength = BlockLengthOption::int4;
+    bool uridMap = true;            // lv2apply and ecasound give no features at all
+    bool connectAtomPorts = true;   // PipeWire's filter-chain leaves them unconnected
+    bool connectControlPorts = true; // every control input, at its default until set
+};
+
 class Lv2Instance
 {
 public:
-    Lv2Instance (Lv2World& world, const LilvPlugin* plugin, double sampleRate, int maxBlockSize);
+    Lv2Instance (Lv2World& world, const LilvPlugin* plugin, double sampleRate, int maxBlockSize,
+                 const HostShortcuts& shortcuts = {});
     ~Lv2Instance();
     Lv2Instance (const Lv2Instance&) = delete;
     Lv2Instance& operator= (const Lv2Instance&) = delete;
@@ -73,8 +92,23 @@ public:
     // Queues a patch:Set of one parameter (by its URI) for the next run.
     void setParameter (const std::string& parameterUri, float value);
 
-    // Runs one block of stereo audio; the input and output spans hold numSamples each.
+    // Sets a control input port by its symbol, as hosts that drive only ports do; false when
+    // the plug-in has no such port or it is not connected.
+    bool setControl (const std::string& symbol, float value);
+
+    // A control input port's value as the host holds it; NaN when there is no such port.
+    float control (const std::string& symbol) const;
+
+    // Runs one block of stereo audio; the input and output spans hold numSamples each. Any length
+    // the caller likes: the host's buffers grow to it (a host that runs longer blocks than it
+    // announced does the same).
     void run (const float* const* input, float* const* output, int numSamples);
+
+    // run() in its three steps, for a caller that watches the plug-in's own: the events and the
+    // input into the ports' buffers, the plug-in's run, the output and the events out.
+    void prepareRun (const float* const* input, int numSamples);
+    void runPlugin (int numSamples);
+    void finishRun (float* const* output, int numSamples);
 
     float latency() const { return latencyPort; }
     float enabled = 1.0f;
@@ -85,20 +119,24 @@ public:
     bool saveState (SavedState& state);
     bool restoreState (const SavedState& state);
 
-    // Restores a state lilv read (a preset, say) through the plug-in's state interface.
+    // Restores a state lilv read (a preset, a saved session) as jalv does: through the plug-in's
+    // state interface, and the port values it holds into the control input ports.
     void restoreState (const LilvState* state);
 
 private:
     void connectPorts();
+    void growBuffersTo (int numSamples);
     void writeInputSequence();
     void readOutputSequence();
 
     Lv2World& world;
     const LilvPlugin* plugin;
     LilvInstance* instance = nullptr;
+    HostShortcuts shortcuts;
     int maxBlock;
 
     int32_t maxBlockOption, minBlockOption = 1;
+    int64_t maxBlockOption64, minBlockOption64 = 1;
     float sampleRateOption;
     std::vector<LV2_Options_Option> options;
     LV2_Feature mapFeature, unmapFeature, optionsFeature, boundedBlockFeature;
@@ -108,6 +146,7 @@ private:
     std::vector<uint32_t> audioInPorts, audioOutPorts;
     std::vector<uint64_t> controlIn, controlOut; // 8-byte aligned atom buffers
     float latencyPort = -1.0f, freeWheeling = 0.0f;
+    std::map<std::string, float> controls; // the other control inputs, by symbol (stable addresses)
 
     std::vector<std::pair<std::string, float>> pending, reported;
     LV2_Atom_Forge forge;

@@ -1,6 +1,7 @@
 #include "PresetTurtle.h"
 
 #include <cstdio>
+#include <string>
 
 namespace preset_turtle
 {
@@ -43,11 +44,24 @@ std::string prefixes()
 }
 
 std::string presetDescription (const std::string& presetUri, const std::string& pluginUri, const std::string& label,
-                               const std::string& comment, const std::string& stateProperty, const std::string& stateText)
+                               const std::string& comment, const PortValues& portValues, const std::string& stateProperty,
+                               const std::string& stateText)
 {
+    std::string ports;
+    for (const auto& [symbol, value] : portValues)
+    {
+        // A decimal, as lilv writes a port's value.
+        char number[32];
+        std::snprintf (number, sizeof (number), "%.1f", static_cast<double> (value));
+        if (std::stof (number) != value)
+            std::snprintf (number, sizeof (number), "%.9g", static_cast<double> (value));
+        ports += std::string (ports.empty() ? "\tlv2:port [\n" : " , [\n") + "\t\tlv2:symbol " + turtleString (symbol)
+                 + " ;\n\t\tpset:value " + number + "\n\t]";
+    }
     return "<" + presetUri + ">\n\ta pset:Preset ;\n\tlv2:appliesTo <" + pluginUri + "> ;\n"
            + "\trdfs:label " + turtleString (label) + " ;\n\trdfs:comment " + turtleString (comment) + " ;\n"
-           + "\tstate:state [\n\t\t<" + stateProperty + "> " + turtleString (stateText) + "\n\t] .\n\n";
+           + (ports.empty() ? "" : ports + " ;\n") + "\tstate:state [\n\t\t<" + stateProperty + "> "
+           + turtleString (stateText) + "\n\t] .\n\n";
 }
 
 std::string manifestEntry (const std::string& presetUri, const std::string& pluginUri)

@@ -1,7 +1,8 @@
 // Adds the factory presets to the built LV2 bundle. The bundle is loaded as Linux hosts load it
 // (through lilv), each preset's values reach the plug-in as patch:Set messages, and the state
-// the plug-in then saves through its state interface becomes the preset's state: presets.ttl
-// holds the presets, and the bundle's manifest names them, so hosts list them with the plug-in.
+// the plug-in then saves through its state interface becomes the preset's state, beside the
+// same values for its control ports: presets.ttl holds the presets, and the bundle's manifest
+// names them, so hosts list them with the plug-in.
 //
 // usage: velmo-lv2-preset-writer BUNDLE.lv2   (with the bundle's folder on LV2_PATH)
 #include "FactoryPresets.h"
@@ -92,7 +93,11 @@ int main (int argc, char** argv)
         if (! savedStateText (world, plugin, preset, state))
             return fail (std::string ("the plug-in saved no usable state for ") + preset.name);
         const auto uri = presetUri (preset.name);
-        presets << preset_turtle::presetDescription (uri, pluginUri, preset.name, preset.use, stateProperty, state);
+        const auto values = rawValuesOf (preset.settings);
+        preset_turtle::PortValues ports;
+        for (size_t i = 0; i < numParameters; ++i)
+            ports.emplace_back (parameterTable[i].id, values[i]);
+        presets << preset_turtle::presetDescription (uri, pluginUri, preset.name, preset.use, ports, stateProperty, state);
         manifestPart << preset_turtle::manifestEntry (uri, pluginUri);
     }
 
