@@ -1,4 +1,5 @@
 #include "OstrellVelmoProcessor.h"
+#include "XmlNesting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,6 +117,11 @@ std::unique_ptr<juce::XmlElement> parseGuarded (const void* data, int sizeInByte
     // names takes seconds (growing as the square of their number) before any check below could
     // refuse it. Each attribute has an "=", so counting them first bounds that work.
     if (std::count (bytes + 8, bytes + 8 + juce::jmax (0, textBytes), '=') > maxAttributesPerState)
+        return {};
+
+    // It recurses once per level of nesting (as do the walks over the tree below): text nested
+    // some ten thousand deep stalls it, then overflows the stack.
+    if (! xmlNestsWithin (bytes + 8, static_cast<std::size_t> (juce::jmax (0, textBytes)), maxStateXmlDepth))
         return {};
 
     auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);

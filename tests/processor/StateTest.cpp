@@ -211,3 +211,51 @@ TEST_F (State, AHundredThousandAttributesAreRefusedOnOneElementOrSpreadOverMany)
         EXPECT_EQ (allValues(), before);
     }
 }
+
+TEST_F (State, XmlNestedDeeperThanAStateIsRefusedHoweverItIsWritten)
+{
+    // The framework's reader recurses once per level: tens of thousands of levels stall it and
+    // then overflow the stack (ASan builds from about ten thousand). Each way of writing them
+    // must be refused before it reads, the hidden ones included.
+    const auto repeat = [] (const std::string& text, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += text;
+        return out;
+    };
+    constexpr int deep = 30000;
+    const std::string param = "<PARAM id=\"depth\" value=\"5\"/>";
+    const std::pair<const char*, std::string> refused[] = {
+        { "nested and closed", "<PARAMETERS>" + param + repeat ("<a>", deep) + repeat ("</a>", deep) + "</PARAMETERS>" },
+        { "never closed", "<PARAMETERS>" + param + repeat ("<a x='1'>", deep) },
+        { "inside an entity's name, which the reader parses", "<PARAMETERS>" + param + "&" + repeat ("<a>", deep) + ";</PARAMETERS>" },
+        { "after closes inside a comment", "<PARAMETERS>" + param + "<!--" + repeat ("</a>", deep) + "-->" + repeat ("<a>", deep) },
+        { "after closes inside CDATA", "<PARAMETERS>" + param + "<![CDATA[" + repeat ("</a>", deep) + "]]>" + repeat ("<a>", deep) },
+        { "inside a value after a name the reader stops at", "<PARAMETERS>" + param + "<a\xe2\x82\xac b=\"" + repeat ("<a>", deep) + "\"/>" },
+        { "after closes inside an entity that runs past its quote", "<PARAMETERS>" + param + "<a b=\"&x\">" + repeat ("</a>", deep) + ";\">" + repeat ("<a>", deep) },
+        { "in a DTD's entity", "<!DOCTYPE p [<!ENTITY e \"" + repeat ("<a>", deep) + "\">]><PARAMETERS>" + param + "&e;</PARAMETERS>" },
+        { "as overlong UTF-8 brackets", "<PARAMETERS>" + param + repeat ("\xc0\xbc" "a>", deep) + "</PARAMETERS>" },
+        { "seventeen levels", "<PARAMETERS>" + param + repeat ("<a>", 15) + "<a/>" + repeat ("</a>", 15) + "</PARAMETERS>" },
+    };
+    for (const auto& [name, xml] : refused)
+    {
+        setNonDefaults();
+        const auto before = allValues();
+        load (rawBlock (xml));
+        EXPECT_EQ (allValues(), before) << name;
+    }
+
+    // What a hand-written state may hold within the bound still loads.
+    const std::pair<const char*, std::string> taken[] = {
+        { "sixteen levels", "<PARAMETERS>" + param + repeat ("<a>", 14) + "<a/>" + repeat ("</a>", 14) + "</PARAMETERS>" },
+        { "a declaration, comments, CDATA and references",
+          "<?xml version=\"1.0\"?><!-- <a><a> --><PARAMETERS><!-- </PARAMETERS> -->" + param
+              + "<![CDATA[</PARAMETERS>]]><Note text=\"&lt;&amp;&#233;&#xE9;&quot;&apos;&GT;\" other='a\"b'/></PARAMETERS>" },
+    };
+    for (const auto& [name, xml] : taken)
+    {
+        setNonDefaults();
+        load (rawBlock (xml));
+        EXPECT_EQ (get (ParamIDs::depth), 5.0f) << name;
+    }
+}

@@ -210,11 +210,16 @@ TEST_F (RenderCli, PresetsFromThePluginRenderLikeTheSameOptions)
 TEST_F (RenderCli, APresetFileWithAValueThePluginWouldNotTakeAsWrittenIsRefused)
 {
     write (file ("in.wav"), testSignal (1, 4000));
+    // Nesting this deep stalled the framework's XML reader for a minute, then crashed it.
+    std::string deep;
+    for (int level = 0; level < 50000; ++level)
+        deep += "<a>";
     const struct
     {
         const char* param;
         const char* message; // empty: the file is taken
     } cases[] = {
+        { deep.c_str(), "does not parse" },
         { R"(<PARAM id="depth" value="50"/>)", "" },
         { R"(<PARAM id="depth" value="500"/>)", "gives depth=500, which is out of range; allowed 0 to 100 %" },
         { R"(<PARAM id="trim" value="nan"/>)", "gives trim=\"nan\", which is not a number; allowed -24 to 12 dB" },
