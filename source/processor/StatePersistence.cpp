@@ -70,9 +70,29 @@ bool hasRepeatedOrTooManyAttributes (const juce::XmlElement& element)
 }
 } // namespace
 
+namespace
+{
+/**
+    The framework writes a parameter's value into the tree only when the number the tree's text
+    reads as differs from it: a loaded "abc", "" or "0x10" reads as 0, and with the parameter at
+    0 that text would be saved back, which no reader takes as a number. Every child that names a
+    parameter (a second one for the same parameter included) gets the value the parameter holds.
+*/
+void writeHeldValues (juce::ValueTree& state, const juce::AudioProcessor& processor)
+{
+    static const juce::Identifier idKey ("id"), valueKey ("value");
+    for (auto* parameter : processor.getParameters())
+        if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
+            for (auto child : state)
+                if (child.getProperty (idKey).toString() == ranged->paramID)
+                    child.setProperty (valueKey, ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+}
+} // namespace
+
 void OstrellVelmoProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = parameterTree.copyState();
+    auto state = parameterTree.copyState();
+    writeHeldValues (state, *this);
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }

@@ -259,3 +259,26 @@ TEST_F (State, XmlNestedDeeperThanAStateIsRefusedHoweverItIsWritten)
         EXPECT_EQ (get (ParamIDs::depth), 5.0f) << name;
     }
 }
+
+TEST_F (State, AValueThatIsNoNumberIsSavedAsTheNumberTheParameterHolds)
+{
+    // The parameter reads each of these as a number (0, or 12 for "12abc"); the saved state
+    // must say that number, or no reader of it takes the state.
+    for (const char* text : { "abc", "", "0x10", "12abc", " 7" })
+    {
+        setNonDefaults();
+        load (blockWithXml (juce::String ("<PARAMETERS><PARAM id=\"depth\" value=\"") + text
+                            + "\"/><PARAM id=\"depth\" value=\"30\"/></PARAMETERS>"));
+        const auto held = get (ParamIDs::depth);
+        const auto xml = AudioProcessorAccess::xmlOf (save());
+        ASSERT_NE (xml, nullptr);
+        for (const auto* child : xml->getChildIterator())
+        {
+            if (child->getStringAttribute ("id") != "depth")
+                continue;
+            const auto saved = child->getStringAttribute ("value");
+            EXPECT_TRUE (saved.isNotEmpty() && saved.containsOnly ("0123456789.-")) << text << " saved as " << saved;
+            EXPECT_EQ (saved.getFloatValue(), held) << text;
+        }
+    }
+}
