@@ -13,4 +13,5 @@ extern const char* const vst3Bundle;    // the VST3 bundle
 extern const char* const lv2Folder;     // the folder that holds the LV2 bundle
 extern const char* const presetFolder;  // the factory .vstpreset files
 extern const char* const screenshotFolder;
+extern const char* const stateCorpus;   // the crafted saved states (tests/fuzz/seeds)
 } // namespace buildPaths
