@@ -118,8 +118,10 @@ std::unique_ptr<juce::XmlElement> parseGuarded (const void* data, int sizeInByte
     const auto textBytes = juce::jmin (sizeInBytes - 8, length);
 
     // It runs past the end of its buffer on text that is not valid UTF-8 (a stray 0xff
-    // announces bytes that are not there).
-    if (length > 0 && ! juce::CharPointer_UTF8::isValidString (bytes + 8, textBytes))
+    // announces bytes that are not there), and its strings overflow theirs on an overlong form.
+    if (length > 0
+        && (! juce::CharPointer_UTF8::isValidString (bytes + 8, textBytes)
+            || hasOverlongUtf8 (bytes + 8, static_cast<std::size_t> (juce::jmax (0, textBytes)))))
         return {};
 
     // It loops for ever on a processing instruction ("<?") inside an element; the only one a

@@ -30,7 +30,7 @@ public:
 
     bool nestsWithin (int maxDepth)
     {
-        if (hasOverlongCharacter())
+        if (hasOverlongUtf8 (p, static_cast<std::size_t> (end - p)))
             return false;
         int depth = 0;
         while (p < end)
@@ -70,20 +70,6 @@ public:
     }
 
 private:
-    /** The reader decodes an overlong sequence ("\xc0\xbc") as the character it spells ('<'),
-        which a walk over the bytes would not see. No encoder writes one. */
-    bool hasOverlongCharacter() const
-    {
-        for (const auto* c = p; c < end; ++c)
-        {
-            const auto byte = static_cast<unsigned char> (*c);
-            const auto next = c + 1 < end ? static_cast<unsigned char> (c[1]) : 0x80u;
-            if (byte == 0xc0 || byte == 0xc1 || (byte == 0xe0 && next < 0xa0) || (byte == 0xf0 && next < 0x90))
-                return true;
-        }
-        return false;
-    }
-
     enum class Tag
     {
         opens,
@@ -222,6 +208,18 @@ private:
     const char* end;
 };
 } // namespace
+
+bool hasOverlongUtf8 (const char* text, std::size_t numBytes)
+{
+    for (std::size_t i = 0; i < numBytes; ++i)
+    {
+        const auto byte = static_cast<unsigned char> (text[i]);
+        const auto next = i + 1 < numBytes ? static_cast<unsigned char> (text[i + 1]) : 0x80u;
+        if (byte == 0xc0 || byte == 0xc1 || (byte == 0xe0 && next < 0xa0) || (byte == 0xf0 && next < 0x90))
+            return true;
+    }
+    return false;
+}
 
 bool xmlNestsWithin (const char* text, std::size_t numBytes, int maxDepth)
 {

@@ -21,3 +21,8 @@ constexpr int maxStateXmlDepth = 16;
     is among those.
 */
 bool xmlNestsWithin (const char* text, std::size_t numBytes, int maxDepth);
+
+/** Whether the text holds an overlong UTF-8 sequence ("\xc0\xbc" for '<'). The framework's
+    UTF-8 check lets them pass, its reader decodes them to the character they spell, and its
+    strings, sized for the shortest form, overflow their buffer when copying one. */
+bool hasOverlongUtf8 (const char* text, std::size_t numBytes);

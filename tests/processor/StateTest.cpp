@@ -130,6 +130,10 @@ TEST_F (State, BrokenBlocksChangeNothing)
         // end of its buffer (the fuzzer's find; ASan builds see it).
         { "invalid UTF-8", rawBlock (std::string ("<PARAMETERS><PARAM id=\"d") + std::string (120, '\xff')
                                      + "epth\"/><PARAM id=\"trim\" value=\"4\"/></PARAMETE\xffRS>") },
+        // An overlong form ("\xc0\xbc" for '<') passes JUCE's UTF-8 check, then overflows the
+        // buffer of a string copied from it (the fuzzer's find).
+        { "overlong UTF-8", rawBlock ("\f<PARAMETERS>\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc"
+                                      "</PARAMETERS>") },
     };
     for (const auto& [name, block] : cases)
     {
