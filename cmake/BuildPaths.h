@@ -20,4 +20,5 @@ extern const char* const readme;
 extern const char* const presetFolder;  // the factory .vstpreset files
 extern const char* const screenshotFolder;
 extern const char* const fileCorpus;    // the crafted input files (tests/fuzz/file-seeds)
+extern const char* const stateCorpus;   // the crafted saved states (tests/fuzz/seeds)
 } // namespace buildPaths

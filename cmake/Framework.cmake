@@ -90,12 +90,17 @@ set (VELMO_BASE_MODULES juce_core juce_events juce_data_structures juce_graphics
 # come from its own message thread, then copes (it queues the restart for that thread). With both
 # sides being JUCE this is the framework's own false alarm (juce_VST3PluginFormat.cpp:3635).
 #
+# The VST3 wrapper reads its private data (after the plug-in's own state, from whatever the host
+# sends) as a binary value tree; on corrupt data the readers assert, then give up on the rest
+# (juce_ValueTree.cpp:1070 and :1084, a negative count or an empty name; juce_InputStream.cpp:119,
+# an integer of more than four bytes). The host tests send exactly such states.
+#
 # The file:line pairs are those of JUCE 7.0.5 as patched here. They stay right while the version
 # is pinned (cmake/PatchedJuce.cmake refuses any other); a new version, or a patch to one of these
 # files, means finding them again.
 function (velmo_tolerate_framework_assertions target)
     if (VELMO_SANITIZE)
-        target_compile_definitions (${target} PUBLIC VELMO_TOLERATED_ASSERTIONS="juce_XmlElement.cpp:66 juce_XmlElement.cpp:72 juce_XmlElement.cpp:79 juce_XmlElement.cpp:85 juce_XmlElement.cpp:91 juce_XmlElement.cpp:97 juce_XmlElement.cpp:103 juce_NormalisableRange.h:253 juce_VST3PluginFormat.cpp:3635 ")
+        target_compile_definitions (${target} PUBLIC VELMO_TOLERATED_ASSERTIONS="juce_XmlElement.cpp:66 juce_XmlElement.cpp:72 juce_XmlElement.cpp:79 juce_XmlElement.cpp:85 juce_XmlElement.cpp:91 juce_XmlElement.cpp:97 juce_XmlElement.cpp:103 juce_NormalisableRange.h:253 juce_VST3PluginFormat.cpp:3635 juce_ValueTree.cpp:1070 juce_ValueTree.cpp:1084 juce_InputStream.cpp:119 ")
     endif()
 endfunction()
 

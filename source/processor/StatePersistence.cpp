@@ -1,4 +1,5 @@
 #include "OstrellVelmoProcessor.h"
+#include "XmlNesting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,9 +70,29 @@ bool hasRepeatedOrTooManyAttributes (const juce::XmlElement& element)
 }
 } // namespace
 
+namespace
+{
+/**
+    The framework writes a parameter's value into the tree only when the number the tree's text
+    reads as differs from it: a loaded "abc", "" or "0x10" reads as 0, and with the parameter at
+    0 that text would be saved back, which no reader takes as a number. Every child that names a
+    parameter (a second one for the same parameter included) gets the value the parameter holds.
+*/
+void writeHeldValues (juce::ValueTree& state, const juce::AudioProcessor& processor)
+{
+    static const juce::Identifier idKey ("id"), valueKey ("value");
+    for (auto* parameter : processor.getParameters())
+        if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
+            for (auto child : state)
+                if (child.getProperty (idKey).toString() == ranged->paramID)
+                    child.setProperty (valueKey, ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+}
+} // namespace
+
 void OstrellVelmoProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = parameterTree.copyState();
+    auto state = parameterTree.copyState();
+    writeHeldValues (state, *this);
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
@@ -97,8 +118,10 @@ std::unique_ptr<juce::XmlElement> parseGuarded (const void* data, int sizeInByte
     const auto textBytes = juce::jmin (sizeInBytes - 8, length);
 
     // It runs past the end of its buffer on text that is not valid UTF-8 (a stray 0xff
-    // announces bytes that are not there).
-    if (length > 0 && ! juce::CharPointer_UTF8::isValidString (bytes + 8, textBytes))
+    // announces bytes that are not there), and its strings overflow theirs on an overlong form.
+    if (length > 0
+        && (! juce::CharPointer_UTF8::isValidString (bytes + 8, textBytes)
+            || hasOverlongUtf8 (bytes + 8, static_cast<std::size_t> (juce::jmax (0, textBytes)))))
         return {};
 
     // It loops for ever on a processing instruction ("<?") inside an element; the only one a
@@ -116,6 +139,11 @@ std::unique_ptr<juce::XmlElement> parseGuarded (const void* data, int sizeInByte
     // names takes seconds (growing as the square of their number) before any check below could
     // refuse it. Each attribute has an "=", so counting them first bounds that work.
     if (std::count (bytes + 8, bytes + 8 + juce::jmax (0, textBytes), '=') > maxAttributesPerState)
+        return {};
+
+    // It recurses once per level of nesting (as do the walks over the tree below): text nested
+    // some ten thousand deep stalls it, then overflows the stack.
+    if (! xmlNestsWithin (bytes + 8, static_cast<std::size_t> (juce::jmax (0, textBytes)), maxStateXmlDepth))
         return {};
 
     auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);

@@ -130,6 +130,10 @@ TEST_F (State, BrokenBlocksChangeNothing)
         // end of its buffer (the fuzzer's find; ASan builds see it).
         { "invalid UTF-8", rawBlock (std::string ("<PARAMETERS><PARAM id=\"d") + std::string (120, '\xff')
                                      + "epth\"/><PARAM id=\"trim\" value=\"4\"/></PARAMETE\xffRS>") },
+        // An overlong form ("\xc0\xbc" for '<') passes JUCE's UTF-8 check, then overflows the
+        // buffer of a string copied from it (the fuzzer's find).
+        { "overlong UTF-8", rawBlock ("\f<PARAMETERS>\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc\xc0\xbc"
+                                      "</PARAMETERS>") },
     };
     for (const auto& [name, block] : cases)
     {
@@ -209,5 +213,76 @@ TEST_F (State, AHundredThousandAttributesAreRefusedOnOneElementOrSpreadOverMany)
         xml += "</PARAMETERS>";
         load (rawBlock (xml));
         EXPECT_EQ (allValues(), before);
+    }
+}
+
+TEST_F (State, XmlNestedDeeperThanAStateIsRefusedHoweverItIsWritten)
+{
+    // The framework's reader recurses once per level: tens of thousands of levels stall it and
+    // then overflow the stack (ASan builds from about ten thousand). Each way of writing them
+    // must be refused before it reads, the hidden ones included.
+    const auto repeat = [] (const std::string& text, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += text;
+        return out;
+    };
+    constexpr int deep = 30000;
+    const std::string param = "<PARAM id=\"depth\" value=\"5\"/>";
+    const std::pair<const char*, std::string> refused[] = {
+        { "nested and closed", "<PARAMETERS>" + param + repeat ("<a>", deep) + repeat ("</a>", deep) + "</PARAMETERS>" },
+        { "never closed", "<PARAMETERS>" + param + repeat ("<a x='1'>", deep) },
+        { "inside an entity's name, which the reader parses", "<PARAMETERS>" + param + "&" + repeat ("<a>", deep) + ";</PARAMETERS>" },
+        { "after closes inside a comment", "<PARAMETERS>" + param + "<!--" + repeat ("</a>", deep) + "-->" + repeat ("<a>", deep) },
+        { "after closes inside CDATA", "<PARAMETERS>" + param + "<![CDATA[" + repeat ("</a>", deep) + "]]>" + repeat ("<a>", deep) },
+        { "inside a value after a name the reader stops at", "<PARAMETERS>" + param + "<a\xe2\x82\xac b=\"" + repeat ("<a>", deep) + "\"/>" },
+        { "after closes inside an entity that runs past its quote", "<PARAMETERS>" + param + "<a b=\"&x\">" + repeat ("</a>", deep) + ";\">" + repeat ("<a>", deep) },
+        { "in a DTD's entity", "<!DOCTYPE p [<!ENTITY e \"" + repeat ("<a>", deep) + "\">]><PARAMETERS>" + param + "&e;</PARAMETERS>" },
+        { "as overlong UTF-8 brackets", "<PARAMETERS>" + param + repeat ("\xc0\xbc" "a>", deep) + "</PARAMETERS>" },
+        { "seventeen levels", "<PARAMETERS>" + param + repeat ("<a>", 15) + "<a/>" + repeat ("</a>", 15) + "</PARAMETERS>" },
+    };
+    for (const auto& [name, xml] : refused)
+    {
+        setNonDefaults();
+        const auto before = allValues();
+        load (rawBlock (xml));
+        EXPECT_EQ (allValues(), before) << name;
+    }
+
+    // What a hand-written state may hold within the bound still loads.
+    const std::pair<const char*, std::string> taken[] = {
+        { "sixteen levels", "<PARAMETERS>" + param + repeat ("<a>", 14) + "<a/>" + repeat ("</a>", 14) + "</PARAMETERS>" },
+        { "a declaration, comments, CDATA and references",
+          "<?xml version=\"1.0\"?><!-- <a><a> --><PARAMETERS><!-- </PARAMETERS> -->" + param
+              + "<![CDATA[</PARAMETERS>]]><Note text=\"&lt;&amp;&#233;&#xE9;&quot;&apos;&GT;\" other='a\"b'/></PARAMETERS>" },
+    };
+    for (const auto& [name, xml] : taken)
+    {
+        setNonDefaults();
+        load (rawBlock (xml));
+        EXPECT_EQ (get (ParamIDs::depth), 5.0f) << name;
+    }
+}
+
+TEST_F (State, AValueThatIsNoNumberIsSavedAsTheNumberTheParameterHolds)
+{
+    // The parameter reads each of these as a number (0, or 12 for "12abc"); the saved state
+    // must say that number, or no reader of it takes the state.
+    for (const char* text : { "abc", "", "0x10", "12abc", " 7" })
+    {
+        setNonDefaults();
+        load (blockWithXml (juce::String ("<PARAMETERS><PARAM id=\"depth\" value=\"") + text
+                            + "\"/><PARAM id=\"depth\" value=\"30\"/></PARAMETERS>"));
+        const auto held = get (ParamIDs::depth);
+        const auto xml = AudioProcessorAccess::xmlOf (save());
+        ASSERT_NE (xml, nullptr);
+        for (const auto* child : xml->getChildIterator())
+        {
+            if (child->getStringAttribute ("id") != "depth")
+                continue;
+            const auto saved = child->getStringAttribute ("value");
+            EXPECT_TRUE (saved.isNotEmpty() && saved.containsOnly ("0123456789.-")) << text << " saved as " << saved;
+            EXPECT_EQ (saved.getFloatValue(), held) << text;
+        }
     }
 }

@@ -296,12 +296,17 @@ TEST_F (RenderCli, PresetsFromThePluginRenderLikeTheSameOptions)
 TEST_F (RenderCli, APresetFileWithAValueThePluginWouldNotTakeAsWrittenIsRefused)
 {
     write (file ("in.wav"), testSignal (1, 4000));
+    // Nesting this deep stalled the framework's XML reader for a minute, then crashed it.
+    std::string deep;
+    for (int level = 0; level < 50000; ++level)
+        deep += "<a>";
     const struct
     {
         const char* param;
         const char* message; // empty: the file is taken
         bool byteOrderMark = false; // UTF-8's, first, as some text editors save it
     } cases[] = {
+        { deep.c_str(), "does not parse" },
         { R"(<PARAM id="depth" value="50"/>)", "" },
         { R"(<PARAM id="depth" value="50"/>)", "", true },
         { R"(<PARAM id="depth" value="500"/>)", "gives depth=500, which is out of range; allowed 0 to 100 %", true },
