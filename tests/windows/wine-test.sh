@@ -307,6 +307,33 @@ installer)
         ! grep -qi 'REG_MULTI_SZ' "$work/pending" || fail "files were left for deletion at the next restart: $(cat "$work/pending")"
     }
 
+    # The installer's PATH editor on what it may meet: a closing separator, our folder there
+    # already in another spelling, a REG_SZ value, our folder first; "3" is "nothing to do".
+    # Every case ends as the table says, with the value's type kept.
+    helper="$drive/velmo-path.exe"
+    cp "${VELMO_PATH_HELPER:?the PATH editor velmo-path.exe}" "$helper"
+    spelt='c:\program files\ostrellabs\velmo\'
+    while IFS='|' read -r type before command status after; do
+        before="${before//@/$entry}" after="${after//@/$entry}"
+        wine64 reg add "$environment_key" /v Path /t "$type" /d "$before" /f > /dev/null 2>&1 || fail "cannot set PATH to $before"
+        result=0
+        wine64 "$helper" "$command" "$entry" > /dev/null 2>&1 || result=$?
+        stored=$(wine64 reg query "$environment_key" /v Path 2> /dev/null | tr -d '\r' | sed -n 's/^    [^ ]*    \(REG_[A-Z_]*\)    \(.*\)$/\1|\2/Ip')
+        [ "$result|$stored" = "$status|$type|$after" ] \
+            || fail "velmo-path $command on $type '$before': exit $result, left '$stored', not $status, '$after'"
+    done <<CASES
+REG_EXPAND_SZ|C:\a;C:\b;|add|0|C:\a;C:\b;;@
+REG_EXPAND_SZ|C:\a;C:\b;;@|remove|0|C:\a;C:\b;
+REG_EXPAND_SZ|C:\a;$spelt;C:\b|add|3|C:\a;$spelt;C:\b
+REG_EXPAND_SZ|C:\a;$spelt;C:\b|remove|0|C:\a;C:\b
+REG_SZ|C:\a|add|0|C:\a;@
+REG_EXPAND_SZ|@;%SystemRoot%|remove|0|%SystemRoot%
+REG_EXPAND_SZ|C:\a;C:\ab|remove|3|C:\a;C:\ab
+CASES
+    rm "$helper"
+    wineserver -w
+    echo "velmo-path.exe: a closing separator, another spelling, REG_SZ and a first entry each as expected"
+
     # Four PATHs: shorter than the installer's strings, as long as they hold, and two longer.
     temp_before=$(temp_listing)
     first=1
