@@ -23,9 +23,10 @@ RequestExecutionLevel admin
 ; returns at once, and the copy is left for deletion at the next restart. Instead cmd.exe, which
 ; needs no removing, copies it, runs the copy for the program folder (_?=, which must come last
 ; and unquoted), waits for it, deletes the copy and exits with the uninstaller's status: when
-; this command returns, everything is gone.
+; this command returns, everything is gone. Where the folder stands unquoted, it is a variable
+; read with delayed expansion, so that "&", "(" or ")" in its name are only characters.
 !define UNINSTALL_COPY '"%TEMP%\${MAKER} ${PRODUCT} uninstall.exe"'
-!define QUIET_UNINSTALL '"$SYSDIR\cmd.exe" /d /v:on /c copy /b /y "$INSTDIR\Uninstall.exe" ${UNINSTALL_COPY} > nul && (start "" /wait ${UNINSTALL_COPY} /S _?=$INSTDIR& set status=!errorlevel!& del ${UNINSTALL_COPY}& exit !status!)'
+!define QUIET_UNINSTALL '"$SYSDIR\cmd.exe" /d /v:on /c set "folder=$INSTDIR"& copy /b /y "$INSTDIR\Uninstall.exe" ${UNINSTALL_COPY} > nul && start "" /wait ${UNINSTALL_COPY} /S _?=!folder!& set status=!errorlevel!& del ${UNINSTALL_COPY}& exit !status!'
 
 Name "${MAKER} ${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"

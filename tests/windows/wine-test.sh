@@ -297,7 +297,7 @@ installer)
             | sed -n 's/^ *QuietUninstallString *REG_SZ *//p' > "$drive/quiet-uninstall.txt"
         [ -s "$drive/quiet-uninstall.txt" ] || fail "the entry has no QuietUninstallString"
         on_own_display bash -c 'wine64 "C:\\run-command-line.exe" "C:\\quiet-uninstall.txt" > /dev/null 2>&1; echo $? > "$1/status"
-            find "$2" -path "*Velmo*" ! -name Mine.vstpreset ! -path "*VST3 Presets/OstrelLabs" ! -path "*VST3 Presets/OstrelLabs/OstrelLabs Velmo" > "$1/left"
+            find "$2" \( -path "*Velmo*" -o -path "*Tools & Co/*" \) ! -name Mine.vstpreset ! -path "*VST3 Presets/OstrelLabs" ! -path "*VST3 Presets/OstrelLabs/OstrelLabs Velmo" > "$1/left"
             ps -eo stat=,args= | grep -i "uninstall" | grep -v -e "^Z" -e grep -e "bash -c" > "$1/running"
             wine64 reg query "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager" /v PendingFileRenameOperations > "$1/pending" 2>&1
             wineserver -w' run "$work" "$drive"
@@ -334,13 +334,22 @@ CASES
     wineserver -w
     echo "velmo-path.exe: a closing separator, another spelling, REG_SZ and a first entry each as expected"
 
-    # Four PATHs: shorter than the installer's strings, as long as they hold, and two longer.
+    # Four PATHs: shorter than the installer's strings, as long as they hold, and two longer;
+    # the last install goes into a folder of the user's whose name cmd.exe would otherwise parse.
     temp_before=$(temp_listing)
+    cp "$setup_exe" "$drive/setup.exe"
     first=1
     for length in 900 1023 1500 4000; do
+        if [ "$length" = 4000 ]; then
+            entry='C:\Program Files (x86)\Tools & Co\Velmo'
+            installed="$drive/Program Files (x86)/Tools & Co/Velmo"
+            mkdir -p "$(dirname "$installed")"
+        fi
         set_path "$length"
         path_bytes "$work/path-before.bin"
-        until_done wine64 "$setup_exe" /S > /dev/null 2>&1 || fail "the installer failed (PATH of $length)"
+        # As typed, not as Wine would quote it: /D= comes last and unquoted.
+        echo "\"C:\\setup.exe\" /S /D=$entry" > "$drive/install.txt"
+        until_done wine64 'C:\run-command-line.exe' 'C:\install.txt' > /dev/null 2>&1 || fail "the installer failed (PATH of $length)"
         path_bytes "$work/path-installed.bin"
         { head -c -2 "$work/path-before.bin"; printf '%s' ";$entry" | iconv -f UTF-8 -t UTF-16LE; printf '\0\0'; } > "$work/path-expected.bin"
         cmp -s "$work/path-expected.bin" "$work/path-installed.bin" || fail "PATH of $length: installing did not append exactly ;$entry"
@@ -359,7 +368,8 @@ CASES
         cmp -s "$work/path-before.bin" "$work/path-after.bin" || fail "PATH of $length: uninstalling did not give back the PATH byte for byte"
         [ -s "$presets/Mine.vstpreset" ] || fail "the uninstaller removed the user's own preset"
         wine64 reg query "$uninstall_key" > /dev/null 2>&1 && fail "the entry in the list of installed programs is still there"
-        echo "PATH of $length characters: installed with ;$entry appended, uninstalled to the same $(stat -c %s "$work/path-after.bin") bytes"
+        [ ! -e "$installed" ] || fail "the program folder $entry is still there"
+        echo "PATH of $length characters: installed into $entry, which was appended to PATH; uninstalled to the same $(stat -c %s "$work/path-after.bin") bytes"
         first=0
     done
     [ "$(temp_listing)" = "$temp_before" ] || fail "%TEMP% changed: $(diff <(echo "$temp_before") <(temp_listing))"
