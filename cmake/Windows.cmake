@@ -110,14 +110,27 @@ function (velmo_add_windows_installer plugin_target renderer_target)
     endforeach()
     file (WRITE "${work}/factory-presets.nsh" "${deletes}")
 
+    # The installer's and uninstaller's icon, which the list of installed programs shows.
+    find_program (VELMO_RSVG_CONVERT rsvg-convert NO_CMAKE_FIND_ROOT_PATH)
+    find_program (VELMO_CONVERT convert NO_CMAKE_FIND_ROOT_PATH)
+    if (NOT VELMO_RSVG_CONVERT OR NOT VELMO_CONVERT)
+        message (FATAL_ERROR "The installer's icon needs rsvg-convert and ImageMagick's convert: run scripts/setup.sh")
+    endif()
+    set (dog "${PROJECT_SOURCE_DIR}/resources/images/source/dog.svg")
+    add_custom_command (OUTPUT "${work}/velmo.ico"
+        COMMAND bash "${PROJECT_SOURCE_DIR}/packaging/windows/make-icon.sh" "${dog}" "${work}/velmo.ico"
+        DEPENDS "${dog}" "${PROJECT_SOURCE_DIR}/packaging/windows/make-icon.sh"
+        COMMENT "Drawing the installer's icon"
+        VERBATIM)
+
     get_target_property (bundle ${plugin_target} JUCE_PLUGIN_ARTEFACT_FILE)
     set (script "${PROJECT_SOURCE_DIR}/packaging/windows/velmo.nsi")
     add_custom_command (OUTPUT "${setup}"
         COMMAND "${VELMO_MAKENSIS}" -V2 -DVERSION=${PROJECT_VERSION} "-DBUNDLE=${bundle}"
                 "-DRENDERER=$<TARGET_FILE:${renderer_target}>" "-DPRESETS=${PROJECT_SOURCE_DIR}/resources/presets"
-                "-DPRESET_DELETES=${work}/factory-presets.nsh" "-DLICENCE=${work}/LICENCE.txt" "-DPATH_HELPER=$<TARGET_FILE:VelmoPathEntry>"
+                "-DPRESET_DELETES=${work}/factory-presets.nsh" "-DLICENCE=${work}/LICENCE.txt" "-DPATH_HELPER=$<TARGET_FILE:VelmoPathEntry>" "-DICON=${work}/velmo.ico"
                 "-DOUTFILE=${setup}" "${script}"
-        DEPENDS ${plugin_target} ${renderer_target} VelmoPathEntry "${script}" ${presets} "${work}/LICENCE.txt"
+        DEPENDS ${plugin_target} ${renderer_target} VelmoPathEntry "${script}" ${presets} "${work}/LICENCE.txt" "${work}/velmo.ico"
         COMMENT "Making the installer ${setup}"
         VERBATIM)
     add_custom_target (VelmoWindowsInstaller ALL DEPENDS "${setup}")

@@ -4,7 +4,7 @@
 ; (VelmoWindowsInstaller) with, from the command line:
 ;   makensis -DVERSION=0.0.1 -DBUNDLE=<Velmo.vst3> -DRENDERER=<velmo-render.exe>
 ;            -DPRESETS=<folder of .vstpreset> -DPRESET_DELETES=<.nsh> -DLICENCE=<text>
-;            -DPATH_HELPER=<velmo-path.exe> -DOUTFILE=<setup.exe> velmo.nsi
+;            -DPATH_HELPER=<velmo-path.exe> -DICON=<.ico> -DOUTFILE=<setup.exe> velmo.nsi
 Unicode true
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -41,6 +41,8 @@ VIAddVersionKey "FileDescription" "${MAKER} ${PRODUCT} installer"
 VIAddVersionKey "LegalCopyright" "${MAKER}"
 
 !define MUI_ABORTWARNING
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${LICENCE}"
 !insertmacro MUI_PAGE_COMPONENTS
@@ -84,6 +86,7 @@ Section "VST3 plug-in" SectionPlugin
     WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
     WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '${QUIET_UNINSTALL}'
+    ; The uninstaller carries the product's icon.
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" '"$INSTDIR\Uninstall.exe",0'
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
