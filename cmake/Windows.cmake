@@ -148,7 +148,7 @@ function (velmo_windows_linked_libraries out)
         "libFLAC (in velmo-render.exe)|flac|${built}/flac.copyright"
         "zlib|libz-mingw-w64|/usr/share/doc/libz-mingw-w64-dev/copyright"
         "the MinGW-w64 runtime and winpthreads|mingw-w64|/usr/share/doc/mingw-w64-x86-64-dev/copyright"
-        "the GCC runtime (libgcc, libstdc++), under the GCC Runtime Library Exception|gcc-mingw-w64|/usr/share/doc/gcc-mingw-w64-base/copyright"
+        "the GCC runtime, libgcc and libstdc++ (GCC Runtime Library Exception)|gcc-mingw-w64|/usr/share/doc/gcc-mingw-w64-base/copyright"
         PARENT_SCOPE)
 endfunction()
 
@@ -185,16 +185,16 @@ function (velmo_write_windows_licence file)
         velmo_source_version (${source} version)
         file (READ "${copyright_file}" text)
         string (APPEND names "  ${name}\n")
-        string (APPEND quoted "\n==============================================================================\n"
+        string (APPEND quoted "\n====================================================================\n"
                               "${name}: Debian's source package ${source} ${version}, its copyright file\n"
-                              "==============================================================================\n\n${text}")
+                              "====================================================================\n\n${text}")
         set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${copyright_file}")
     endforeach()
     file (READ "${PROJECT_SOURCE_DIR}/packaging/windows/copyright.txt" head)
     string (REPLACE "@libraries@" "${names}" head "${head}")
     file (READ /usr/share/common-licenses/GPL-3 gpl)
     file (READ "${PROJECT_SOURCE_DIR}/resources/fonts/OFL-ChakraPetch.txt" ofl)
-    set (rule "\n==============================================================================\n")
+    set (rule "\n====================================================================\n")
     set (text "${head}${rule}GNU General Public License version 3${rule}\n${gpl}${rule}SIL Open Font License 1.1${rule}\n${ofl}${quoted}")
     string (REPLACE "\r\n" "\n" text "${text}")
     string (REPLACE "\n" "\r\n" text "${text}")
