@@ -260,8 +260,8 @@ installer)
         value='%SystemRoot%\system32;%SystemRoot%;C:\Program Files\Tool Chain\bin'
         while [ ${#value} -lt $((length - 20)) ]; do value+=";C:\\Tools\\t$((i++))\\bin"; done
         value+=";C:\\Last"; while [ ${#value} -lt "$length" ]; do value+=x; done
-        on_own_display bash -c 'wine64 reg add "$1" /v Path /t REG_EXPAND_SZ /d "$2" /f; wineserver -w' run \
-            "$environment_key" "$value" > /dev/null 2>&1 || fail "cannot set a PATH of $length characters"
+        wine64 reg add "$environment_key" /v Path /t REG_EXPAND_SZ /d "$value" /f > /dev/null 2>&1 \
+            || fail "cannot set a PATH of $length characters"
     }
 
     check_installed() {
