@@ -201,8 +201,7 @@ function (velmo_write_windows_licence file)
     file (WRITE "${file}.new" "${text}")
     file (COPY_FILE "${file}.new" "${file}" ONLY_IF_DIFFERENT)
     file (REMOVE "${file}.new")
-    set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                  "${PROJECT_SOURCE_DIR}/packaging/windows/copyright.txt" "${VELMO_WINDOWS_LIBRARIES}/.complete")
+    set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/packaging/windows/copyright.txt")
 endfunction()
 
 # What Explorer, hosts and the licence test read from the Windows files: version resources on
