@@ -284,8 +284,9 @@ installer)
         done
         [ "$(sed -n 's/^ *DisplayIcon *REG_SZ *//p' <<< "$entry_values")" = "\"$entry\\Uninstall.exe\",0" ] \
             || fail "the entry's DisplayIcon is not the installed uninstaller's icon"
-        x86_64-w64-mingw32-windres -i "$installed/Uninstall.exe" -O rc 2> /dev/null | grep -q 'RT_GROUP_ICON' \
-            || fail "the uninstaller carries no icon"
+        local resources
+        resources=$(x86_64-w64-mingw32-windres -i "$installed/Uninstall.exe" -O rc 2> /dev/null) || fail "windres reads no resources from the uninstaller"
+        grep -q 'RT_GROUP_ICON' <<< "$resources" || fail "the uninstaller carries no icon"
         local size_kib
         size_kib=$(( $(sed -n 's/^ *EstimatedSize *REG_DWORD *//p' <<< "$entry_values") ))
         local actual_kib=$(( $(du -skc "$installed" "$(dirname "$(dirname "$(dirname "$module")")")" "$presets" | tail -1 | cut -f1) ))
