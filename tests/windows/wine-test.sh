@@ -313,7 +313,8 @@ installer)
     }
 
     # The installer's PATH editor on what it may meet: a closing separator, our folder there
-    # already in another spelling, a REG_SZ value, our folder first; "3" is "nothing to do".
+    # already in another spelling, a REG_SZ value, our folder first, a folder that only begins
+    # like ours; "3" is "nothing to do".
     # Every case ends as the table says, with the value's type kept.
     helper="$drive/velmo-path.exe"
     cp "${VELMO_PATH_HELPER:?the PATH editor velmo-path.exe}" "$helper"
@@ -333,7 +334,7 @@ REG_EXPAND_SZ|C:\a;$spelt;C:\b|add|3|C:\a;$spelt;C:\b
 REG_EXPAND_SZ|C:\a;$spelt;C:\b|remove|0|C:\a;C:\b
 REG_SZ|C:\a|add|0|C:\a;@
 REG_EXPAND_SZ|@;%SystemRoot%|remove|0|%SystemRoot%
-REG_EXPAND_SZ|C:\a;C:\ab|remove|3|C:\a;C:\ab
+REG_EXPAND_SZ|C:\a;@ 2;C:\b|remove|3|C:\a;@ 2;C:\b
 CASES
     rm "$helper"
     wineserver -w
