@@ -5,19 +5,21 @@ if (NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 
 # scripts/windows-libraries.sh names each build of the libraries by its sources and its own
-# text: when it hands over a new folder, what an earlier configure found in the old one (headers,
-# libraries) is looked up again, so that the files link what the licence quotes.
-set (previous "$CACHE{VELMO_WINDOWS_LIBRARIES_FOUND}")
-if (previous AND NOT previous STREQUAL VELMO_WINDOWS_LIBRARIES)
+# text, in one cache folder: what an earlier configure found in another build there (headers,
+# libraries) is looked up again in this one, so that the files link what the licence quotes.
+get_filename_component (builds "${VELMO_WINDOWS_LIBRARIES}" DIRECTORY)
+get_filename_component (builds_name "${builds}" NAME)
+if (VELMO_WINDOWS_LIBRARIES AND builds_name STREQUAL "windows-libraries")
     get_cmake_property (cached CACHE_VARIABLES)
     foreach (variable IN LISTS cached)
-        string (FIND "$CACHE{${variable}}" "${previous}/" at)
-        if (at GREATER_EQUAL 0 AND NOT variable STREQUAL "VELMO_WINDOWS_LIBRARIES_FOUND")
+        set (value "$CACHE{${variable}}")
+        string (FIND "${value}" "${builds}/" in_builds)
+        string (FIND "${value}" "${VELMO_WINDOWS_LIBRARIES}/" in_this_build)
+        if (in_builds EQUAL 0 AND NOT in_this_build EQUAL 0 AND NOT variable STREQUAL "VELMO_WINDOWS_LIBRARIES")
             unset (${variable} CACHE)
         endif()
     endforeach()
 endif()
-set (VELMO_WINDOWS_LIBRARIES_FOUND "${VELMO_WINDOWS_LIBRARIES}" CACHE INTERNAL "The libraries' folder found by the last configure")
 
 # The C and C++ runtimes and the threads library linked in: a user installs one file.
 add_link_options (-static-libgcc -static-libstdc++ -static)
