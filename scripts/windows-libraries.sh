@@ -14,6 +14,7 @@ sources=(libpng1.6=1.6.39-2+deb12u5 libjpeg-turbo=1:2.1.5-2 flac=1.4.2+ds-2)
 key="$( (printf "%s\n" "${sources[@]}"; cat "$0") | sha256sum | cut -c1-12)"
 prefix="$cache/$key"
 if [ -f "$prefix/.complete" ]; then
+    touch "$prefix/.complete"
     echo "$prefix"
     exit 0
 fi
@@ -44,6 +45,11 @@ build() {
         && cmake --build "$work/build-$name" >> "$work/$name.log" 2>&1 \
         && cmake --install "$work/build-$name" >> "$work/$name.log" 2>&1 \
         || { cat "$work/$name.log" >&2; echo "windows-libraries: building $name failed" >&2; exit 1; }
+    # What the Windows licence quotes and its test checks against the link: the source's own
+    # copyright file, and the files this source installed.
+    mkdir -p "$prefix/share/licences"
+    cp "$dir/debian/copyright" "$prefix/share/licences/$name.copyright"
+    cp "$work/build-$name/install_manifest.txt" "$prefix/share/licences/$name.files"
 }
 rm -rf "$prefix"
 build libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON
@@ -71,6 +77,8 @@ typedef ::boolean boolean;
 #endif
 HEADER
 printf '%s\n' "${sources[@]}" > "$prefix/.complete"
-# Builds from older sources or an older version of this script are no longer used.
-find "$cache" -mindepth 1 -maxdepth 1 -type d ! -name "$key" ! -name 'work-*' -exec rm -rf {} +
+# Builds from older sources or an older version of this script: several checkouts may share the
+# cache, each using its own, so one goes once no checkout has asked for it for a week.
+touch "$prefix/.complete"
+find "$cache" -mindepth 2 -maxdepth 2 -name .complete -mtime +7 ! -path "$prefix/*" -printf '%h\0' | xargs -0 -r rm -rf
 echo "$prefix"

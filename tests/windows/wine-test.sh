@@ -14,10 +14,13 @@
 #               spelling refused; a failed write and a Ctrl-C that keep the old file and leave no
 #               hidden file; names outside ASCII; 16- and 24-bit WAV and FLAC at depth 0 bit for
 #               bit; wildcards in cmd; the Windows --help in CR LF
-#   installer   the installer (SETUP_EXE), silent, in a prefix of its own: every file in place (the
-#               32-bit stub would exit 0 and install nothing), the host finds the plug-in, the
-#               presets are Steinberg's shared ones, velmo-render is on PATH; the silent
-#               uninstaller removes exactly that and leaves a preset the user saved beside them
+#   installer   the installer (SETUP_EXE), silent, in a prefix of its own, with system PATHs of 900,
+#               1 023, 1 500 and 4 000 characters: every file in place (the 32-bit stub would exit
+#               0 and install nothing), the host finds the plug-in, the presets are Steinberg's
+#               shared ones, velmo-render is on PATH, which is the old one and our entry byte for
+#               byte; the entry's quiet uninstall command (run by VELMO_RUN_COMMAND_LINE)
+#               returns once it has removed exactly that, leaving a preset the user saved, PATH
+#               as it was byte for byte, and nothing in %TEMP%
 set -euo pipefail
 step="$1" work="$(realpath -m "$2")" bundle="$3" host_exe="$4" linux_tree="$(realpath "$5")" render_exe="${6:-}" setup_exe="${7:-}"
 
@@ -277,42 +280,159 @@ installer)
     mkdir -p "$work"
     new_prefix
     drive="$WINEPREFIX/drive_c"
-    # Waiting for Wine's server, not killing it: the registry is written as it stops, and the
-    # uninstaller goes on in a copy of itself after the one started returns.
+    # Waiting for Wine's server, not killing it: the registry is written as it stops.
     until_done() { on_own_display bash -c '"$@"; status=$?; wineserver -w; exit $status' run "$@"; }
-    until_done wine64 "$setup_exe" /S > /dev/null 2>&1 || fail "the installer failed"
-
+    environment_key='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
+    uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\OstrelLabs Velmo'
+    entry='C:\Program Files\OstrelLabs\Velmo'
     installed="$drive/Program Files/OstrelLabs/Velmo"
     module="$drive/Program Files/Common Files/VST3/Velmo.vst3/Contents/x86_64-win/Velmo.vst3"
     presets="$drive/ProgramData/VST3 Presets/OstrelLabs/OstrelLabs Velmo"
-    cmp -s "$module" "$bundle/Contents/x86_64-win/Velmo.vst3" || fail "the plug-in is not in Common Files\\VST3"
-    for file in velmo-render.exe Uninstall.exe LICENCE.txt; do [ -s "$installed/$file" ] || fail "no $file in the program folder"; done
-    cmp -s "$installed/velmo-render.exe" "$render_exe" || fail "the installed velmo-render.exe is not the build's"
     repository="$(dirname "$(realpath "$0")")/../.."
-    for preset in "$repository"/resources/presets/*.vstpreset; do
-        cmp -s "$preset" "$presets/$(basename "$preset")" || fail "the factory preset $(basename "$preset") is not in $presets"
-    done
-    # Where Windows says the shared presets live, %PROGRAMDATA%, is where they went.
-    [ "$(wine64 cmd /c 'echo %PROGRAMDATA%' 2>/dev/null | tr -d '\r')" = 'C:\ProgramData' ] || fail "%PROGRAMDATA% is not C:\\ProgramData"
-    until_done wine64 "$host_exe" "$vst3_folder" parameters > "$work/installed-parameters.txt" 2> /dev/null \
-        || fail "the host found no plug-in where the installer put it"
-    grep -q '^Depth | % |' "$work/installed-parameters.txt" || fail "the installed plug-in lists no Depth"
-    [ "$(wine64 velmo-render --version 2>/dev/null | tr -d '\r')" = "velmo-render $(sed -n 's/^project (Velmo VERSION \([0-9.]*\).*/\1/p' "$repository/CMakeLists.txt")" ] \
-        || fail "velmo-render is not on PATH, or not this version"
-    wine64 reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\OstrelLabs Velmo' /v DisplayName > /dev/null 2>&1 \
-        || fail "no entry in the list of installed programs"
-    echo "installed: $(find "$drive" -path '*Velmo*' -type f | wc -l) files; the host lists the plug-in; velmo-render on PATH"
+    version="$(sed -n 's/^project (Velmo VERSION \([0-9.]*\).*/\1/p' "$repository/CMakeLists.txt")"
+    cp "${VELMO_RUN_COMMAND_LINE:?the program that runs a command line}" "$drive/run-command-line.exe"
+    # %TEMP% (Wine's is C:\users\USER\Temp) and the system's temporary folder.
+    user_temp=$(on_own_display bash -c 'wine64 cmd /c "echo %TEMP%"; wineserver -w' 2> /dev/null | tr -d '\r' | tail -1)
+    temp_folders=("$drive/windows/temp" "$drive/$(tr '\\' / <<< "${user_temp#[Cc]:\\}")")
+    [ -d "${temp_folders[1]}" ] || fail "no %TEMP% folder ($user_temp)"
+    temp_listing() { find "${temp_folders[@]}" -mindepth 1 2> /dev/null | sort || true; }
 
-    cp "$presets/Gentle.vstpreset" "$presets/Mine.vstpreset" # a preset the user saved
-    until_done wine64 "C:\\Program Files\\OstrelLabs\\Velmo\\Uninstall.exe" /S > /dev/null 2>&1 || fail "the uninstaller failed"
-    left="$(find "$drive" -path '*Velmo*' ! -name 'Mine.vstpreset' ! -path '*VST3 Presets/OstrelLabs' ! -path '*VST3 Presets/OstrelLabs/OstrelLabs Velmo')"
-    [ -z "$left" ] || fail "the uninstaller left: $left"
-    [ -s "$presets/Mine.vstpreset" ] || fail "the uninstaller removed the user's own preset"
-    wine64 reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\OstrelLabs Velmo' > /dev/null 2>&1 \
-        && fail "the entry in the list of installed programs is still there"
-    wine64 reg query 'HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment' /v Path 2>/dev/null | grep -qi 'OstrelLabs' \
-        && fail "the program folder is still on PATH"
-    echo "uninstalled: nothing left but the user's own preset"
+    # The system PATH as stored: reg export writes its type and every byte (hex(2) is
+    # REG_EXPAND_SZ), which go into FILE, the bytes as they are.
+    path_bytes() {
+        rm -f "$drive/path.reg"
+        wine64 reg export "$environment_key" 'C:\path.reg' /y > /dev/null 2>&1 || fail "cannot export the environment key"
+        local line
+        line=$(iconv -f UTF-16LE -t UTF-8 "$drive/path.reg" | tr -d '\r' | sed -e ':a' -e '/\\$/N; s/\\\n *//; ta' | grep -i '^"Path"=')
+        [[ "${line,,}" == '"path"=hex(2):'* ]] || fail "PATH is not stored as REG_EXPAND_SZ: ${line:0:40}"
+        tr -d ',' <<< "${line#*:}" | tr a-f A-F | basenc --base16 -d > "$1"
+    }
+    # A PATH of LENGTH characters: the prefix's own, then folders (one with a space) to fill it.
+    set_path() {
+        local length="$1" value i=0
+        value='%SystemRoot%\system32;%SystemRoot%;C:\Program Files\Tool Chain\bin'
+        while [ ${#value} -lt $((length - 20)) ]; do value+=";C:\\Tools\\t$((i++))\\bin"; done
+        value+=";C:\\Last"; while [ ${#value} -lt "$length" ]; do value+=x; done
+        wine64 reg add "$environment_key" /v Path /t REG_EXPAND_SZ /d "$value" /f > /dev/null 2>&1 \
+            || fail "cannot set a PATH of $length characters"
+    }
+
+    check_installed() {
+        cmp -s "$module" "$bundle/Contents/x86_64-win/Velmo.vst3" || fail "the plug-in is not in Common Files\\VST3"
+        for file in velmo-render.exe Uninstall.exe LICENCE.txt; do [ -s "$installed/$file" ] || fail "no $file in the program folder"; done
+        cmp -s "$installed/velmo-render.exe" "$render_exe" || fail "the installed velmo-render.exe is not the build's"
+        for preset in "$repository"/resources/presets/*.vstpreset; do
+            cmp -s "$preset" "$presets/$(basename "$preset")" || fail "the factory preset $(basename "$preset") is not in $presets"
+        done
+        # Wine 8 hands its programs only the first 1 019 characters of the system PATH (a buffer
+        # of its own; Windows takes 32 767): past that, the stored value is what tells.
+        if [ "$(stat -c %s "$work/path-installed.bin")" -lt 2000 ]; then
+            [ "$(wine64 velmo-render --version 2>/dev/null | tr -d '\r')" = "velmo-render $version" ] \
+                || fail "velmo-render is not on PATH, or not this version"
+        fi
+        local entry_values
+        entry_values=$(wine64 reg query "$uninstall_key" 2> /dev/null | tr -d '\r') || fail "no entry in the list of installed programs"
+        for value in DisplayName DisplayIcon EstimatedSize QuietUninstallString; do
+            grep -q "^ *$value " <<< "$entry_values" || fail "the entry has no $value"
+        done
+        [ "$(sed -n 's/^ *DisplayIcon *REG_SZ *//p' <<< "$entry_values")" = "\"$entry\\Uninstall.exe\",0" ] \
+            || fail "the entry's DisplayIcon is not the installed uninstaller's icon"
+        local resources
+        resources=$(x86_64-w64-mingw32-windres -i "$installed/Uninstall.exe" -O rc 2> /dev/null) || fail "windres reads no resources from the uninstaller"
+        grep -q 'RT_GROUP_ICON' <<< "$resources" || fail "the uninstaller carries no icon"
+        local size_kib
+        size_kib=$(( $(sed -n 's/^ *EstimatedSize *REG_DWORD *//p' <<< "$entry_values") ))
+        local actual_kib=$(( $(du -skc "$installed" "$(dirname "$(dirname "$(dirname "$module")")")" "$presets" | tail -1 | cut -f1) ))
+        [ "$size_kib" -gt $((actual_kib / 2)) ] && [ "$size_kib" -lt $((actual_kib * 2)) ] \
+            || fail "EstimatedSize $size_kib KiB, the files $actual_kib KiB"
+    }
+
+    # The quiet uninstall as a management tool runs it: the entry's QuietUninstallString by
+    # CreateProcess, waiting for that process. What is left is looked at the moment it ends,
+    # before anything else of Wine's has finished.
+    quiet_uninstall() {
+        wine64 reg query "$uninstall_key" /v QuietUninstallString 2> /dev/null | tr -d '\r' \
+            | sed -n 's/^ *QuietUninstallString *REG_SZ *//p' > "$drive/quiet-uninstall.txt"
+        [ -s "$drive/quiet-uninstall.txt" ] || fail "the entry has no QuietUninstallString"
+        on_own_display bash -c 'wine64 "C:\\run-command-line.exe" "C:\\quiet-uninstall.txt" > /dev/null 2>&1; echo $? > "$1/status"
+            find "$2" \( -path "*Velmo*" -o -path "*Tools & Co/*" \) ! -name Mine.vstpreset ! -path "*VST3 Presets/OstrelLabs" ! -path "*VST3 Presets/OstrelLabs/OstrelLabs Velmo" > "$1/left"
+            ps -eo stat=,args= | grep -i "uninstall" | grep -v -e "^Z" -e grep -e "bash -c" > "$1/running"
+            wine64 reg query "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager" /v PendingFileRenameOperations > "$1/pending" 2>&1
+            wineserver -w' run "$work" "$drive"
+        [ "$(cat "$work/status")" = 0 ] || fail "the quiet uninstall exited $(cat "$work/status")"
+        [ ! -s "$work/left" ] || fail "when the quiet uninstall ended, these were left: $(cat "$work/left")"
+        [ ! -s "$work/running" ] || fail "when the quiet uninstall ended, these still ran: $(cat "$work/running")"
+        ! grep -qi 'REG_MULTI_SZ' "$work/pending" || fail "files were left for deletion at the next restart: $(cat "$work/pending")"
+    }
+
+    # The installer's PATH editor on what it may meet: a closing separator, our folder there
+    # already in another spelling, a REG_SZ value, our folder first, a folder that only begins
+    # like ours; "3" is "nothing to do".
+    # Every case ends as the table says, with the value's type kept.
+    helper="$drive/velmo-path.exe"
+    cp "${VELMO_PATH_HELPER:?the PATH editor velmo-path.exe}" "$helper"
+    spelt='c:\program files\ostrellabs\velmo\'
+    while IFS='|' read -r type before command status after; do
+        before="${before//@/$entry}" after="${after//@/$entry}"
+        wine64 reg add "$environment_key" /v Path /t "$type" /d "$before" /f > /dev/null 2>&1 || fail "cannot set PATH to $before"
+        result=0
+        wine64 "$helper" "$command" "$entry" > /dev/null 2>&1 || result=$?
+        stored=$(wine64 reg query "$environment_key" /v Path 2> /dev/null | tr -d '\r' | sed -n 's/^    [^ ]*    \(REG_[A-Z_]*\)    \(.*\)$/\1|\2/Ip')
+        [ "$result|$stored" = "$status|$type|$after" ] \
+            || fail "velmo-path $command on $type '$before': exit $result, left '$stored', not $status, '$after'"
+    done <<CASES
+REG_EXPAND_SZ|C:\a;C:\b;|add|0|C:\a;C:\b;;@
+REG_EXPAND_SZ|C:\a;C:\b;;@|remove|0|C:\a;C:\b;
+REG_EXPAND_SZ|C:\a;$spelt;C:\b|add|3|C:\a;$spelt;C:\b
+REG_EXPAND_SZ|C:\a;$spelt;C:\b|remove|0|C:\a;C:\b
+REG_SZ|C:\a|add|0|C:\a;@
+REG_EXPAND_SZ|@;%SystemRoot%|remove|0|%SystemRoot%
+REG_EXPAND_SZ|C:\a;@ 2;C:\b|remove|3|C:\a;@ 2;C:\b
+CASES
+    rm "$helper"
+    wineserver -w
+    echo "velmo-path.exe: a closing separator, another spelling, REG_SZ and a first entry each as expected"
+
+    # Four PATHs: shorter than the installer's strings, as long as they hold, and two longer;
+    # the last install goes into a folder of the user's whose name cmd.exe would otherwise parse.
+    temp_before=$(temp_listing)
+    cp "$setup_exe" "$drive/setup.exe"
+    first=1
+    for length in 900 1023 1500 4000; do
+        if [ "$length" = 4000 ]; then
+            entry='C:\Program Files (x86)\Tools & Co\Velmo'
+            installed="$drive/Program Files (x86)/Tools & Co/Velmo"
+            mkdir -p "$(dirname "$installed")"
+        fi
+        set_path "$length"
+        path_bytes "$work/path-before.bin"
+        # As typed, not as Wine would quote it: /D= comes last and unquoted.
+        echo "\"C:\\setup.exe\" /S /D=$entry" > "$drive/install.txt"
+        until_done wine64 'C:\run-command-line.exe' 'C:\install.txt' > /dev/null 2>&1 || fail "the installer failed (PATH of $length)"
+        path_bytes "$work/path-installed.bin"
+        { head -c -2 "$work/path-before.bin"; printf '%s' ";$entry" | iconv -f UTF-8 -t UTF-16LE; printf '\0\0'; } > "$work/path-expected.bin"
+        cmp -s "$work/path-expected.bin" "$work/path-installed.bin" || fail "PATH of $length: installing did not append exactly ;$entry"
+        check_installed
+        if [ "$first" = 1 ]; then
+            # Where Windows says the shared presets live, %PROGRAMDATA%, is where they went.
+            [ "$(wine64 cmd /c 'echo %PROGRAMDATA%' 2>/dev/null | tr -d '\r')" = 'C:\ProgramData' ] || fail "%PROGRAMDATA% is not C:\\ProgramData"
+            until_done wine64 "$host_exe" "$vst3_folder" parameters > "$work/installed-parameters.txt" 2> /dev/null \
+                || fail "the host found no plug-in where the installer put it"
+            grep -q '^Depth | % |' "$work/installed-parameters.txt" || fail "the installed plug-in lists no Depth"
+            cp "$presets/Gentle.vstpreset" "$presets/Mine.vstpreset" # a preset the user saved
+            echo "installed: $(find "$drive" -path '*Velmo*' -type f | wc -l) files; the host lists the plug-in; velmo-render on PATH"
+        fi
+        quiet_uninstall
+        path_bytes "$work/path-after.bin"
+        cmp -s "$work/path-before.bin" "$work/path-after.bin" || fail "PATH of $length: uninstalling did not give back the PATH byte for byte"
+        [ -s "$presets/Mine.vstpreset" ] || fail "the uninstaller removed the user's own preset"
+        wine64 reg query "$uninstall_key" > /dev/null 2>&1 && fail "the entry in the list of installed programs is still there"
+        [ ! -e "$installed" ] || fail "the program folder $entry is still there"
+        echo "PATH of $length characters: installed into $entry, which was appended to PATH; uninstalled to the same $(stat -c %s "$work/path-after.bin") bytes"
+        first=0
+    done
+    [ "$(temp_listing)" = "$temp_before" ] || fail "%TEMP% changed: $(diff <(echo "$temp_before") <(temp_listing))"
+    echo "uninstalled each time by the entry's quiet command, which returned when nothing but the user's own preset was left; %TEMP% as before"
     wineserver -k 2> /dev/null || true
     ;;
 
