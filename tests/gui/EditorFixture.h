@@ -13,11 +13,18 @@
 
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace juce
 {
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+
+/** A rectangle in a failure message as "x y w h", not as its bytes. */
+inline void PrintTo (const Rectangle<int>& r, std::ostream* os)
+{
+    *os << r.toString();
+}
 } // namespace juce
 
 /** Runs the message queue dry, as a host's event loop would between two user actions. */
