@@ -5,7 +5,7 @@
 
 #include <array>
 
-/** Maps the FFT bins onto the 128 display bands, evenly spaced on FrequencyAxis::bandsAt (fs). */
+/** Maps the FFT bins onto the display bands (DisplayBands::numBands), evenly spaced on FrequencyAxis::bandsAt (fs). */
 struct DisplayBandEdges
 {
     std::array<int, DisplayBands::numBands> startBin {};

@@ -8,11 +8,10 @@
       - the engine code that uses its field (source/dsp);
       - a value in every factory preset (source/dsp/FactoryPresets.cpp; a preset that does not
         name every parameter does not compile);
-      - in the window, a control: a knob is a row of knobBindings in OstrellVelmoEditor.cpp and
-        one more element of the editor's knobs array (a static_assert holds the two together),
-        a place in its layout (resized, and the tests of tests/gui that measure it), and its
-        English and Spanish hover texts in source/gui/TooltipTexts.h (the tooltip test lists
-        every control's); a switch or a fader is laid out and bound by hand, as delta and trim are;
+      - in the window, a control: a knob is a row of knobBindings (source/gui/KnobBindings.h),
+        from which the editor sizes its knob row and the window tests find and check it, and its
+        English and Spanish hover texts in source/gui/TooltipTexts.h; a switch or a fader is laid
+        out and bound by hand, as delta and trim are;
       - a new ID changes what hosts and saved states see: an ID is never renamed or reused.
 
       FLOAT  (field, id, name, unit, minimum, maximum, default, step, centre, help)

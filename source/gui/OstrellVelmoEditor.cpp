@@ -1,6 +1,7 @@
 #include "OstrellVelmoEditor.h"
 
 #include "BinaryData.h"
+#include "ComponentIds.h"
 #include "OstrellVelmoProcessor.h"
 #include "ParamIDs.h"
 
@@ -11,25 +12,6 @@ juce::String utf8 (const char* text)
     return juce::String::fromUTF8 (text);
 }
 
-/** What each knob turns, left to right, with its caption and its tips (the unit comes with the
-    parameter). */
-struct KnobBinding
-{
-    size_t parameter; // its row in the parameter table
-    const char* caption;
-    const TooltipText& tooltip;
-};
-const KnobBinding knobBindings[] = {
-    { parameterIndex::depth, "DEPTH", tooltipTexts::depth },
-    { parameterIndex::sharpness, "SHARPNESS", tooltipTexts::sharpness },
-    { parameterIndex::sensitivity, "SENSITIVITY", tooltipTexts::sensitivity },
-    { parameterIndex::attack, "ATTACK", tooltipTexts::attack },
-    { parameterIndex::release, "RELEASE", tooltipTexts::release },
-    { parameterIndex::lowFocus, "LOW FOCUS", tooltipTexts::lowFocus },
-    { parameterIndex::highFocus, "HIGH FOCUS", tooltipTexts::highFocus },
-    { parameterIndex::link, "LINK", tooltipTexts::link },
-    { parameterIndex::mix, "MIX", tooltipTexts::mix },
-};
 /**
     The window's two pictures, decoded once per process: every window opened later shares their
     pixels (reference-counted, and only ever read). Not through the framework's image cache,
@@ -62,7 +44,6 @@ OstrellVelmoEditor::OstrellVelmoEditor (OstrellVelmoProcessor& owner)
     addAndMakeVisible (spectrumView);
     tooltips.add (spectrumView, utf8 (tooltipTexts::spectrum.english), utf8 (tooltipTexts::spectrum.spanish));
 
-    static_assert (std::size (knobBindings) == std::tuple_size_v<decltype (knobs)>);
     for (size_t i = 0; i < knobs.size(); ++i)
     {
         const auto& binding = knobBindings[i];
@@ -99,6 +80,8 @@ OstrellVelmoEditor::OstrellVelmoEditor (OstrellVelmoProcessor& owner)
     tooltips.add (trimSlider, utf8 (tooltipTexts::trim.english), utf8 (tooltipTexts::trim.spanish));
     tooltips.add (bypassButton, utf8 (tooltipTexts::bypass.english), utf8 (tooltipTexts::bypass.spanish));
 
+    setComponentIds();
+
     setSize (1100, 640);
     setResizable (true, true);
     setResizeLimits (940, 580, 1700, 1000);
@@ -128,6 +111,25 @@ void OstrellVelmoEditor::setupKnob (Knob& knob, const juce::String& parameterId,
     if (processorRef.parameterTree.getParameter (parameterId) != nullptr)
         knob.attachment = std::make_unique<PolledSliderAttachment> (processorRef.parameterTree, parameterId, knob.slider);
     tooltips.add (knob.slider, utf8 (tooltip.english), utf8 (tooltip.spanish));
+}
+
+void OstrellVelmoEditor::setComponentIds()
+{
+    for (size_t i = 0; i < knobs.size(); ++i)
+    {
+        const juce::String id (parameterTable[knobBindings[i].parameter].id);
+        knobs[i].slider.setComponentID (id);
+        knobs[i].label.setComponentID (id + componentIds::captionSuffix);
+    }
+    deltaButton.setComponentID (ParamIDs::delta);
+    trimSlider.setComponentID (ParamIDs::trim);
+    bypassButton.setComponentID (ParamIDs::bypass);
+    trimLabel.setComponentID (componentIds::trimCaption);
+    spectrumView.setComponentID (componentIds::spectrum);
+    latencyLabel.setComponentID (componentIds::latency);
+    ladderMeter.setComponentID (componentIds::ladderMeter);
+    vuArc.setComponentID (componentIds::vuArc);
+    tooltips.langSwitch.setComponentID (componentIds::language);
 }
 
 //==============================================================================
@@ -164,11 +166,11 @@ void OstrellVelmoEditor::resized()
 
     auto row = knobArea.reduced (12, 8);
     const auto deltaColumn = row.removeFromRight (110);
-    const auto cellWidth = row.getWidth() / 9;
-    for (int i = 0; i < 9; ++i)
+    const auto cellWidth = row.getWidth() / static_cast<int> (knobs.size());
+    for (size_t i = 0; i < knobs.size(); ++i)
     {
-        const juce::Rectangle<int> cell (row.getX() + i * cellWidth, row.getY(), cellWidth, row.getHeight());
-        layoutKnob (knobs[static_cast<size_t> (i)], cell.reduced (2, 2), i < 3 ? 84 : 62);
+        const juce::Rectangle<int> cell (row.getX() + static_cast<int> (i) * cellWidth, row.getY(), cellWidth, row.getHeight());
+        layoutKnob (knobs[i], cell.reduced (2, 2), knobBindings[i].size == KnobSize::large ? 84 : 62);
     }
 
     deltaButton.setBounds (deltaColumn.getX() + 6, deltaColumn.getY() + (deltaColumn.getHeight() - 40) / 2,

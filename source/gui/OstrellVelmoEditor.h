@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "CachedLayer.h"
+#include "KnobBindings.h"
 #include "OstrelButtons.h"
 #include "OstrelLookAndFeel.h"
 #include "OstrelMeters.h"
@@ -17,8 +18,9 @@
 class OstrellVelmoProcessor;
 
 /**
-    The plug-in's window: nine knobs, the trim fader, DELTA and BYPASS, the spectrum view, two
-    output meters and the latency read-out, refreshed from the processor every 33 ms.
+    The plug-in's window: a knob per row of knobBindings, the trim fader, DELTA and BYPASS, the
+    spectrum view, two output meters and the latency read-out, refreshed from the processor every
+    33 ms. Each widget carries its component ID (ComponentIds.h).
 
     Members are declared so that attachments and the tooltip manager go before the widgets they
     refer to, and the look and feel after every widget that draws through it.
@@ -43,6 +45,7 @@ private:
 
     void setupKnob (Knob&, const juce::String& parameterId, const juce::String& caption,
                     const juce::String& suffix, const TooltipText& tooltip);
+    void setComponentIds();
     static void layoutKnob (Knob&, juce::Rectangle<int> cell, int largestDiameter);
 
     void paintChassis (juce::Graphics&) const;
@@ -58,7 +61,7 @@ private:
     CachedLayer chassisLayer;
 
     SpectrumView spectrumView;
-    std::array<Knob, 9> knobs;
+    std::array<Knob, numKnobs> knobs;
     OstrelPillButton deltaButton { "DELTA" };
     std::unique_ptr<PolledButtonAttachment> deltaAttachment;
     juce::Label trimLabel { {}, {} };

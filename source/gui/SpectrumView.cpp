@@ -97,7 +97,7 @@ void SpectrumView::repaintWhatChanged()
         return;
     }
 
-    // The bands are gathered into a few strips, so the window system copies a few rectangles, not 128.
+    // The bands are gathered into a few strips, so the window system copies a few rectangles, not one per band.
     constexpr int bandsPerStrip = 16;
     for (int first = 0; first < numBands; first += bandsPerStrip)
     {

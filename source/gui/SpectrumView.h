@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "CachedLayer.h"
+#include "DisplayBands.h"
 #include "FrequencyAxis.h"
 
 #include <array>
@@ -11,7 +12,7 @@
 /**
     The spectrum display: the input level (grey area), the level after reduction (accent line),
     the reduction hanging from the top in red, the grid, and the focus range with darkened sides.
-    It draws its own smoothed copy of the engine's 128 display bands.
+    It draws its own smoothed copy of the engine's display bands.
 
     The view is opaque: the panel behind its rounded corners, its background, grid, labels and
     focus shading are one cached picture, and only the curves, bars and caption are drawn afresh,
@@ -20,7 +21,7 @@
 class SpectrumView : public juce::Component, public juce::SettableTooltipClient
 {
 public:
-    static constexpr int numBands = 128;
+    static constexpr int numBands = DisplayBands::numBands;
 
     SpectrumView();
     ~SpectrumView() override;

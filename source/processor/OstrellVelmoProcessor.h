@@ -50,7 +50,7 @@ public:
     /** The XML of a state block as setStateInformation reads it; null for anything it ignores. */
     static std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes);
 
-    /** The twelve current parameter values as one snapshot for the engine. */
+    /** The current parameter values as one snapshot for the engine. */
     SuppressorSettings readSettings() const noexcept;
 
     /** The engine, for the editor's latency read-out and display bands. */

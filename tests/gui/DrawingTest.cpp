@@ -85,7 +85,7 @@ TEST_F (Drawing, ReductionBarsHangFromTheTopUpToThirtyPercent)
 {
     SpectrumView view;
     view.setSize (920, 318);
-    std::array<float, 128> levels {}, reductions {};
+    std::array<float, SpectrumView::numBands> levels {}, reductions {};
     levels.fill (-120.0f);
     reductions[10] = 0.1f; // below the 0.2 dB threshold: no bar
     reductions[64] = 24.0f; // full bar: 85.8 pixels
@@ -95,18 +95,18 @@ TEST_F (Drawing, ReductionBarsHangFromTheTopUpToThirtyPercent)
 
     for (const int band : { 64, 100 })
     {
-        const auto x = juce::roundToInt (42.0f + (static_cast<float> (band) + 0.5f) * 870.0f / 128.0f);
+        const auto x = juce::roundToInt (42.0f + (static_cast<float> (band) + 0.5f) * 870.0f / static_cast<float> (SpectrumView::numBands));
         EXPECT_TRUE (isRed (image.getPixelAt (x, 12))) << band;
         EXPECT_TRUE (isRed (image.getPixelAt (x, 92))) << band;
         EXPECT_FALSE (isRed (image.getPixelAt (x, 96))) << band;
     }
-    EXPECT_FALSE (isRed (image.getPixelAt (juce::roundToInt (42.0f + 10.5f * 870.0f / 128.0f), 12)));
+    EXPECT_FALSE (isRed (image.getPixelAt (juce::roundToInt (42.0f + 10.5f * 870.0f / static_cast<float> (SpectrumView::numBands)), 12)));
 }
 
 TEST_F (Drawing, SpectrumFollowsRisesAtOnceAndFallsByAQuarter)
 {
     SpectrumView view;
-    std::array<float, 128> levels {}, reductions {};
+    std::array<float, SpectrumView::numBands> levels {}, reductions {};
     levels.fill (-20.0f);
     view.setBands (levels, reductions);
     EXPECT_FLOAT_EQ (view.shownLevelDb[0], -5.0f); // from the initial 0 dB, a quarter of the way

@@ -1,20 +1,30 @@
 #pragma once
 
+#include "ComponentIds.h"
+#include "KnobBindings.h"
 #include "OstrelButtons.h"
 #include "OstrelMeters.h"
 #include "OstrellVelmoEditor.h"
 #include "OstrellVelmoProcessor.h"
+#include "ParamIDs.h"
 #include "SpectrumView.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace juce
 {
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+
+/** A rectangle in a failure message as "x y w h", not as its bytes. */
+inline void PrintTo (const Rectangle<int>& r, std::ostream* os)
+{
+    *os << r.toString();
+}
 } // namespace juce
 
 /** Runs the message queue dry, as a host's event loop would between two user actions. */
@@ -34,53 +44,59 @@ inline juce::Image render (juce::Component& component)
     return image;
 }
 
-/** The editor's widgets, found among its children the way a user sees them: by kind and place. */
+/** One of the window's widgets, by its component ID; a failure (and null) if it is missing or
+    of another kind. */
+template <typename Widget>
+Widget* findWidget (juce::Component& editor, const juce::String& componentId)
+{
+    auto* widget = dynamic_cast<Widget*> (editor.findChildWithID (componentId));
+    if (widget == nullptr)
+        ADD_FAILURE() << "the window has no widget of the expected kind with the ID " << componentId;
+    return widget;
+}
+
+/** The editor's widgets, found by their component IDs; the knobs and their captions in the order
+    of knobBindings. */
 struct EditorWidgets
 {
     explicit EditorWidgets (juce::Component& editor)
+        : spectrum (findWidget<SpectrumView> (editor, componentIds::spectrum)),
+          delta (findWidget<OstrelPillButton> (editor, ParamIDs::delta)),
+          language (findWidget<OstrelLangSwitch> (editor, componentIds::language)),
+          bypass (findWidget<juce::ToggleButton> (editor, ParamIDs::bypass)),
+          ladderMeter (findWidget<OstrelLadderMeter> (editor, componentIds::ladderMeter)),
+          vuArc (findWidget<OstrelVuArc> (editor, componentIds::vuArc)),
+          trim (findWidget<juce::Slider> (editor, ParamIDs::trim)),
+          trimLabel (findWidget<juce::Label> (editor, componentIds::trimCaption)),
+          latency (findWidget<juce::Label> (editor, componentIds::latency))
     {
-        for (auto* child : editor.getChildren())
+        for (const auto& binding : knobBindings)
         {
-            if (auto* view = dynamic_cast<SpectrumView*> (child))
-                spectrum = view;
-            else if (auto* pill = dynamic_cast<OstrelPillButton*> (child))
-                delta = pill;
-            else if (auto* lang = dynamic_cast<OstrelLangSwitch*> (child))
-                language = lang;
-            else if (auto* toggle = dynamic_cast<juce::ToggleButton*> (child))
-                bypass = toggle;
-            else if (auto* ladder = dynamic_cast<OstrelLadderMeter*> (child))
-                ladderMeter = ladder;
-            else if (auto* vu = dynamic_cast<OstrelVuArc*> (child))
-                vuArc = vu;
-            else if (auto* slider = dynamic_cast<juce::Slider*> (child))
-            {
-                if (slider->isRotary())
-                    knobs.push_back (slider);
-                else
-                    trim = slider;
-            }
-            else if (auto* label = dynamic_cast<juce::Label*> (child))
-            {
-                if (label->getText() == "[ TRIM ]")
-                    trimLabel = label;
-                else if (label->getJustificationType() == juce::Justification::centredRight)
-                    latency = label;
-                else
-                    captions.push_back (label);
-            }
+            const juce::String id (parameterTable[binding.parameter].id);
+            knobs.push_back (findWidget<juce::Slider> (editor, id));
+            captions.push_back (findWidget<juce::Label> (editor, id + componentIds::captionSuffix));
         }
     }
 
-    SpectrumView* spectrum = nullptr;
-    OstrelPillButton* delta = nullptr;
-    OstrelLangSwitch* language = nullptr;
-    juce::ToggleButton* bypass = nullptr;
-    OstrelLadderMeter* ladderMeter = nullptr;
-    OstrelVuArc* vuArc = nullptr;
-    juce::Slider* trim = nullptr;
-    juce::Label* trimLabel = nullptr;
-    juce::Label* latency = nullptr;
+    /** The knob that turns the parameter with this ID. */
+    juce::Slider* knob (const juce::String& parameterId) const
+    {
+        for (size_t i = 0; i < numKnobs; ++i)
+            if (parameterId == parameterTable[knobBindings[i].parameter].id)
+                return knobs[i];
+        ADD_FAILURE() << "no knob turns " << parameterId;
+        return nullptr;
+    }
+
+    SpectrumView* spectrum;
+    OstrelPillButton* delta;
+    OstrelLangSwitch* language;
+    juce::ToggleButton* bypass;
+    OstrelLadderMeter* ladderMeter;
+    OstrelVuArc* vuArc;
+    juce::Slider* trim;
+    juce::Label* trimLabel;
+    juce::Label* latency;
     std::vector<juce::Slider*> knobs;
     std::vector<juce::Label*> captions;
 };

@@ -180,7 +180,7 @@ TEST_F (Refresh, OneTickCarriesBandsFocusAndLevelIntoTheViews)
     const auto w = widgets();
     const auto& bands = processor.getEngine().getDisplayBands();
     auto anyReduction = false;
-    for (size_t i = 0; i < 128; ++i)
+    for (size_t i = 0; i < SpectrumView::numBands; ++i)
     {
         const auto level = bands.bandLevelDb[i].load(), reduction = bands.bandReductionDb[i].load();
         EXPECT_FLOAT_EQ (w.spectrum->shownLevelDb[i], level > 0.0f ? level : 0.25f * level) << i;
@@ -245,9 +245,9 @@ TEST_F (Refresh, AutomationFromTheAudioThreadReachesTheControlsAtTheNextTick)
         processor.parameterTree.getParameter ("delta")->setValueNotifyingHost (1.0f);
     });
     audio.join();
-    EXPECT_EQ (w.knobs[0]->getValue(), 50.0) << "not before the tick";
+    EXPECT_EQ (w.knob (ParamIDs::depth)->getValue(), 50.0) << "not before the tick";
     tick();
-    EXPECT_EQ (w.knobs[0]->getValue(), 100.0);
+    EXPECT_EQ (w.knob (ParamIDs::depth)->getValue(), 100.0);
     EXPECT_EQ (w.trim->getValue(), -24.0);
     EXPECT_TRUE (w.delta->getToggleState());
 }
@@ -256,8 +256,8 @@ TEST_F (Refresh, FocusFollowsTheControlsWithoutAudio)
 {
     openEditor();
     const auto w = widgets();
-    w.knobs[5]->setValue (2000.0, juce::sendNotificationSync);
-    w.knobs[6]->setValue (5000.0, juce::sendNotificationSync);
+    w.knob (ParamIDs::lowFocus)->setValue (2000.0, juce::sendNotificationSync);
+    w.knob (ParamIDs::highFocus)->setValue (5000.0, juce::sendNotificationSync);
     tick();
     EXPECT_FLOAT_EQ (w.spectrum->lowFocusHz, 2000.0f);
     EXPECT_FLOAT_EQ (w.spectrum->highFocusHz, 5000.0f);
@@ -408,7 +408,7 @@ TEST_F (ScreenPicture, RepaintsOnlyWhatChangedAndWhatItLeavesAloneIsAlreadyRight
         { "a tip over the spectrum", [this] { showTip (widgets().spectrum->getBounds().getCentre(), tooltipTexts::spectrum.english); } },
         { "audio under the tip", [this] { playAudio (48000.0, 3); } },
         { "the tip goes", [this] { tooltipWindow()->hideTip(); } },
-        { "a tip over a knob", [this] { showTip (widgets().knobs[3]->getBounds().getCentre(), tooltipTexts::attack.english); } },
+        { "a tip over a knob", [this] { showTip (widgets().knob (ParamIDs::attack)->getBounds().getCentre(), tooltipTexts::attack.english); } },
         { "that tip goes", [this] { tooltipWindow()->hideTip(); } },
     };
     for (const auto& [step, action] : steps)

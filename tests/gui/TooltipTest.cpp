@@ -1,9 +1,11 @@
 #include "EditorFixture.h"
 #include "TooltipTexts.h"
 
+#include <algorithm>
+
 namespace
 {
-/** Each of the 15 tooltips as the window registers them, with the control that shows it. */
+/** Each tooltip as the window registers them, with the control that shows it. */
 struct ExpectedTip
 {
     juce::SettableTooltipClient* control;
@@ -17,10 +19,8 @@ struct Tooltips : EditorFixture
         const auto w = widgets();
         namespace t = tooltipTexts;
         std::vector<ExpectedTip> tips { { w.language, t::language }, { w.spectrum, t::spectrum } };
-        const TooltipText knobTexts[] = { t::depth, t::sharpness, t::sensitivity, t::attack, t::release,
-                                          t::lowFocus, t::highFocus, t::link, t::mix };
-        for (size_t i = 0; i < 9; ++i)
-            tips.push_back ({ w.knobs[i], knobTexts[i] });
+        for (size_t i = 0; i < numKnobs; ++i)
+            tips.push_back ({ w.knobs[i], knobBindings[i].tooltip });
         tips.insert (tips.end(), { { w.delta, t::delta }, { w.latency, t::latency }, { w.trim, t::trim }, { w.bypass, t::bypass } });
         return tips;
     }
@@ -28,9 +28,18 @@ struct Tooltips : EditorFixture
     void expectLanguage (bool spanish)
     {
         const auto tips = expectedTips();
-        ASSERT_EQ (tips.size(), 15u);
         for (const auto& tip : tips)
             EXPECT_EQ (tip.control->getTooltip(), juce::String::fromUTF8 (spanish ? tip.text.spanish : tip.text.english));
+        // ... and nothing else in the window shows one (a knob's caption, the meters).
+        for (auto* child : editor->getChildren())
+        {
+            auto* client = dynamic_cast<juce::SettableTooltipClient*> (child);
+            if (client != nullptr && client->getTooltip().isNotEmpty())
+            {
+                EXPECT_TRUE (std::any_of (tips.begin(), tips.end(), [client] (const auto& tip) { return tip.control == client; }))
+                    << child->getComponentID() << " shows a tip of its own";
+            }
+        }
         EXPECT_EQ (widgets().language->showsSpanish, spanish);
     }
 

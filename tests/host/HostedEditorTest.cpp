@@ -138,7 +138,7 @@ struct AudioThreadCost
     std::int64_t allocations = 0, locks = 0;
 };
 
-/** Plays blocks on an audio thread while the host automates all twelve parameters before each
+/** Plays blocks on an audio thread while the host automates every parameter before each
     one, and counts what the plug-in's processing does on that thread. The host's message loop
     keeps turning meanwhile, so an open window repaints. */
 AudioThreadCost automateWhilePlaying (juce::AudioPluginInstance& plugin, int blocks)
@@ -159,7 +159,7 @@ AudioThreadCost automateWhilePlaying (juce::AudioPluginInstance& plugin, int blo
                 // no change to announce and takes fewer locks. Holding that thread for the block
                 // makes the count the same on every run.
                 const juce::MessageManagerLock hostMessageThreadWaits;
-                for (int p = 0; p < 12; ++p)
+                for (int p = 0; p < static_cast<int> (numParameters); ++p)
                     parameters[p]->setValueNotifyingHost (random.nextFloat());
                 for (int ch = 0; ch < 2; ++ch)
                     for (int i = 0; i < 512; ++i)

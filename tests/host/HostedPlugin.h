@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BuildPaths.h"
+#include "ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -29,54 +29,76 @@ TEST_F (HostedPlugin, IdentifiesItself)
     EXPECT_FALSE (plugin->acceptsMidi());
 }
 
-TEST_F (HostedPlugin, TwelveParametersInTableOrder)
+TEST_F (HostedPlugin, ParametersInTableOrder)
 {
-    struct Row
+    // What hosts show of the parameters, as text: the two ends of the range, the default and half
+    // travel. Every row of the parameter table is also checked against its own numbers below.
+    struct Shown
     {
         const char* name;
-        const char* label;
         const char* minimum;
         const char* maximum;
         const char* byDefault;
         const char* atHalfTravel;
     };
-    const Row rows[] = {
-        { "Depth", "%", "0", "100", "50", "50" },
-        { "Sharpness", "%", "0", "100", "50", "50" },
-        { "Sensitivity", "%", "0", "100", "50", "50" },
-        { "Attack", "ms", "1.0", "200.0", "10.0", "20.0" },
-        { "Release", "ms", "20", "1500", "150", "250" },
-        { "Low Focus", "Hz", "20", "2000", "80", "250" },
-        { "High Focus", "Hz", "2000", "20000", "16000", "8000" },
-        { "Stereo Link", "%", "0", "100", "100", "50" },
-        { "Mix", "%", "0", "100", "100", "50" },
-        { "Trim", "dB", "-24.0", "12.0", "0.0", "-6.0" },
-        { "Delta", "", "Off", "On", "Off", nullptr },
-        { "Bypass", "", "Off", "On", "Off", nullptr },
+    const Shown shown[] = {
+        { "Depth", "0", "100", "50", "50" },
+        { "Sharpness", "0", "100", "50", "50" },
+        { "Sensitivity", "0", "100", "50", "50" },
+        { "Attack", "1.0", "200.0", "10.0", "20.0" },
+        { "Release", "20", "1500", "150", "250" },
+        { "Low Focus", "20", "2000", "80", "250" },
+        { "High Focus", "2000", "20000", "16000", "8000" },
+        { "Stereo Link", "0", "100", "100", "50" },
+        { "Mix", "0", "100", "100", "50" },
+        { "Trim", "-24.0", "12.0", "0.0", "-6.0" },
+        { "Delta", "Off", "On", "Off", nullptr },
+        { "Bypass", "Off", "On", "Off", nullptr },
     };
 
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
     const auto& parameters = plugin->getParameters();
-    ASSERT_EQ (parameters.size(), 13) << "twelve of ours and the host bypass the wrapper adds";
+    ASSERT_EQ (parameters.size(), static_cast<int> (numParameters) + 1) << "ours and the host bypass the wrapper adds";
 
-    for (int i = 0; i < 12; ++i)
+    for (size_t i = 0; i < numParameters; ++i)
     {
-        const auto& row = rows[i];
-        auto* p = parameters[i];
+        const auto& row = parameterTable[i];
+        auto* p = parameters[static_cast<int> (i)];
+        const auto text = [p] (float normalised) { return p->getText (normalised, 64); };
         EXPECT_EQ (p->getName (64), row.name) << i;
-        EXPECT_EQ (p->getLabel(), row.label) << row.name;
-        EXPECT_EQ (p->getText (0.0f, 64), row.minimum) << row.name;
-        EXPECT_EQ (p->getText (1.0f, 64), row.maximum) << row.name;
-        EXPECT_EQ (p->getText (p->getDefaultValue(), 64), row.byDefault) << row.name;
-        EXPECT_EQ (p->getText (p->getValue(), 64), row.byDefault) << row.name << ": a fresh instance starts at its default";
-        if (row.atHalfTravel != nullptr)
-        {
-            EXPECT_EQ (p->getText (0.5f, 64), row.atHalfTravel) << row.name;
-        }
+        EXPECT_EQ (p->getLabel(), row.unit) << row.name;
+        EXPECT_EQ (text (p->getValue()), text (p->getDefaultValue())) << row.name << ": a fresh instance starts at its default";
         EXPECT_TRUE (p->isAutomatable()) << row.name;
+        if (row.isSwitch)
+        {
+            EXPECT_EQ (p->getNumSteps(), 2) << row.name;
+            EXPECT_EQ (text (p->getDefaultValue()), "Off") << row.name;
+        }
+        else
+        {
+            EXPECT_EQ (text (0.0f).getFloatValue(), row.minimum) << row.name;
+            EXPECT_EQ (text (1.0f).getFloatValue(), row.maximum) << row.name;
+            EXPECT_EQ (text (p->getDefaultValue()).getFloatValue(), row.byDefault) << row.name;
+            const auto halfTravel = row.centre > 0.0f ? row.centre : (row.minimum + row.maximum) / 2.0f;
+            EXPECT_NEAR (text (0.5f).getFloatValue(), halfTravel, row.step) << row.name;
+        }
+
+        for (const auto& expected : shown)
+        {
+            if (juce::String (row.name) != expected.name)
+                continue;
+            EXPECT_EQ (text (0.0f), expected.minimum) << row.name;
+            EXPECT_EQ (text (1.0f), expected.maximum) << row.name;
+            EXPECT_EQ (text (p->getDefaultValue()), expected.byDefault) << row.name;
+            if (expected.atHalfTravel != nullptr)
+            {
+                EXPECT_EQ (text (0.5f), expected.atHalfTravel) << row.name;
+            }
+        }
     }
-    EXPECT_EQ (parameters[11]->getNumSteps(), 2);
+    for (const auto& expected : shown)
+        EXPECT_NE (parameterNamed (*plugin, expected.name), nullptr);
 }
 
 TEST_F (HostedPlugin, ValuesSnapToTheirSteps)
@@ -285,7 +307,7 @@ TEST_F (HostedPlugin, HostBypassDelaysTheInputByTheReportedLatency)
         ASSERT_NE (plugin, nullptr);
         auto* hostBypass = plugin->getBypassParameter();
         ASSERT_NE (hostBypass, nullptr) << "the wrapper offers the host a bypass switch of its own";
-        EXPECT_EQ (hostBypass, plugin->getParameters()[12]);
+        EXPECT_EQ (hostBypass, plugin->getParameters()[static_cast<int> (numParameters)]);
         parameterNamed (*plugin, "Delta")->setValueNotifyingHost (delta ? 1.0f : 0.0f);
         prepareAndSettle (*plugin, 48000.0, 512);
         const int latency = plugin->getLatencySamples();
@@ -444,8 +466,8 @@ TEST_F (HostedPlugin, StateMovesBetweenInstances)
     auto first = load();
     ASSERT_NE (first, nullptr);
     const float values[] = { 0.73f, 0.1f, 0.9f, 0.42f, 0.6f, 0.25f, 0.8f, 0.3f, 0.55f, 0.2f, 1.0f, 0.0f };
-    for (int i = 0; i < 12; ++i)
-        first->getParameters()[i]->setValueNotifyingHost (values[i]);
+    for (int i = 0; i < static_cast<int> (numParameters); ++i)
+        first->getParameters()[i]->setValueNotifyingHost (values[static_cast<size_t> (i) % std::size (values)]);
 
     juce::MemoryBlock state;
     first->getStateInformation (state);
@@ -453,7 +475,7 @@ TEST_F (HostedPlugin, StateMovesBetweenInstances)
     auto second = load();
     ASSERT_NE (second, nullptr);
     second->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < static_cast<int> (numParameters); ++i)
         EXPECT_EQ (second->getParameters()[i]->getText (second->getParameters()[i]->getValue(), 64),
                    first->getParameters()[i]->getText (first->getParameters()[i]->getValue(), 64))
             << first->getParameters()[i]->getName (64);
@@ -487,7 +509,7 @@ TEST_F (HostedPlugin, ProcessingAllocatesNothingInsideTheBundle)
         for (int block = 0; block < 3000; ++block)
         {
             if (block % 5 == 0)
-                plugin->getParameters()[block % 12]->setValueNotifyingHost (
+                plugin->getParameters()[block % static_cast<int> (numParameters)]->setValueNotifyingHost (
                     std::uniform_real_distribution<float> (0.0f, 1.0f) (rng));
             const int n = std::uniform_int_distribution<int> (1, 8192) (rng);
             juce::AudioBuffer<float> view (storage.getArrayOfWritePointers(), channels, n);

@@ -28,7 +28,7 @@ void setComponentState (juce::AudioPluginInstance& plugin, const juce::MemoryBlo
 juce::StringArray shownValues (juce::AudioPluginInstance& plugin)
 {
     juce::StringArray values;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < static_cast<int> (numParameters); ++i)
         values.add (plugin.getParameters()[i]->getText (plugin.getParameters()[i]->getValue(), 64));
     return values;
 }
@@ -125,7 +125,7 @@ TEST_F (HostedPlugin, SavedStateIsMagicLengthAndOneLineXml)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
-    plugin->getParameters()[0]->setValueNotifyingHost (0.7f);
+    plugin->getParameters()[parameterIndex::depth]->setValueNotifyingHost (0.7f);
     const auto state = componentState (*plugin);
     ASSERT_GT (state.getSize(), 9u);
 
@@ -140,7 +140,7 @@ TEST_F (HostedPlugin, SavedStateIsMagicLengthAndOneLineXml)
     const auto parsed = juce::parseXML (xml);
     ASSERT_NE (parsed, nullptr);
     EXPECT_EQ (parsed->getTagName(), "PARAMETERS");
-    EXPECT_EQ (parsed->getNumChildElements(), 12);
+    EXPECT_EQ (parsed->getNumChildElements(), static_cast<int> (numParameters));
     EXPECT_EQ (parsed->getChildElement (0)->getTagName(), "PARAM");
     EXPECT_EQ (parsed->getChildByAttribute ("id", "depth")->getDoubleAttribute ("value"), 70.0);
 }
@@ -149,7 +149,7 @@ TEST_F (HostedPlugin, BrokenStateBlocksChangeNothing)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < static_cast<int> (numParameters); ++i)
         plugin->getParameters()[i]->setValueNotifyingHost (i % 2 == 0 ? 0.8f : 0.2f);
     const auto before = shownValues (*plugin);
 
@@ -179,8 +179,8 @@ TEST_F (HostedPlugin, StateWithoutValueTakesDefaultAndOtherRootLoadsAndIsSavedBa
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
-    auto* depth = plugin->getParameters()[0];
-    auto* trim = plugin->getParameters()[9];
+    auto* depth = plugin->getParameters()[parameterIndex::depth];
+    auto* trim = plugin->getParameters()[parameterIndex::trim];
     depth->setValueNotifyingHost (0.9f);
     trim->setValueNotifyingHost (0.1f);
 
@@ -188,7 +188,7 @@ TEST_F (HostedPlugin, StateWithoutValueTakesDefaultAndOtherRootLoadsAndIsSavedBa
     setComponentState (*plugin, block (xml, static_cast<std::uint32_t> (xml.getNumBytesAsUTF8())));
 
     EXPECT_EQ (depth->getText (depth->getValue(), 64), depth->getText (depth->getDefaultValue(), 64)) << "no value: its default";
-    EXPECT_EQ (plugin->getParameters()[1]->getText (plugin->getParameters()[1]->getValue(), 64).getFloatValue(), 25.0f);
+    EXPECT_EQ (plugin->getParameters()[parameterIndex::sharpness]->getText (plugin->getParameters()[parameterIndex::sharpness]->getValue(), 64).getFloatValue(), 25.0f);
     EXPECT_NEAR (trim->getValue(), 0.1f, 1e-4f) << "a parameter the state does not name keeps its value";
 
     const auto saved = componentState (*plugin);

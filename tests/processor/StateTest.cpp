@@ -84,14 +84,14 @@ TEST_F (State, SavedBlockIsMagicLengthOneLineXmlAndZero)
 
     const auto parsed = juce::parseXML (xml);
     ASSERT_NE (parsed, nullptr);
-    EXPECT_EQ (parsed->getNumChildElements(), 12);
+    EXPECT_EQ (parsed->getNumChildElements(), static_cast<int> (numParameters));
     const auto* trim = parsed->getChildByAttribute ("id", "trim");
     ASSERT_NE (trim, nullptr);
     EXPECT_EQ (trim->getTagName(), "PARAM");
     EXPECT_FLOAT_EQ (static_cast<float> (trim->getDoubleAttribute ("value")), -3.5f);
 }
 
-TEST_F (State, AnotherInstanceLoadsTheSameTwelveValues)
+TEST_F (State, AnotherInstanceLoadsTheSameValues)
 {
     setNonDefaults();
     const auto block = save();
@@ -99,7 +99,7 @@ TEST_F (State, AnotherInstanceLoadsTheSameTwelveValues)
 
     OstrellVelmoProcessor other;
     other.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-    for (size_t i = 0; i < 12; ++i)
+    for (size_t i = 0; i < numParameters; ++i)
         EXPECT_FLOAT_EQ (dynamic_cast<juce::RangedAudioParameter*> (other.getParameters()[(int) i])->convertFrom0to1 (other.getParameters()[(int) i]->getValue()),
                          expected[i])
             << i;
@@ -154,7 +154,7 @@ TEST_F (State, ChildrenWithoutValueTakeTheDefaultAndMissingChildrenKeepTheirs)
     // ... and the next save still carries every value, the kept one included.
     const auto xml = AudioProcessorAccess::xmlOf (save());
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getNumChildElements(), 12);
+    EXPECT_EQ (xml->getNumChildElements(), static_cast<int> (numParameters));
     ASSERT_NE (xml->getChildByAttribute ("id", "trim"), nullptr);
     EXPECT_TRUE (xml->getChildByAttribute ("id", "trim")->hasAttribute ("value"));
     EXPECT_FLOAT_EQ (static_cast<float> (xml->getChildByAttribute ("id", "trim")->getDoubleAttribute ("value")), -6.0f);
@@ -178,7 +178,7 @@ TEST_F (State, TextBetweenElementsIsIgnored)
     EXPECT_EQ (get (ParamIDs::mix), 40.0f);
     const auto xml = AudioProcessorAccess::xmlOf (save());
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getNumChildElements(), 12) << "no text children are saved back";
+    EXPECT_EQ (xml->getNumChildElements(), static_cast<int> (numParameters)) << "no text children are saved back";
 }
 
 TEST_F (State, NonFiniteValuesCountAsMissing)

@@ -1,0 +1,17 @@
+#pragma once
+
+/**
+    The component IDs of the window's widgets, by which tools and tests find them whatever their
+    text or place. A control bound to a parameter (a knob's slider, DELTA, the trim fader, BYPASS)
+    is known by its parameter's ID, a knob's caption by that ID with captionSuffix.
+*/
+namespace componentIds
+{
+inline constexpr const char* spectrum = "spectrum";
+inline constexpr const char* latency = "latency";
+inline constexpr const char* ladderMeter = "ladderMeter";
+inline constexpr const char* vuArc = "vuArc";
+inline constexpr const char* language = "language";
+inline constexpr const char* trimCaption = "trim.caption";
+inline constexpr const char* captionSuffix = ".caption";
+} // namespace componentIds
