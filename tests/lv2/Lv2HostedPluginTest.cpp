@@ -2,6 +2,7 @@
 // URI, with parameters set as patch:Set messages on its control port.
 
 #include "FactoryPresets.h"
+#include "ParameterTable.h"
 #include "Lv2PluginFixture.h"
 
 #include <lv2/presets/presets.h>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -166,13 +168,25 @@ TEST_F (Lv2Plugin, TheHostsBypassIsTheInputDelayedAndSwitchesWithoutAStep)
     EXPECT_LT (largestStep, 0.5f * 2.0f * std::sin (omega / 2.0f) + 0.002f);
 }
 
+namespace
+{
+/** A value a third of the way up a parameter's range, on one of its steps, and not its default. */
+float awayFromDefault (const ParameterInfo& row)
+{
+    const auto steps = std::floor ((row.maximum - row.minimum) / row.step / 3.0f);
+    const auto value = row.minimum + steps * row.step;
+    return value != row.byDefault ? value : value + row.step;
+}
+} // namespace
+
 TEST_F (Lv2Plugin, SavedStateRestoresEveryParameterInAFreshInstance)
 {
     const auto* p = plugin();
     ASSERT_NE (p, nullptr);
 
-    // Every parameter away from its default, on a value its range can hold exactly.
-    const std::vector<std::pair<const char*, float>> values = {
+    // Every parameter away from its default, on a value its range can hold exactly; a parameter
+    // not listed here is taken a third of the way up its range, on a step.
+    std::vector<std::pair<const char*, float>> values = {
         { "depth", 73.0f },
         { "sharpness", 10.0f },
         { "sensitivity", 90.0f },
@@ -186,6 +200,10 @@ TEST_F (Lv2Plugin, SavedStateRestoresEveryParameterInAFreshInstance)
         { "delta", 1.0f },
         { "bypass", 1.0f },
     };
+    for (const auto& row : parameterTable)
+        if (std::none_of (values.begin(), values.end(), [&] (const auto& v) { return std::string (v.first) == row.id; }))
+            values.emplace_back (row.id, row.isSwitch ? 1.0f - row.byDefault : awayFromDefault (row));
+    ASSERT_EQ (values.size(), numParameters);
 
     const std::vector<std::vector<float>> silence (2, std::vector<float> (256, 0.0f));
     SavedState state;
