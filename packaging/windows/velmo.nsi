@@ -2,7 +2,8 @@
 ; Steinberg's shared preset folder, and velmo-render.exe in the program folder (optionally on
 ; PATH), with an uninstaller that removes exactly those. Built by the Windows tree
 ; (VelmoWindowsInstaller) with, from the command line:
-;   makensis -DVERSION=0.0.1 -DBUNDLE=<Velmo.vst3> -DRENDERER=<velmo-render.exe>
+;   makensis -DPRODUCT=<name> -DMAKER=<company> -DVERSION=<version> (cmake/Product.cmake's)
+;            -DBUNDLE=<Velmo.vst3> -DRENDERER=<velmo-render.exe>
 ;            -DPRESETS=<folder of .vstpreset> -DPRESET_DELETES=<.nsh> -DLICENCE=<text>
 ;            -DOUTFILE=<setup.exe> velmo.nsi
 Unicode true
@@ -18,9 +19,7 @@ RequestExecutionLevel admin
 ${StrStr}
 ${UnStrRep}
 
-!define PRODUCT "Velmo"
-!define MAKER "OstrelLabs"
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\OstrelLabs Velmo"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${MAKER} ${PRODUCT}"
 !define ENVIRONMENT_KEY "SYSTEM\CurrentControlSet\Control\Session Manager\Environment"
 
 Name "${MAKER} ${PRODUCT} ${VERSION}"
