@@ -11,6 +11,19 @@ set (VELMO_PLUGIN_CODE "Vlmo")
 # The LV2 plug-in's identity; the LV2 host tests look it up by it.
 set (VELMO_LV2_URI "https://ostrellabs.com/plugins/velmo")
 
+# The scripts (run.sh, build-deb.sh) and the package take the same identity from the tree they
+# work on: product.env, a shell file, and the app's manual page, written from these here. The
+# version is the project's (CMakeLists.txt).
+file (CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/product.env" @ONLY CONTENT
+"# Written by cmake/Product.cmake; read by the scripts with `. BUILD_DIR/product.env`.
+VELMO_PRODUCT_NAME='@VELMO_PRODUCT_NAME@'
+VELMO_PLUGIN_NAME='@VELMO_PLUGIN_NAME@'
+VELMO_COMPANY_NAME='@VELMO_COMPANY_NAME@'
+VELMO_COMPANY_WEBSITE='@VELMO_COMPANY_WEBSITE@'
+VELMO_VERSION='@PROJECT_VERSION@'
+")
+configure_file ("${PROJECT_SOURCE_DIR}/packaging/velmo.1.in" "${CMAKE_BINARY_DIR}/packaging/velmo.1" @ONLY)
+
 string (HEX "${VELMO_MANUFACTURER_CODE}" _manufacturer_hex)
 string (HEX "${VELMO_PLUGIN_CODE}" _plugin_hex)
 

@@ -128,7 +128,8 @@ function (velmo_add_windows_installer plugin_target renderer_target)
     get_target_property (bundle ${plugin_target} JUCE_PLUGIN_ARTEFACT_FILE)
     set (script "${PROJECT_SOURCE_DIR}/packaging/windows/velmo.nsi")
     add_custom_command (OUTPUT "${setup}"
-        COMMAND "${VELMO_MAKENSIS}" -V2 -DVERSION=${PROJECT_VERSION} "-DBUNDLE=${bundle}"
+        COMMAND "${VELMO_MAKENSIS}" -V2 "-DPRODUCT=${VELMO_PRODUCT_NAME}" "-DMAKER=${VELMO_COMPANY_NAME}"
+                -DVERSION=${PROJECT_VERSION} "-DBUNDLE=${bundle}"
                 "-DRENDERER=$<TARGET_FILE:${renderer_target}>" "-DPRESETS=${PROJECT_SOURCE_DIR}/resources/presets"
                 "-DPRESET_DELETES=${work}/factory-presets.nsh" "-DLICENCE=${work}/LICENCE.txt" "-DPATH_HELPER=$<TARGET_FILE:VelmoPathEntry>" "-DICON=${work}/velmo.ico"
                 "-DOUTFILE=${setup}" "${script}"

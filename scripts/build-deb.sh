@@ -9,15 +9,21 @@ build_dir="$(cd "$1" && pwd)"
 mkdir -p "$2"
 out_dir="$(cd "$2" && pwd)"
 
-maintainer="${VELMO_MAINTAINER:-OstrelLabs <packages@ostrellabs.com>}"
-version="$(sed -n 's/^project (Velmo VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+[ -f "$build_dir/product.env" ] || { echo "build-deb: $build_dir is not a configured tree; build it first (scripts/package.sh does)" >&2; exit 1; }
+. "$build_dir/product.env" # the name, maker and version, as the tree was configured with them
+product="$VELMO_PRODUCT_NAME" version="$VELMO_VERSION"
+maintainer="${VELMO_MAINTAINER:-$VELMO_COMPANY_NAME <packages@ostrellabs.com>}"
 arch="$(dpkg --print-architecture)"
 artefacts="$build_dir/source/Velmo_artefacts/Release"
 presets="$build_dir/presets"
-for needed in "$artefacts/VST3/Velmo.vst3" "$artefacts/LV2/Velmo.lv2" "$artefacts/Standalone/Velmo" "$build_dir/velmo-render" \
+for needed in "$artefacts/VST3/$product.vst3" "$artefacts/LV2/$product.lv2" "$artefacts/Standalone/$product" "$build_dir/velmo-render" \
               "$presets/Gentle.vstpreset"; do
     [ -e "$needed" ] || { echo "build-deb: $needed is missing; build the release tree first (scripts/package.sh does)" >&2; exit 1; }
 done
+# The changelog is the package's history: its newest entry must be this version.
+changelog_version="$(dpkg-parsechangelog -l "$root/packaging/changelog" -S Version)"
+[ "$changelog_version" = "$version" ] \
+    || { echo "build-deb: packaging/changelog's newest entry is $changelog_version, the project's version $version" >&2; exit 1; }
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -26,12 +32,12 @@ doc="$stage/usr/share/doc/velmo"
 install -d "$stage/usr/bin" "$stage/usr/lib/vst3" "$stage/usr/lib/lv2" "$stage/usr/share/man/man1" \
     "$stage/usr/share/applications" "$doc"
 
-cp -r "$artefacts/VST3/Velmo.vst3" "$stage/usr/lib/vst3/"
-cp -r "$artefacts/LV2/Velmo.lv2" "$stage/usr/lib/lv2/"
-install -m 0755 "$artefacts/Standalone/Velmo" "$stage/usr/bin/velmo"
+cp -r "$artefacts/VST3/$product.vst3" "$stage/usr/lib/vst3/"
+cp -r "$artefacts/LV2/$product.lv2" "$stage/usr/lib/lv2/"
+install -m 0755 "$artefacts/Standalone/$product" "$stage/usr/bin/velmo"
 install -m 0755 "$build_dir/velmo-render" "$stage/usr/bin/velmo-render"
 # The factory presets, where VST3 hosts look for a maker's presets for all users.
-vst3_presets="$stage/usr/share/vst3/presets/OstrelLabs/OstrelLabs Velmo"
+vst3_presets="$stage/usr/share/vst3/presets/$VELMO_COMPANY_NAME/$VELMO_PLUGIN_NAME"
 install -d "$vst3_presets"
 install -m 0644 "$presets"/*.vstpreset "$vst3_presets/"
 # Plain files everywhere but the two programs: the plug-ins are loaded, never run.
@@ -39,7 +45,7 @@ find "$stage/usr/lib" -type d -exec chmod 0755 {} +
 find "$stage/usr/lib" -type f -exec chmod 0644 {} +
 
 # Stripped as Debian's own packaging tools strip: no symbol tables, no build notes.
-shared_objects=("$stage/usr/lib/vst3/Velmo.vst3/Contents/x86_64-linux/Velmo.so" "$stage/usr/lib/lv2/Velmo.lv2/libVelmo.so")
+shared_objects=("$stage/usr/lib/vst3/$product.vst3/Contents/x86_64-linux/$product.so" "$stage/usr/lib/lv2/$product.lv2/lib$product.so")
 programs=("$stage/usr/bin/velmo" "$stage/usr/bin/velmo-render")
 strip --remove-section=.comment --remove-section=.note --strip-unneeded "${shared_objects[@]}"
 strip --remove-section=.comment --remove-section=.note "${programs[@]}"
@@ -54,12 +60,13 @@ for size in 48 128 256; do
     chmod 0644 "$icons/velmo.png"
 done
 
-# Manual pages: velmo-render's from its own --help, the app's written by hand.
+# Manual pages: velmo-render's from its own --help, the app's written by hand (its version and
+# name filled in when the tree was configured).
 help2man --no-info --no-discard-stderr --section 1 --include "$root/packaging/velmo-render.h2m" \
-    --name "runs audio files through the Velmo resonance suppressor, offline" \
+    --name "runs audio files through the $product resonance suppressor, offline" \
     --output "$work/velmo-render.1" "$build_dir/velmo-render"
 gzip -9n < "$work/velmo-render.1" > "$stage/usr/share/man/man1/velmo-render.1.gz"
-gzip -9n < "$root/packaging/velmo.1" > "$stage/usr/share/man/man1/velmo.1.gz"
+gzip -9n < "$build_dir/packaging/velmo.1" > "$stage/usr/share/man/man1/velmo.1.gz"
 
 # The copyright file in Debian's machine-readable form, with the typefaces' licence in full
 # (the same text beside both fonts).
@@ -87,9 +94,9 @@ Depends: $depends
 Suggests: jackd2 | pipewire-jack
 Section: sound
 Priority: optional
-Homepage: https://ostrellabs.com
+Homepage: $VELMO_COMPANY_WEBSITE
 Description: dynamic resonance suppressor: VST3 and LV2 plug-ins, app and renderer
- Velmo finds the frequencies that stand out of their own neighbourhood
+ $product finds the frequencies that stand out of their own neighbourhood
  (ringing, whistling, harsh resonances) and turns each one down, bin by bin,
  with its own attack and release. Put it on vocals, guitars and buses.
  .

@@ -6,6 +6,6 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
 scripts/setup.sh
-BUILD_TARGET="Velmo_VST3 Velmo_LV2 Velmo_Standalone VelmoRender VelmoPresets VelmoLv2Presets" scripts/build.sh build
+BUILD_TARGET=VelmoShipped scripts/build.sh build
 package="$(scripts/build-deb.sh build dist)"
 echo "$package ($(du -h "$package" | cut -f1))"

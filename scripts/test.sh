@@ -14,17 +14,26 @@
 #   the Windows lane    the Wine tests, as soon as the Windows tree is built (it is built first).
 # Compilers run through ccache when it is installed (setup.sh installs it), so a second run
 # rebuilds from the cache. Each phase prints its time; the first failure stops everything.
+# Which tests a tree runs is chosen by ctest labels where the tests are registered (tests/), not
+# here: the ThreadSanitizer tree runs those labelled threads.
+#
+# Usage: scripts/test.sh [release|asan|tsan|windows]
+# With a lane's name, only that tree is built (in the foreground) and tested: release, asan (with
+# the fuzzer), tsan, or windows (which builds the release tree first: the Wine tests compare the
+# two). Without one, everything, as CI runs it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+lane="${1:-}"
+case "$lane" in
+    "" | release | asan | tsan | windows) ;;
+    *) echo "usage: scripts/test.sh [release|asan|tsan|windows]" >&2; exit 2 ;;
+esac
 jobs="$(nproc)"
 started=$SECONDS
 phase() { echo "== $1 ($((SECONDS - started)) s)"; }
 
 scripts/setup.sh tests
-
-phase "release build"
-scripts/build.sh build -DVELMO_BUILD_TESTS=ON
 
 # Stopping background work stops everything it started.
 background=()
@@ -70,17 +79,77 @@ run_tests() {
     return "$status"
 }
 
+release_build() { scripts/build.sh build -DVELMO_BUILD_TESTS=ON; }
 checking_tree=(-DCMAKE_BUILD_TYPE=Debug -DVELMO_FORMATS=VST3)
 checking_build() { CC=clang-14 CXX=clang++-14 nice -n 19 scripts/build.sh "$@"; }
+asan_build() { checking_build build-asan "${checking_tree[@]}" -DVELMO_SANITIZE=address -DVELMO_BUILD_FUZZ=ON; }
+# Only the programs that hold tests labelled threads.
+tsan_build() {
+    BUILD_TARGET="velmo_gui_tests velmo_host_tests velmo_render_tests" \
+        checking_build build-tsan "${checking_tree[@]}" -DVELMO_SANITIZE=thread
+}
 windows_build() {
     nice -n 19 scripts/build-windows.sh build-windows -DVELMO_BUILD_TESTS=ON -DVELMO_LINUX_TREE="$root/build"
 }
+
+fuzz_seconds="${VELMO_FUZZ_SECONDS:-60}"
+file_fuzz_seconds="${VELMO_FILE_FUZZ_SECONDS:-30}"
+asan_tests() {
+    mkdir -p build-asan/corpus build-asan/file-corpus
+    # Two bounded runs: the default input sizes for three quarters of the time, then inputs of up
+    # to 1 MB (states far larger than any real one) for the rest.
+    fuzz() {
+        nice -n 19 build-asan/tests/fuzz/velmo_state_fuzzer -timeout=10 -print_final_stats=1 \
+            -artifact_prefix=build-asan/ "$@" build-asan/corpus tests/fuzz/seeds
+    }
+    {
+        fuzz -max_total_time=$((fuzz_seconds * 3 / 4)) \
+            && fuzz -max_total_time=$((fuzz_seconds - fuzz_seconds * 3 / 4)) -max_len=1048576
+    } > build-asan/fuzzer.log 2>&1 &
+    fuzzer=$!
+    background+=("$fuzzer")
+    # The renderer's input readers, from the crafted files (tests/fuzz/make_file_seeds.py).
+    nice -n 19 build-asan/tests/fuzz/velmo_file_fuzzer -timeout=10 -print_final_stats=1 -max_total_time="$file_fuzz_seconds" \
+        -artifact_prefix=build-asan/file- build-asan/file-corpus tests/fuzz/file-seeds > build-asan/file-fuzzer.log 2>&1 &
+    file_fuzzer=$!
+    background+=("$file_fuzzer")
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+        run_tests build-asan
+    fuzzed=0
+    wait "$fuzzer" || fuzzed=$?
+    grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)|max_len" build-asan/fuzzer.log || tail -n 25 build-asan/fuzzer.log
+    if [ "$fuzzed" -ne 0 ]; then echo "the fuzzer found a failing input (build-asan/fuzzer.log)"; exit 1; fi
+    file_fuzzed=0
+    wait "$file_fuzzer" || file_fuzzed=$?
+    grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)" build-asan/file-fuzzer.log || tail -n 25 build-asan/file-fuzzer.log
+    if [ "$file_fuzzed" -ne 0 ]; then echo "the file fuzzer found a failing input (build-asan/file-fuzzer.log)"; exit 1; fi
+}
+# The tests in which the audio thread runs beside the window or the renderer's file thread.
+tsan_tests() {
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" run_tests build-tsan -L '^threads$' --no-tests=error
+}
+
+# One lane alone: its tree built in the foreground, then its tests.
+if [ -n "$lane" ]; then
+    case "$lane" in
+        release) phase "release build"; release_build; phase "release tests"; run_tests build ;;
+        asan) phase "ASan + UBSan build"; asan_build
+              phase "ASan + UBSan tests, the saved-state fuzzer (${fuzz_seconds} s) and the file fuzzer (${file_fuzz_seconds} s), together"; asan_tests ;;
+        tsan) phase "ThreadSanitizer build"; tsan_build; phase "ThreadSanitizer tests"; tsan_tests ;;
+        windows) phase "release build (the Wine tests compare with it)"; release_build
+                 phase "Windows build"; windows_build; phase "Wine tests"; run_tests build-windows ;;
+    esac
+    phase "the $lane lane passed"
+    exit 0
+fi
+
+phase "release build"
+release_build
+
 build_others() {
     record windows-built windows_build > build-windows.log 2>&1
-    record asan-built checking_build build-asan "${checking_tree[@]}" -DVELMO_SANITIZE=address -DVELMO_BUILD_FUZZ=ON \
-        > build-asan.log 2>&1
-    BUILD_TARGET="velmo_gui_tests velmo_host_tests velmo_render_tests" \
-        record tsan-built checking_build build-tsan "${checking_tree[@]}" -DVELMO_SANITIZE=thread > build-tsan.log 2>&1
+    record asan-built asan_build > build-asan.log 2>&1
+    record tsan-built tsan_build > build-tsan.log 2>&1
 }
 build_others &
 builds=$!
@@ -113,51 +182,15 @@ if windows_lane_failed; then exit 1; fi
 phase "waiting for the ASan + UBSan tree"
 wait_for_tree asan-built build-asan.log
 
-fuzz_seconds="${VELMO_FUZZ_SECONDS:-60}"
-file_fuzz_seconds="${VELMO_FILE_FUZZ_SECONDS:-30}"
 phase "ASan + UBSan tests, the saved-state fuzzer (${fuzz_seconds} s) and the file fuzzer (${file_fuzz_seconds} s), together"
-mkdir -p build-asan/corpus build-asan/file-corpus
-# Two bounded runs: the default input sizes for three quarters of the time, then inputs of up
-# to 1 MB (states far larger than any real one) for the rest.
-fuzz() {
-    nice -n 19 build-asan/tests/fuzz/velmo_state_fuzzer -timeout=10 -print_final_stats=1 \
-        -artifact_prefix=build-asan/ "$@" build-asan/corpus tests/fuzz/seeds
-}
-{
-    fuzz -max_total_time=$((fuzz_seconds * 3 / 4)) \
-        && fuzz -max_total_time=$((fuzz_seconds - fuzz_seconds * 3 / 4)) -max_len=1048576
-} > build-asan/fuzzer.log 2>&1 &
-fuzzer=$!
-background+=("$fuzzer")
-# The renderer's input readers, from the crafted files (tests/fuzz/make_file_seeds.py).
-nice -n 19 build-asan/tests/fuzz/velmo_file_fuzzer -timeout=10 -print_final_stats=1 -max_total_time="$file_fuzz_seconds" \
-    -artifact_prefix=build-asan/file- build-asan/file-corpus tests/fuzz/file-seeds > build-asan/file-fuzzer.log 2>&1 &
-file_fuzzer=$!
-background+=("$file_fuzzer")
-ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    run_tests build-asan
-fuzzed=0
-wait "$fuzzer" || fuzzed=$?
-grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)|max_len" build-asan/fuzzer.log || tail -n 25 build-asan/fuzzer.log
-if [ "$fuzzed" -ne 0 ]; then echo "the fuzzer found a failing input (build-asan/fuzzer.log)"; exit 1; fi
-file_fuzzed=0
-wait "$file_fuzzer" || file_fuzzed=$?
-grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)" build-asan/file-fuzzer.log || tail -n 25 build-asan/file-fuzzer.log
-if [ "$file_fuzzed" -ne 0 ]; then echo "the file fuzzer found a failing input (build-asan/file-fuzzer.log)"; exit 1; fi
+asan_tests
 if windows_lane_failed; then exit 1; fi
 
 phase "waiting for the ThreadSanitizer tree"
 wait_for_tree tsan-built build-tsan.log
 
 phase "ThreadSanitizer tests"
-# The renderer's command lines render with a file thread beside the processor. Two of them add
-# nothing here and run in the other trees only: the error table (what is refused and how it is
-# reported; the renders in it are those of the tests kept) and the memory check (one process's
-# peak, a property of the release build).
-TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-    run_tests build-tsan \
-        -R '^Refresh\.|^HostedWindow\.EditorShowsLiveAudioInARealWindow\.Xvfb$|^RenderCli\.' \
-        -E '^RenderCli\.(BadInputGivesOneLineAndLeavesExistingFilesAlone|AStreamThroughPipesTakesNoMoreMemoryForMoreAudio)$'
+tsan_tests
 
 phase "waiting for the Windows lane"
 wait "$windows_lane_pid" || true

@@ -21,7 +21,7 @@ constexpr const char* usage =
     "Velmo, the resonance suppressor, as an app of its own: it runs the sound card's (or the\n"
     "JACK server's) input through the plug-in and plays the result. The Options button in its\n"
     "window chooses the audio device, the inputs and outputs, the sample rate and the buffer\n"
-    "size; the app remembers them in ~/.config/OstrelLabs Velmo.settings. It needs a graphical\n"
+    "size; the app remembers them in ~/.config/" JucePlugin_Name ".settings. It needs a graphical\n"
     "session.\n"
     "For files, use velmo-render; in a DAW, the VST3 or LV2 plug-in.\n";
 

@@ -2,7 +2,8 @@
 ; Steinberg's shared preset folder, and velmo-render.exe in the program folder (optionally on
 ; PATH), with an uninstaller that removes exactly those. Built by the Windows tree
 ; (VelmoWindowsInstaller) with, from the command line:
-;   makensis -DVERSION=0.0.1 -DBUNDLE=<Velmo.vst3> -DRENDERER=<velmo-render.exe>
+;   makensis -DPRODUCT=<name> -DMAKER=<company> -DVERSION=<version> (cmake/Product.cmake's)
+;            -DBUNDLE=<Velmo.vst3> -DRENDERER=<velmo-render.exe>
 ;            -DPRESETS=<folder of .vstpreset> -DPRESET_DELETES=<.nsh> -DLICENCE=<text>
 ;            -DPATH_HELPER=<velmo-path.exe> -DICON=<.ico> -DOUTFILE=<setup.exe> velmo.nsi
 Unicode true
@@ -15,9 +16,7 @@ RequestExecutionLevel admin
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
 
-!define PRODUCT "Velmo"
-!define MAKER "OstrelLabs"
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\OstrelLabs Velmo"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${MAKER} ${PRODUCT}"
 ; The quiet uninstall that scripts and management tools run (the entry's QuietUninstallString).
 ; An uninstaller started from the program folder copies itself into %TEMP%, starts the copy and
 ; returns at once, and the copy is left for deletion at the next restart. Instead cmd.exe, which

@@ -1,29 +1,19 @@
 #include "Fft.h"
 
+#include "CpuFeatures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
 
-#if defined(__x86_64__) || defined(_M_X64)
+#if VELMO_AVX2_PATH
  #include <immintrin.h>
- #define VELMO_FFT_HAS_AVX_PATH 1
-#else
- #define VELMO_FFT_HAS_AVX_PATH 0
 #endif
 
 namespace
 {
 constexpr float twoPi = 6.2831855f;
-
-bool cpuHasAvx2Fma() noexcept
-{
-#if VELMO_FFT_HAS_AVX_PATH && defined(__GNUC__)
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-#else
-    return false;
-#endif
-}
 } // namespace
 
 void Fft::init (int newSize)
@@ -100,12 +90,12 @@ void Fft::init (int newSize)
                 stepNegSin[index] = static_cast<float> (-std::sin (theta));
             }
 
-    useVector = size >= 64 && cpuHasAvx2Fma();
+    useVector = size >= 64 && cpu::hasAvx2Fma();
 }
 
 void Fft::transform (float* re, float* im) noexcept
 {
-#if VELMO_FFT_HAS_AVX_PATH
+#if VELMO_AVX2_PATH
     if (useVector)
     {
         transformVector (re, im);
@@ -154,9 +144,7 @@ void Fft::transformScalar (float* re, float* im) noexcept
     }
 }
 
-#if VELMO_FFT_HAS_AVX_PATH
-
- #define VELMO_FFT_VECTOR __attribute__ ((target ("avx2,fma")))
+#if VELMO_AVX2_PATH
 
 namespace
 {
@@ -165,45 +153,45 @@ struct Complex8
     __m256 re, im;
 };
 
-VELMO_FFT_VECTOR inline Complex8 load (const float* re, const float* im) noexcept
+VELMO_AVX2 inline Complex8 load (const float* re, const float* im) noexcept
 {
     return { _mm256_loadu_ps (re), _mm256_loadu_ps (im) };
 }
 
-VELMO_FFT_VECTOR inline void store (float* re, float* im, Complex8 x) noexcept
+VELMO_AVX2 inline void store (float* re, float* im, Complex8 x) noexcept
 {
     _mm256_storeu_ps (re, x.re);
     _mm256_storeu_ps (im, x.im);
 }
 
-VELMO_FFT_VECTOR inline Complex8 multiply (Complex8 x, __m256 wr, __m256 wi) noexcept
+VELMO_AVX2 inline Complex8 multiply (Complex8 x, __m256 wr, __m256 wi) noexcept
 {
     return { _mm256_fmsub_ps (wr, x.re, _mm256_mul_ps (wi, x.im)), _mm256_fmadd_ps (wi, x.re, _mm256_mul_ps (wr, x.im)) };
 }
 
-VELMO_FFT_VECTOR inline Complex8 add (Complex8 a, Complex8 b) noexcept
+VELMO_AVX2 inline Complex8 add (Complex8 a, Complex8 b) noexcept
 {
     return { _mm256_add_ps (a.re, b.re), _mm256_add_ps (a.im, b.im) };
 }
 
-VELMO_FFT_VECTOR inline Complex8 subtract (Complex8 a, Complex8 b) noexcept
+VELMO_AVX2 inline Complex8 subtract (Complex8 a, Complex8 b) noexcept
 {
     return { _mm256_sub_ps (a.re, b.re), _mm256_sub_ps (a.im, b.im) };
 }
 
 /** a - i b and a + i b. */
-VELMO_FFT_VECTOR inline Complex8 subtractTimesI (Complex8 a, Complex8 b) noexcept
+VELMO_AVX2 inline Complex8 subtractTimesI (Complex8 a, Complex8 b) noexcept
 {
     return { _mm256_add_ps (a.re, b.im), _mm256_sub_ps (a.im, b.re) };
 }
 
-VELMO_FFT_VECTOR inline Complex8 addTimesI (Complex8 a, Complex8 b) noexcept
+VELMO_AVX2 inline Complex8 addTimesI (Complex8 a, Complex8 b) noexcept
 {
     return { _mm256_sub_ps (a.re, b.im), _mm256_add_ps (a.im, b.re) };
 }
 
 // rows[j][i] <- rows[i][j]
-VELMO_FFT_VECTOR inline void transpose8x8 (__m256* rows) noexcept
+VELMO_AVX2 inline void transpose8x8 (__m256* rows) noexcept
 {
     const __m256 t0 = _mm256_unpacklo_ps (rows[0], rows[1]);
     const __m256 t1 = _mm256_unpackhi_ps (rows[0], rows[1]);
@@ -232,7 +220,7 @@ VELMO_FFT_VECTOR inline void transpose8x8 (__m256* rows) noexcept
 }
 
 /** 4-point DFT: F[m] = sum b[t] e^(-2 pi i t m / 4). */
-VELMO_FFT_VECTOR inline void dft4 (Complex8 b0, Complex8 b1, Complex8 b2, Complex8 b3, Complex8* f) noexcept
+VELMO_AVX2 inline void dft4 (Complex8 b0, Complex8 b1, Complex8 b2, Complex8 b3, Complex8* f) noexcept
 {
     const Complex8 c0 = add (b0, b2), c1 = subtract (b0, b2), c2 = add (b1, b3), c3 = subtract (b1, b3);
     f[0] = add (c0, c2);
@@ -245,7 +233,7 @@ VELMO_FFT_VECTOR inline void dft4 (Complex8 b0, Complex8 b1, Complex8 b2, Comple
     Eight 8-point DFTs side by side, one per lane: y[m] = sum a[t] e^(-2 pi i t m / 8). The
     twiddles of the first three stages are 1, -i and (+-1 - i) / sqrt 2, so only two products.
 */
-VELMO_FFT_VECTOR inline void dft8 (const Complex8* a, Complex8* y) noexcept
+VELMO_AVX2 inline void dft8 (const Complex8* a, Complex8* y) noexcept
 {
     Complex8 e[4], o[4];
     dft4 (a[0], a[2], a[4], a[6], e);
@@ -273,7 +261,7 @@ VELMO_FFT_VECTOR inline void dft8 (const Complex8* a, Complex8* y) noexcept
     X[k] = (A + w^2 B) + (w C + w^3 D), X[k+2h] = (A + w^2 B) - (w C + w^3 D),
     X[k+h] = (A - w^2 B) - i (w C - w^3 D), X[k+3h] = (A - w^2 B) + i (w C - w^3 D).
 */
-VELMO_FFT_VECTOR inline void radix4 (float* re, float* im, int h, const float* const* wr, const float* const* wi) noexcept
+VELMO_AVX2 inline void radix4 (float* re, float* im, int h, const float* const* wr, const float* const* wi) noexcept
 {
     const Complex8 a = load (re, im);
     const Complex8 b = multiply (load (re + h, im + h), _mm256_loadu_ps (wr[1]), _mm256_loadu_ps (wi[1]));
@@ -293,7 +281,7 @@ VELMO_FFT_VECTOR inline void radix4 (float* re, float* im, int h, const float* c
     transforms of the eight interleaved subsequences in bit-reversed order, so with
     w = e^(-2 pi i k / 8h), X[k + m h] = sum over t of (w^t D_t[k]) e^(-2 pi i t m / 8).
 */
-VELMO_FFT_VECTOR inline void radix8 (float* re, float* im, int h, const float* wr, const float* wi) noexcept
+VELMO_AVX2 inline void radix8 (float* re, float* im, int h, const float* wr, const float* wi) noexcept
 {
     // Only w, w^2 and w^4 come from the tables; the other powers are their products, which
     // keeps the twiddle stream of the large last steps small.
@@ -320,7 +308,7 @@ VELMO_FFT_VECTOR inline void radix8 (float* re, float* im, int h, const float* w
 }
 } // namespace
 
-VELMO_FFT_VECTOR void Fft::transformVector (float* re, float* im) noexcept
+VELMO_AVX2 void Fft::transformVector (float* re, float* im) noexcept
 {
     const int n = size;
 
@@ -331,7 +319,7 @@ VELMO_FFT_VECTOR void Fft::transformVector (float* re, float* im) noexcept
     // groups are done together, in place.
     const int eighth = n / 8;
     const int* rev = bitReverse.data();
-    const auto transformGroup = [re, im, eighth] (int b, __m256* rowsRe, __m256* rowsIm) VELMO_FFT_VECTOR {
+    const auto transformGroup = [re, im, eighth] (int b, __m256* rowsRe, __m256* rowsIm) VELMO_AVX2 {
         Complex8 a[8], y[8];
         for (int t = 0; t < 8; ++t)
             a[t] = load (re + b + t * eighth, im + b + t * eighth);
@@ -344,7 +332,7 @@ VELMO_FFT_VECTOR void Fft::transformVector (float* re, float* im) noexcept
         transpose8x8 (rowsRe);
         transpose8x8 (rowsIm);
     };
-    const auto storeGroup = [re, im, rev] (int b, const __m256* rowsRe, const __m256* rowsIm) VELMO_FFT_VECTOR {
+    const auto storeGroup = [re, im, rev] (int b, const __m256* rowsRe, const __m256* rowsIm) VELMO_AVX2 {
         for (int j = 0; j < 8; ++j)
         {
             _mm256_storeu_ps (re + rev[b + j], rowsRe[j]);

@@ -229,8 +229,7 @@ const Table avx2Table { measureLevelsAvx2, targetsAvx2, changesAvx2 };
 const Table& choose() noexcept
 {
 #if VELMO_VECTOR_MATH_AVX2
-    __builtin_cpu_init(); // may run before other constructors
-    if (vectormath::cpuHasAvx2Fma())
+    if (cpu::hasAvx2Fma())
         return avx2Table;
 #endif
 #if VELMO_VECTOR_MATH_SSE2
@@ -259,7 +258,7 @@ const Table* sse2() noexcept
 const Table* avx2() noexcept
 {
 #if VELMO_VECTOR_MATH_AVX2
-    return vectormath::cpuHasAvx2Fma() ? &avx2Table : nullptr;
+    return cpu::hasAvx2Fma() ? &avx2Table : nullptr;
 #else
     return nullptr;
 #endif

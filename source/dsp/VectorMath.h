@@ -5,6 +5,8 @@
 // SSE2, which every x86-64 CPU has; other targets use the standard library. Every helper is
 // static: a unit built with other target flags must not supply the copy the others link to.
 
+#include "CpuFeatures.h"
+
 #include <cmath>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -18,22 +20,20 @@
     the build the CPU at hand can run. The loop is written once, as NAME##Body (always inlined);
     VELMO_VECTOR_CLONES (TEMPLATE_HEAD, NAME, TEMPLATE_ARGUMENTS, (PARAMETERS), (ARGUMENTS)) then
     defines NAME, which runs it:
-    - on ELF with GCC, as target clones, which the loader resolves once (an ifunc);
-    - on Windows, which has no ifunc, as two copies and a branch on the CPU, asked once;
+    - with GCC (Linux and Windows alike), as two copies and a branch on cpu::hasAvx2Fma(), the
+      question every fast path is chosen by. The AVX2 copy is built without FMA: both copies do
+      the same operations in the same order, so they give the same bits;
     - elsewhere (clang's checking builds), once, for any x86-64.
     TEMPLATE_HEAD and TEMPLATE_ARGUMENTS are empty for a plain function. */
 #define VELMO_VECTOR_BODY [[gnu::always_inline]] inline
 
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && defined(__ELF__)
- #define VELMO_VECTOR_CLONES(head, name, templateArgs, params, args) \
-    head __attribute__ ((target_clones ("avx2", "default"))) void name params noexcept { name##Body templateArgs args; }
-#elif defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && defined(_WIN32)
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__)
  #define VELMO_VECTOR_CLONES(head, name, templateArgs, params, args) \
     head __attribute__ ((target ("avx2"))) void name##Avx2 params noexcept { name##Body templateArgs args; } \
     head void name##Default params noexcept { name##Body templateArgs args; } \
     head void name params noexcept \
     { \
-        if (vectormath::cpuHasAvx2()) \
+        if (cpu::hasAvx2Fma()) \
             name##Avx2 templateArgs args; \
         else \
             name##Default templateArgs args; \
@@ -108,30 +108,11 @@ static inline __m128 exp (__m128 x) noexcept
 
 #endif
 
-#if VELMO_VECTOR_MATH_SSE2 && defined(__GNUC__)
+#if VELMO_VECTOR_MATH_SSE2 && VELMO_AVX2_PATH
  #define VELMO_VECTOR_MATH_AVX2 1
- #define VELMO_AVX2 __attribute__ ((target ("avx2,fma")))
 
-// The same polynomials eight lanes at a time, with fused multiply-adds. Only called after
-// the CPU has been asked (cpuHasAvx2Fma); static so that no other file links to them.
-
-static inline bool cpuHasAvx2Fma() noexcept
-{
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-}
-
-/** What the vector clones' loader test asks (AVX2 alone), asked once while the module loads: the
-    audio thread only reads the answer (a function-local static would run its guard, and perhaps
-    take a lock, on the first block). Before it is set, any code reads false: the plain loops. */
-static const bool avx2AtLoad = [] {
-    __builtin_cpu_init(); // may run before the runtime's own constructors
-    return __builtin_cpu_supports ("avx2") != 0;
-}();
-
-static inline bool cpuHasAvx2() noexcept
-{
-    return avx2AtLoad;
-}
+// The same polynomials eight lanes at a time, with fused multiply-adds. Only called where
+// cpu::hasAvx2Fma(); static so that no other file links to them.
 
 VELMO_AVX2 static inline __m256 logPositive8 (__m256 x) noexcept
 {

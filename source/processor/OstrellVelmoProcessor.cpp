@@ -26,7 +26,7 @@ OstrellVelmoProcessor::~OstrellVelmoProcessor() = default;
 
 const juce::String OstrellVelmoProcessor::getName() const
 {
-    return "OstrelLabs Velmo";
+    return JucePlugin_Name; // cmake/Product.cmake's
 }
 
 void OstrellVelmoProcessor::prepareToPlay (double sampleRate, int)

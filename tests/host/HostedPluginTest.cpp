@@ -15,9 +15,10 @@ namespace
 {
 TEST_F (HostedPlugin, IdentifiesItself)
 {
-    EXPECT_EQ (description.name, "OstrelLabs Velmo");
-    EXPECT_EQ (description.manufacturerName, "OstrelLabs");
-    EXPECT_EQ (description.version, "0.0.1");
+    // The identity the bundle was built with (cmake/Product.cmake, which this program is built with too).
+    EXPECT_EQ (description.name, JucePlugin_Name);
+    EXPECT_EQ (description.manufacturerName, JucePlugin_Manufacturer);
+    EXPECT_EQ (description.version, JucePlugin_VersionString);
     EXPECT_EQ (description.category, "Fx");
     EXPECT_FALSE (description.isInstrument);
 

@@ -2,9 +2,12 @@
 # Unpacks the package into a throw-away root, as dpkg would install it, and uses what it
 # installed: the file list and metadata, the installed renderer from the command line, and the
 # installed VST3 and LV2 bundles through the host test programs pointed at them.
-# Usage: installed-package-test.sh PACKAGE.deb VERSION VST3_HOST_TESTS LV2_HOST_TESTS
+# Usage: installed-package-test.sh PACKAGE.deb PRODUCT_ENV VST3_HOST_TESTS LV2_HOST_TESTS
+# (PRODUCT_ENV: the tree's product.env, the name, maker and version it was configured with)
 set -euo pipefail
-deb="$1" version="$2" vst3_host_tests="$3" lv2_host_tests="$4"
+deb="$1" vst3_host_tests="$3" lv2_host_tests="$4"
+. "$2"
+product="$VELMO_PRODUCT_NAME" version="$VELMO_VERSION" presets="usr/share/vst3/presets/$VELMO_COMPANY_NAME/$VELMO_PLUGIN_NAME"
 root="$(mktemp -d)"
 trap 'rm -rf "$root"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -16,15 +19,14 @@ dpkg-deb -x "$deb" "$root"
 listed="$(dpkg-deb -c "$deb" | sed -E 's/^\S+\s+(\S+)\s+\S+\s+\S+\s+\S+\s+/\1 /')"
 for path in \
     usr/bin/velmo usr/bin/velmo-render \
-    usr/lib/vst3/Velmo.vst3/Contents/x86_64-linux/Velmo.so \
-    usr/lib/lv2/Velmo.lv2/manifest.ttl usr/lib/lv2/Velmo.lv2/dsp.ttl usr/lib/lv2/Velmo.lv2/ui.ttl \
-    usr/lib/lv2/Velmo.lv2/libVelmo.so usr/lib/lv2/Velmo.lv2/presets.ttl \
+    "usr/lib/vst3/$product.vst3/Contents/x86_64-linux/$product.so" \
+    "usr/lib/lv2/$product.lv2/manifest.ttl" "usr/lib/lv2/$product.lv2/dsp.ttl" "usr/lib/lv2/$product.lv2/ui.ttl" \
+    "usr/lib/lv2/$product.lv2/lib$product.so" "usr/lib/lv2/$product.lv2/presets.ttl" \
     usr/share/applications/velmo.desktop \
     usr/share/icons/hicolor/48x48/apps/velmo.png usr/share/icons/hicolor/256x256/apps/velmo.png \
     usr/share/man/man1/velmo-render.1.gz usr/share/man/man1/velmo.1.gz \
     usr/share/doc/velmo/copyright usr/share/doc/velmo/changelog.gz \
-    "usr/share/vst3/presets/OstrelLabs/OstrelLabs Velmo/Gentle.vstpreset" \
-    "usr/share/vst3/presets/OstrelLabs/OstrelLabs Velmo/Mix Bus.vstpreset"; do
+    "$presets/Gentle.vstpreset" "$presets/Mix Bus.vstpreset"; do
     grep -qx "root/root ./$path" <<< "$listed" || fail "$path is not in the package (or not owned by root)"
 done
 outside="$(sed 's/^[^ ]* //' <<< "$listed" | grep -v -e '^\./$' -e '^\./usr/' || true)"
@@ -34,7 +36,7 @@ outside="$(sed 's/^[^ ]* //' <<< "$listed" | grep -v -e '^\./$' -e '^\./usr/' ||
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = velmo ] && [ "$(field Version)" = "$version" ] && [ "$(field Section)" = sound ] \
     || fail "package, version or section: $(field Package) $(field Version) $(field Section)"
-[[ "$(field Maintainer)" == OstrelLabs* ]] || fail "maintainer: $(field Maintainer)"
+[[ "$(field Maintainer)" == "$VELMO_COMPANY_NAME"* ]] || fail "maintainer: $(field Maintainer)"
 # Worked out from the binaries: the C library, the C++ runtime and what the framework links.
 for library in libc6 libstdc++6 libasound2 libfreetype6 libflac12; do
     [[ "$(field Depends)" == *"$library "* ]] || fail "Depends lacks $library: $(field Depends)"
@@ -65,7 +67,7 @@ mkdir -p "$work"
     || fail "the render is not the input's length and format"
 
 # The installed plug-ins, loaded by hosts.
-VELMO_VST3_BUNDLE="$root/usr/lib/vst3/Velmo.vst3" VELMO_PRESET_DIR="$root/usr/share/vst3/presets/OstrelLabs/OstrelLabs Velmo" \
+VELMO_VST3_BUNDLE="$root/usr/lib/vst3/$product.vst3" VELMO_PRESET_DIR="$root/$presets" \
     "$vst3_host_tests" \
     --gtest_filter='HostedPlugin.IdentifiesItself:HostedPlugin.DepthZeroIsAPureDelayOfTheReportedLatency:HostedPlugin.StateMovesBetweenInstances:HostedPlugin.EachFactoryPresetLoadsWithExactlyItsValuesAndSavesTheSameBytes' \
     || fail "the installed VST3 bundle"

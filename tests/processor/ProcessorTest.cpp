@@ -18,7 +18,7 @@ struct LatencyAnnouncements final : juce::AudioProcessorListener
 
 TEST_F (ProcessorFixture, IdentityAndPrograms)
 {
-    EXPECT_EQ (processor.getName(), "OstrelLabs Velmo");
+    EXPECT_EQ (processor.getName(), JucePlugin_Name);
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (processor.getProgramName (0), "");

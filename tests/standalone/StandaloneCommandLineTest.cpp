@@ -46,7 +46,7 @@ TEST (StandaloneCommandLine, WithoutADisplayItAnswersAndSaysWhyItCannotStart)
         const char* output;
     } cases[] = {
         { "-u DISPLAY", "--help", 0, "Usage: velmo [--help | --version]" },
-        { "-u DISPLAY", "--version", 0, "velmo 0.0.1\n" },
+        { "-u DISPLAY", "--version", 0, "velmo " JucePlugin_VersionString "\n" },
         { "-u DISPLAY", "", 1, "velmo: cannot open the display: DISPLAY is not set" },
         { "DISPLAY=:4093", "", 1, "velmo: cannot open the display DISPLAY=:4093" },
         { "-u DISPLAY", "--sideways", 2, "velmo: unknown option --sideways" },

@@ -305,7 +305,7 @@ struct StandaloneOnJack : ::testing::Test
         setup.setAttribute ("audioOutputDeviceName", "system");
         setup.setAttribute ("audioInputDeviceName", "system");
         juce::PropertiesFile::Options options;
-        options.applicationName = "OstrelLabs Velmo";
+        options.applicationName = JucePlugin_Name; // where the app keeps its settings
         options.filenameSuffix = ".settings";
         options.folderName = home.getChildFile (".config").getFullPathName();
         juce::PropertiesFile settings (options);
@@ -329,9 +329,9 @@ struct StandaloneOnJack : ::testing::Test
         const auto length = static_cast<int> (left.size());
         PlayerAndRecorder loop (server, std::move (left), std::move (right), length + 4 * 2048); // the latency, and room to spare
         EXPECT_TRUE (loop.isOpen());
-        EXPECT_TRUE (loop.waitForPort ("Velmo:out_2", 30s)) << "the app's ports:\n" << home.getChildFile ("app.log").loadFileAsString();
-        const char* appIn[2] = { "Velmo:in_1", "Velmo:in_2" };
-        const char* appOut[2] = { "Velmo:out_1", "Velmo:out_2" };
+        EXPECT_TRUE (loop.waitForPort (JUCE_JACK_CLIENT_NAME ":out_2", 30s)) << "the app's ports:\n" << home.getChildFile ("app.log").loadFileAsString();
+        const char* appIn[2] = { JUCE_JACK_CLIENT_NAME ":in_1", JUCE_JACK_CLIENT_NAME ":in_2" };
+        const char* appOut[2] = { JUCE_JACK_CLIENT_NAME ":out_1", JUCE_JACK_CLIENT_NAME ":out_2" };
         EXPECT_TRUE (loop.connectThrough (appIn, appOut, 30s));
         EXPECT_TRUE (loop.run (30s));
         EXPECT_TRUE (app->isRunning());
@@ -417,8 +417,8 @@ TEST_F (StandaloneOnJack, ItsPortsReportItsLatencyAtTheServersRate)
         bool reported = false;
         for (auto end = std::chrono::steady_clock::now() + 30s; ! reported && std::chrono::steady_clock::now() < end; std::this_thread::sleep_for (50ms))
         {
-            auto* appIn = jack_port_by_name (probe, "Velmo:in_1");
-            auto* appOut = jack_port_by_name (probe, "Velmo:out_1");
+            auto* appIn = jack_port_by_name (probe, JUCE_JACK_CLIENT_NAME ":in_1");
+            auto* appOut = jack_port_by_name (probe, JUCE_JACK_CLIENT_NAME ":out_1");
             if (appIn == nullptr || appOut == nullptr)
                 continue;
             jack_port_get_latency_range (appIn, JackCaptureLatency, &in);
