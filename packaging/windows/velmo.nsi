@@ -91,7 +91,7 @@ Section "VST3 plug-in" SectionPlugin
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
     ; What the list of installed programs shows as the size, in KiB: the three folders' files.
     ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
-    ${GetSize} "$COMMONFILES64\VST3\Velmo.vst3" "/S=0K" $3 $1 $2
+    ${GetSize} "$COMMONFILES64\VST3\${PRODUCT}.vst3" "/S=0K" $3 $1 $2
     IntOp $0 $0 + $3
     ${GetSize} "$APPDATA\VST3 Presets\${MAKER}\${MAKER} ${PRODUCT}" "/S=0K" $3 $1 $2
     IntOp $0 $0 + $3
@@ -122,7 +122,7 @@ LangString DescriptionPath ${LANG_ENGLISH} "Puts the program folder on PATH: a c
 Section "Uninstall"
     ; Exactly what was installed: the user's own presets beside the factory ones, and the
     ; settings file in the user's application data, stay.
-    RMDir /r "$COMMONFILES64\VST3\Velmo.vst3"
+    RMDir /r "$COMMONFILES64\VST3\${PRODUCT}.vst3"
     SetShellVarContext all
     !define FACTORY "$APPDATA\VST3 Presets\${MAKER}\${MAKER} ${PRODUCT}"
     !include "${PRESET_DELETES}" ; one Delete per factory preset, written by the build

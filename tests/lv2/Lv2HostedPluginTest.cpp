@@ -25,12 +25,12 @@ TEST_F (Lv2Plugin, DescribesItselfToTheHost)
 
     LilvNode* name = lilv_plugin_get_name (p);
     ASSERT_NE (name, nullptr);
-    EXPECT_STREQ (lilv_node_as_string (name), "OstrelLabs Velmo");
+    EXPECT_STREQ (lilv_node_as_string (name), VELMO_PLUGIN_NAME);
     lilv_node_free (name);
 
     LilvNode* author = lilv_plugin_get_author_name (p);
     ASSERT_NE (author, nullptr);
-    EXPECT_STREQ (lilv_node_as_string (author), "OstrelLabs");
+    EXPECT_STREQ (lilv_node_as_string (author), VELMO_COMPANY_NAME);
     lilv_node_free (author);
 
     // The maker has no address: none is given, rather than one that resolves to a file of the bundle.

@@ -283,13 +283,15 @@ installer)
     # Waiting for Wine's server, not killing it: the registry is written as it stops.
     until_done() { on_own_display bash -c '"$@"; status=$?; wineserver -w; exit $status' run "$@"; }
     environment_key='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
-    uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\OstrelLabs Velmo'
-    entry='C:\Program Files\OstrelLabs\Velmo'
-    installed="$drive/Program Files/OstrelLabs/Velmo"
-    module="$drive/Program Files/Common Files/VST3/Velmo.vst3/Contents/x86_64-win/Velmo.vst3"
-    presets="$drive/ProgramData/VST3 Presets/OstrelLabs/OstrelLabs Velmo"
+    # The product's name, maker and version, as the Linux tree was configured with them.
+    . "$linux_tree/product.env"
+    product="$VELMO_PRODUCT_NAME" maker="$VELMO_COMPANY_NAME" version="$VELMO_VERSION"
+    uninstall_key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$maker $product"
+    entry="C:\\Program Files\\$maker\\$product"
+    installed="$drive/Program Files/$maker/$product"
+    module="$drive/Program Files/Common Files/VST3/$product.vst3/Contents/x86_64-win/$product.vst3"
+    presets="$drive/ProgramData/VST3 Presets/$maker/$VELMO_PLUGIN_NAME"
     repository="$(dirname "$(realpath "$0")")/../.."
-    version="$(sed -n 's/^project (Velmo VERSION \([0-9.]*\).*/\1/p' "$repository/CMakeLists.txt")"
     cp "${VELMO_RUN_COMMAND_LINE:?the program that runs a command line}" "$drive/run-command-line.exe"
     # %TEMP% (Wine's is C:\users\USER\Temp) and the system's temporary folder.
     user_temp=$(on_own_display bash -c 'wine64 cmd /c "echo %TEMP%"; wineserver -w' 2> /dev/null | tr -d '\r' | tail -1)
