@@ -1,8 +1,8 @@
 // The offline renderer against the engine it wraps, on the same 60 s of stereo.
 #include "BenchSignals.h"
-#include "OfflineRenderer.h"
+#include "pipeline/OfflineRenderer.h"
 #include "RatioReport.h"
-#include "RenderBatch.h"
+#include "pipeline/RenderBatch.h"
 #include "ResonanceSuppressor.h"
 
 #include <benchmark/benchmark.h>

@@ -1,0 +1,363 @@
+#include "cli/RenderOptions.h"
+
+#include "FactoryPresets.h"
+#include "OstrellVelmoProcessor.h"
+#include "ParameterTable.h"
+#include "platform/FileSystem.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+const juce::RangedAudioParameter* findParameter (const OstrellVelmoProcessor& processor, const juce::String& id)
+{
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
+            if (ranged->paramID == id)
+                return ranged;
+    return nullptr;
+}
+
+bool isSwitch (const juce::RangedAudioParameter& parameter)
+{
+    return dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr;
+}
+
+juce::String formatNumber (float value)
+{
+    if (std::abs (value - std::round (value)) < 1.0e-4f)
+        return juce::String (juce::roundToInt (value));
+    return juce::String (value, 2);
+}
+} // namespace
+
+std::optional<float> parseNumber (const juce::String& text)
+{
+    // Plain decimal only: strtod alone would also take 0x10 for 16, and inf.
+    const auto raw = text.trim();
+    if (raw.isEmpty() || ! raw.containsOnly ("0123456789+-.eE"))
+        return std::nullopt;
+    char* end = nullptr;
+    const auto value = std::strtod (raw.toRawUTF8(), &end);
+    if (end == nullptr || *end != '\0' || ! std::isfinite (value))
+        return std::nullopt;
+    return static_cast<float> (value);
+}
+
+namespace
+{
+/** A whole number as digits alone, from lowest to highest: no sign, point or exponent (strtod
+    would take 1e2 for 100 and refuse .5 only for not being whole). */
+std::optional<int> parseWholeNumber (const juce::String& text, int lowest, int highest)
+{
+    if (text.isEmpty() || text.length() > 9 || ! text.containsOnly ("0123456789"))
+        return std::nullopt;
+    const auto value = text.getIntValue();
+    if (value < lowest || value > highest)
+        return std::nullopt;
+    return value;
+}
+} // namespace
+
+juce::String rangeText (const juce::RangedAudioParameter& parameter)
+{
+    const auto& range = parameter.getNormalisableRange();
+    return formatNumber (range.start) + " to " + formatNumber (range.end)
+           + (parameter.getLabel().isEmpty() ? juce::String() : " " + parameter.getLabel());
+}
+
+// "-" on the command line. On Windows, names in the device namespace that no file can have.
+juce::File standardInput()
+{
+#if JUCE_WINDOWS
+    return juce::File ("\\\\.\\velmo-standard-input");
+#else
+    return juce::File ("/dev/stdin");
+#endif
+}
+
+juce::File standardOutput()
+{
+#if JUCE_WINDOWS
+    return juce::File ("\\\\.\\velmo-standard-output");
+#else
+    return juce::File ("/dev/stdout");
+#endif
+}
+
+namespace
+{
+/** A switch's value in words users type: on, true, yes, 1 or off, false, no, 0. */
+std::optional<float> switchValue (const juce::String& word)
+{
+    const auto w = word.toLowerCase();
+    if (w == "on" || w == "true" || w == "yes" || w == "1")
+        return 1.0f;
+    if (w == "off" || w == "false" || w == "no" || w == "0")
+        return 0.0f;
+    return std::nullopt;
+}
+
+/** The inputs a word of the command line names: "-" for standard input, else a path from
+    here (on Windows, with its wildcards expanded). */
+juce::Array<juce::File> inputsNamed (const juce::String& word)
+{
+    if (word == "-")
+        return { standardInput() };
+    return file_system::filesMatching (native_name::workingFolder().getChildFile (word));
+}
+} // namespace
+
+std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArray& args, const OstrellVelmoProcessor& processor)
+{
+    RenderOptions options;
+    bool optionsEnded = false; // after "--", every word is an input
+    for (int i = 0; i < args.size(); ++i)
+    {
+        auto arg = args[i];
+        if (optionsEnded)
+        {
+            options.inputs.addArray (inputsNamed (arg));
+            continue;
+        }
+        if (arg == "--")
+        {
+            optionsEnded = true;
+            continue;
+        }
+        juce::String attached;
+        const bool isOption = arg.startsWith ("-") && arg != "-";
+        if (isOption && arg.contains ("="))
+        {
+            attached = arg.fromFirstOccurrenceOf ("=", false, false);
+            arg = arg.upToFirstOccurrenceOf ("=", false, false);
+        }
+        const bool hasAttached = args[i].contains ("=") && isOption;
+
+        const auto takeValue = [&]() -> std::optional<juce::String> {
+            if (hasAttached)
+                return attached;
+            if (i + 1 < args.size())
+                return args[++i];
+            return std::nullopt;
+        };
+        const auto missing = [&arg] { return UsageError { arg + " needs a value" }; };
+
+        if (arg == "-h" || arg == "--help")
+            options.help = true;
+        else if (arg == "--version")
+            options.version = true;
+        else if (arg == "--list-presets")
+            options.listPresets = true;
+        else if (arg == "--demo")
+            options.demo = true;
+        else if (arg == "--quiet" || arg == "-q")
+            options.quiet = true;
+        else if (arg == "--float")
+            options.floatOutput = true;
+        else if (arg == "--dither")
+            options.dither = true;
+        else if (arg == "--allow-short")
+            options.allowShort = true;
+        else if (arg == "-o" || arg == "--output")
+        {
+            const auto value = takeValue();
+            if (! value || value->isEmpty())
+                return missing();
+            options.output = *value == "-" ? standardOutput() : native_name::workingFolder().getChildFile (*value);
+            options.outputIsFolder = value->endsWithChar ('/') || (juce::File::getSeparatorChar() == '\\' && value->endsWithChar ('\\'));
+        }
+        else if (arg == "--plot")
+        {
+            const auto value = takeValue();
+            if (! value || value->isEmpty())
+                return missing();
+            // It draws into a file, never standard output (its name is checked with the other outputs').
+            if (*value == "-")
+                return UsageError { "--plot writes a PNG file, not standard output; give a .png name" };
+            options.plot = native_name::workingFolder().getChildFile (*value);
+        }
+        else if (arg == "--block")
+        {
+            const auto value = takeValue();
+            if (! value)
+                return missing();
+            const auto number = parseWholeNumber (*value, 1, 65536);
+            if (! number)
+                return UsageError { "--block: \"" + *value + "\" is not a whole number from 1 to 65536" };
+            options.blockSize = *number;
+        }
+        else if (arg == "-j" || arg == "--jobs")
+        {
+            const auto value = takeValue();
+            if (! value)
+                return missing();
+            const auto number = parseWholeNumber (*value, 1, 64);
+            if (! number)
+                return UsageError { arg + ": \"" + *value + "\" is not a whole number from 1 to 64" };
+            options.jobs = *number;
+        }
+        else if (arg == "--json")
+        {
+            const auto value = takeValue();
+            if (! value || value->isEmpty())
+                return missing();
+            options.json = *value;
+        }
+        else if (arg == "--preset")
+        {
+            const auto value = takeValue();
+            if (! value || value->isEmpty())
+                return missing();
+            // A file by that name first, as before factory presets existed; then a preset's name.
+            SettingChange change;
+            change.preset = native_name::workingFolder().getChildFile (*value);
+            if (! file_system::exists (change.preset))
+            {
+                change.factoryPreset = findFactoryPreset (value->trim().toStdString());
+                const bool looksLikeAPath = value->containsAnyOf ("/.");
+                if (change.factoryPreset == nullptr && ! looksLikeAPath)
+                    return UsageError { "--preset: there is no preset \"" + *value + "\"; the factory presets are "
+                                        + juce::String (factoryPresetNames()) + " (or give a preset file's path)" };
+            }
+            options.changes.push_back (change);
+        }
+        else if (arg.startsWith ("--"))
+        {
+            const auto* parameter = findParameter (processor, arg.substring (2));
+            if (parameter == nullptr)
+                return UsageError { "unknown option " + arg + " (see --help)" };
+
+            SettingChange change;
+            change.parameterId = parameter->paramID;
+            if (isSwitch (*parameter))
+            {
+                // A bare switch turns it on. A value may follow, as after any option: attached
+                // (--delta=off) or as the next word (--delta off).
+                if (hasAttached)
+                {
+                    const auto value = switchValue (attached);
+                    if (! value)
+                        return UsageError { arg + ": \"" + attached + "\" is not on or off (or true, false, yes, no, 1, 0)" };
+                    change.value = *value;
+                }
+                else if (const auto next = i + 1 < args.size() ? switchValue (args[i + 1]) : std::nullopt)
+                {
+                    change.value = *next;
+                    ++i;
+                }
+                else
+                {
+                    change.value = 1.0f;
+                }
+            }
+            else
+            {
+                const auto value = takeValue();
+                if (! value)
+                    return missing();
+                const auto number = parseNumber (*value);
+                if (! number)
+                    return UsageError { arg + ": \"" + *value + "\" is not a number; allowed " + rangeText (*parameter) };
+                const auto& range = parameter->getNormalisableRange();
+                if (*number < range.start || *number > range.end)
+                    return UsageError { arg + ": " + *value + " is out of range; allowed " + rangeText (*parameter) };
+                change.value = *number;
+            }
+            options.changes.push_back (change);
+        }
+        else if (isOption)
+            return UsageError { "unknown option " + arg + " (see --help)" };
+        else
+            options.inputs.addArray (inputsNamed (arg));
+    }
+    return options;
+}
+
+juce::String helpText (const OstrellVelmoProcessor& processor)
+{
+    // The demo folder's name and what stops a render, as each system has them.
+#if JUCE_WINDOWS
+    const char* demoFolder = "velmo-demo\\";
+    const char* stoppedBy = "130 stopped by Ctrl-C or Ctrl-Break, 129 by closing the console window,\n"
+                            "143 by logging off or shutting down.\n";
+#else
+    const char* demoFolder = "./velmo-demo";
+    const char* stoppedBy = "129, 130, 143 stopped by SIGHUP, Ctrl-C, SIGTERM.\n";
+#endif
+    juce::String text;
+    text << "velmo-render: runs audio files through Velmo, the resonance suppressor, offline.\n\n"
+         << "Usage: velmo-render IN [IN...] [-o OUT] [options]\n"
+         << "  or:  velmo-render - -o - [options]   (a WAV stream through a pipe)\n"
+         << "  or:  velmo-render --demo [-o DIR]\n\n"
+         << "Reads WAV (8 to 32-bit integer, 32 and 64-bit float, RF64), AIFF, AIFF-C and FLAC, mono\n"
+         << "or stereo. Writes the container the output's name gives, with the input's sample rate,\n"
+         << "channel count, bit depth and integer or float samples wherever it holds them (float AIFF\n"
+         << "is AIFF-C; FLAC holds integers up to 24 bits), aligned with the input sample for sample\n"
+         << "(the plug-in's latency is compensated). The metadata goes on to an output of the same\n"
+         << "container: WAV's broadcast extension (bext, its time stamp), LIST/INFO tags, cue points,\n"
+         << "iXML, axml, cart, smpl and inst; AIFF's NAME, AUTH, (c), ANNO, COMT, MARK, INST, APPL\n"
+         << "and ID3; FLAC's tags (Vorbis comments), pictures, cue sheet and application blocks.\n"
+         << "OUT is a file for one input, a folder for several (or when it ends in a slash or is an\n"
+         << "existing folder); without -o each output goes beside its input as NAME-velmo.EXT.\n"
+         << "No output may be an input, by any name or link. An existing file is only replaced once\n"
+         << "the new one is complete. IN may be - for a WAV stream on standard input.\n\n"
+         << "Options:\n"
+         << "  -o, --output PATH   output file (one input) or folder (several, or PATH/; created if needed);\n"
+         << "                      - writes WAV to standard output (the report then goes to stderr)\n"
+         << "  --preset NAME|FILE  apply a factory preset by name (any case; see --list-presets), or\n"
+         << "                      load a saved state: the plug-in's state block, its XML, or a\n"
+         << "                      .vstpreset saved by a DAW. Presets are applied first (in the order\n"
+         << "                      given), then the parameter options over them, wherever they stand;\n"
+         << "                      a preset file naming an unknown parameter or a value out of range\n"
+         << "                      is refused\n"
+         << "  --list-presets      the factory presets' names, each with what it is for\n"
+         << "  --block N           host block size, 1 to 65536 (default 512); the sound does not depend on it\n"
+         << "  --float             write 32-bit float (WAV, or AIFF-C for an AIFF name)\n"
+         << "  --dither            add TPDF dither (+-1 LSB) before integer samples are rounded;\n"
+         << "                      without it they are rounded to the nearest value, so a render\n"
+         << "                      that changes nothing gives back the input's own samples\n"
+         << "  --allow-short       render an input that ends before its header says (a cut copy)\n"
+         << "                      as far as it goes, instead of refusing it\n"
+         << "  --plot FILE.png     draw the input and output spectra and a time x frequency map of\n"
+         << "                      the reduction (one input only)\n"
+         << "  -j, --jobs N        render N files at once, 1 to 64 (default: one per core)\n"
+         << "  --json FILE         also write a report for scripts as JSON (- for standard output)\n"
+         << "  --demo              render the built-in demo into OUT (default " << demoFolder << ")\n"
+         << "  -q, --quiet         no progress bar and no report\n"
+         << "  -h, --help          this text\n"
+         << "  --version           the program's version\n\n"
+         << "The plug-in's parameters, in their own units (--name VALUE or --name=VALUE):\n";
+
+    const auto& parameters = processor.getParameters();
+    for (size_t i = 0; i < numParameters; ++i)
+    {
+        const auto* parameter = dynamic_cast<const juce::RangedAudioParameter*> (parameters[static_cast<int> (i)]);
+        if (parameter == nullptr)
+            continue;
+        const auto defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        auto line = "  --" + parameter->paramID;
+        if (isSwitch (*parameter))
+            text << (line + " [on|off]").paddedRight (' ', 22) << parameter->getName (64)
+                 << ": a switch, off unless given; on alone, or on or off after it (--" << parameter->paramID
+                 << " off)\n";
+        else
+            text << (line + " N").paddedRight (' ', 22) << parameter->getName (64) << ": " << rangeText (*parameter)
+                 << " (default " << formatNumber (defaultValue) << ")\n";
+        text << juce::String().paddedRight (' ', 22) << parameterTable[i].help << "\n";
+    }
+    text << "\nExit status: 0 done, 1 a file could not be rendered or what goes to standard output\n"
+         << "could not be written (a full disk), 2 the command line is wrong,\n"
+         << "141 standard output was closed (the next program in the pipe stopped reading),\n"
+         << stoppedBy;
+    return text;
+}
+
+juce::String presetList()
+{
+    juce::String text;
+    for (const auto& preset : factoryPresets())
+        text << juce::String (preset.name).paddedRight (' ', 18) << preset.use << "\n";
+    return text;
+}
