@@ -4,6 +4,7 @@
 #include "audio_io/OutputFormat.h"
 #include "audio_io/PcmWriters.h"
 #include "cli/PresetFile.h"
+#include "cli/RenderOptions.h"
 #include "OstrellVelmoProcessor.h"
 #include "pipeline/DemoSignal.h"
 #include "pipeline/JsonReport.h"
@@ -64,7 +65,7 @@ std::vector<juce::File> filesRead (const RenderOptions& options)
     for (const auto& input : options.inputs)
         if (input != standardInput())
             read.push_back (input);
-    for (const auto& change : options.changes)
+    for (const auto& change : options.settings.changes)
         if (change.isPresetFile())
             read.push_back (change.preset);
     return read;
@@ -174,7 +175,7 @@ int runDemo (const RenderOptions& options, const std::vector<juce::MemoryBlock>&
         output_files::writeStandardOutput ("Demo: 8 s of a tone with two ringing peaks (2.5 and 4.2 kHz) and a whistle "
                                            "sweeping 3 to 7 kHz,\nin " + folder.getFullPathName() + "\n\n");
 
-    OfflineRenderer renderer (options, presets);
+    OfflineRenderer renderer (options.settings, presets);
     std::vector<FileOutcome> outcomes { renderOne (renderer, options, input, output, picture) };
     if (! outcomes.back().result)
         return interruption::requested() ? interruption::exitStatus() : writeJsonReport (options, outcomes, exitRenderFailed);
@@ -184,9 +185,9 @@ int runDemo (const RenderOptions& options, const std::vector<juce::MemoryBlock>&
     SettingChange deltaOn;
     deltaOn.parameterId = "delta";
     deltaOn.value = 1.0f;
-    deltaOptions.changes.push_back (deltaOn);
+    deltaOptions.settings.changes.push_back (deltaOn);
     deltaOptions.quiet = true;
-    OfflineRenderer deltaRenderer (deltaOptions, presets);
+    OfflineRenderer deltaRenderer (deltaOptions.settings, presets);
     outcomes.push_back (renderOne (deltaRenderer, deltaOptions, input, delta, std::nullopt));
     const int status = writeJsonReport (options, outcomes, outcomes.back().result ? exitOk : exitRenderFailed);
     if (interruption::requested())
@@ -224,7 +225,7 @@ int runCommandLine (const juce::StringArray& args)
     }
 
     std::vector<juce::MemoryBlock> presets;
-    for (const auto& change : options.changes)
+    for (const auto& change : options.settings.changes)
     {
         if (! change.isPresetFile())
             continue;
@@ -275,7 +276,7 @@ int runCommandLine (const juce::StringArray& args)
         if (container != SourceFile::Container::wav && file_system::kindOf (output) == file_system::Kind::other)
             return usageError ("cannot write " + output.getFullPathName() + ": a pipe or device is written in order, which only WAV "
                                "can be; use a .wav name");
-        if (container == SourceFile::Container::flac && options.floatOutput)
+        if (container == SourceFile::Container::flac && options.settings.floatOutput)
             return usageError ("cannot write " + output.getFullPathName() + ": FLAC holds no float; --float writes .wav, .aif, .aiff or .aifc");
     }
     // Nothing is written before every file written is known to be neither a file read (by
@@ -295,14 +296,14 @@ int runCommandLine (const juce::StringArray& args)
     const int jobs = options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus();
     if (jobs == 1 || options.inputs.size() == 1)
     {
-        OfflineRenderer renderer (options, presets);
+        OfflineRenderer renderer (options.settings, presets);
         for (int i = 0; i < options.inputs.size(); ++i)
             outcomes.push_back (interruption::requested() ? notStarted (options.inputs[i], outputs[i])
                                                           : renderOne (renderer, options, options.inputs[i], outputs[i], options.plot));
     }
     else
     {
-        outcomes = renderBatch (options, presets, options.inputs, outputs, jobs,
+        outcomes = renderBatch (options.settings, presets, options.inputs, outputs, jobs, ! options.quiet,
                                 [&options] (const FileOutcome& outcome) { printOutcome (outcome, options); });
     }
 

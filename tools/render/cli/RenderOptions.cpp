@@ -155,11 +155,11 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
         else if (arg == "--quiet" || arg == "-q")
             options.quiet = true;
         else if (arg == "--float")
-            options.floatOutput = true;
+            options.settings.floatOutput = true;
         else if (arg == "--dither")
-            options.dither = true;
+            options.settings.dither = true;
         else if (arg == "--allow-short")
-            options.allowShort = true;
+            options.settings.allowShort = true;
         else if (arg == "-o" || arg == "--output")
         {
             const auto value = takeValue();
@@ -186,7 +186,7 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
             const auto number = parseWholeNumber (*value, 1, 65536);
             if (! number)
                 return UsageError { "--block: \"" + *value + "\" is not a whole number from 1 to 65536" };
-            options.blockSize = *number;
+            options.settings.blockSize = *number;
         }
         else if (arg == "-j" || arg == "--jobs")
         {
@@ -221,7 +221,7 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
                     return UsageError { "--preset: there is no preset \"" + *value + "\"; the factory presets are "
                                         + juce::String (factoryPresetNames()) + " (or give a preset file's path)" };
             }
-            options.changes.push_back (change);
+            options.settings.changes.push_back (change);
         }
         else if (arg.startsWith ("--"))
         {
@@ -265,7 +265,7 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
                     return UsageError { arg + ": " + *value + " is out of range; allowed " + rangeText (*parameter) };
                 change.value = *number;
             }
-            options.changes.push_back (change);
+            options.settings.changes.push_back (change);
         }
         else if (isOption)
             return UsageError { "unknown option " + arg + " (see --help)" };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pipeline/RenderSettings.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <optional>
@@ -8,30 +10,13 @@
 
 class OstrellVelmoProcessor;
 
-struct FactoryPreset;
-
-/** One change to the plug-in's settings, applied in command-line order. */
-struct SettingChange
-{
-    const FactoryPreset* factoryPreset = nullptr; // a factory preset to apply, or
-    juce::File preset; // a preset file to load, or
-    juce::String parameterId; // a parameter to set
-    float value = 0.0f; // in the parameter's own units
-
-    bool isPresetFile() const { return factoryPreset == nullptr && parameterId.isEmpty(); }
-};
-
 /** What one run of velmo-render was asked to do. */
 struct RenderOptions
 {
     juce::Array<juce::File> inputs;
     std::optional<juce::File> output;
     bool outputIsFolder = false; // -o named with a trailing slash
-    std::vector<SettingChange> changes;
-    int blockSize = 512;
-    bool floatOutput = false;
-    bool dither = false; // TPDF dither before integer output
-    bool allowShort = false; // render the readable part of an input that ends early
+    RenderSettings settings; // what the pipeline is given
     bool quiet = false;
     bool demo = false;
     bool help = false;

@@ -6,6 +6,7 @@
 #include "audio_io/OutputFile.h"
 #include "audio_io/OutputFormat.h"
 #include "audio_io/PcmReader.h"
+#include "cli/RenderOptions.h" // for now: the names of standard input and output
 #include "DisplayAnalysis.h"
 #include "FactoryPresets.h"
 #include "OstrellVelmoProcessor.h"
@@ -19,8 +20,8 @@
 #include <cmath>
 #include <optional>
 
-OfflineRenderer::OfflineRenderer (const RenderOptions& renderOptions, std::vector<juce::MemoryBlock> presetBlocks)
-    : options (renderOptions), presets (std::move (presetBlocks))
+OfflineRenderer::OfflineRenderer (const RenderSettings& renderSettings, std::vector<juce::MemoryBlock> presetBlocks)
+    : settings (renderSettings), presets (std::move (presetBlocks))
 {
 }
 
@@ -35,7 +36,7 @@ void OfflineRenderer::applySettings (OstrellVelmoProcessor& processor) const
     // Presets first, in the order given, then the single settings over them: "--depth 0
     // --preset gentle" and "--preset gentle --depth 0" both render gentle at depth 0.
     size_t nextPreset = 0;
-    for (const auto& change : options.changes)
+    for (const auto& change : settings.changes)
     {
         if (change.factoryPreset != nullptr)
         {
@@ -49,7 +50,7 @@ void OfflineRenderer::applySettings (OstrellVelmoProcessor& processor) const
             processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
         }
     }
-    for (const auto& change : options.changes)
+    for (const auto& change : settings.changes)
         if (change.parameterId.isNotEmpty())
             set (change.parameterId, change.value);
 }
@@ -151,7 +152,7 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     flacSource.container = SourceFile::Container::flac;
     const auto& source = pcm != nullptr ? pcm->source() : flacSource;
     const auto chosen = chooseOutputFormat (source, static_cast<int> (reader->bitsPerSample), reader->usesFloatingPointData, output,
-                                            toPipe, options.floatOutput);
+                                            toPipe, settings.floatOutput);
     if (const auto* reason = std::get_if<juce::String> (&chosen))
         return "cannot write " + output.getFullPathName() + ": " + *reason;
     const auto format = std::get<OutputFormat> (chosen);
@@ -169,7 +170,7 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     if (pcm != nullptr && ! streamed)
     {
         extent = pcm->extent();
-        if (extent->isShort() && ! options.allowShort)
+        if (extent->isShort() && ! settings.allowShort)
             return refusal (*extent);
     }
     const juce::int64 length = extent ? extent->readable : reader->lengthInSamples;
@@ -188,7 +189,7 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
             case SourceFile::Container::aiff:
             {
                 auto aiff = std::make_unique<AiffWriter> (destination, rate, numChannels, format.layout, format.aifc, chunks);
-                aiff->setDither (options.dither);
+                aiff->setDither (settings.dither);
                 writer = std::move (aiff);
                 break;
             }
@@ -197,7 +198,7 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
                 auto encoder = std::make_unique<FlacWriter> (destination, rate, numChannels, format.layout.bits, flacMetadata);
                 if (! encoder->isValid())
                     return "cannot write " + output.getFullPathName() + " as " + format.describe();
-                encoder->setDither (options.dither);
+                encoder->setDither (settings.dither);
                 writer = std::move (encoder);
                 break;
             }
@@ -206,7 +207,7 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
             {
                 auto wav = std::make_unique<WavWriter> (destination, rate, numChannels, format.layout, format.wavExtensible, knownLength,
                                                         ! writesInOrder, chunks);
-                wav->setDither (options.dither);
+                wav->setDither (settings.dither);
                 writer = std::move (wav);
                 break;
             }
@@ -220,7 +221,7 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
     layout.outputBuses.add (set);
     processor.setBusesLayout (layout);
     applySettings (processor);
-    const int blockSize = options.blockSize;
+    const int blockSize = settings.blockSize;
     processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
@@ -350,7 +351,7 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
         return cannotRead ("its audio does not match the MD5 checksum in its header (the file is damaged); " + output.getFullPathName()
                            + " was left as it was");
     }
-    if (extent->isShort() && ! options.allowShort)
+    if (extent->isShort() && ! settings.allowShort)
     {
         out.discard();
         return refusal (*extent);

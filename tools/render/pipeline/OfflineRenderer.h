@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/RenderOptions.h"
+#include "pipeline/RenderSettings.h"
 #include "pipeline/RenderAnalysis.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -41,7 +41,7 @@ public:
     /** fraction done (0 to 1) and speed so far (times real time) */
     using Progress = std::function<void (double fraction, double speed)>;
 
-    explicit OfflineRenderer (const RenderOptions& options, std::vector<juce::MemoryBlock> presetBlocks);
+    explicit OfflineRenderer (const RenderSettings& settings, std::vector<juce::MemoryBlock> presetBlocks);
 
     /** The result, or a one-line reason why the file could not be rendered. */
     std::variant<RenderResult, juce::String> render (const juce::File& input, const juce::File& output,
@@ -50,7 +50,7 @@ public:
 private:
     void applySettings (class OstrellVelmoProcessor& processor) const;
 
-    const RenderOptions& options;
+    const RenderSettings& settings;
     std::vector<juce::MemoryBlock> presets; // in the order the presets appear among the changes
 };
 

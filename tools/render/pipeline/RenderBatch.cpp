@@ -23,9 +23,9 @@ FileOutcome renderFile (OfflineRenderer& renderer, const juce::File& input, cons
     return outcome;
 }
 
-std::vector<FileOutcome> renderBatch (const RenderOptions& options, const std::vector<juce::MemoryBlock>& presets,
+std::vector<FileOutcome> renderBatch (const RenderSettings& settings, const std::vector<juce::MemoryBlock>& presets,
                                       const juce::Array<juce::File>& inputs, const juce::Array<juce::File>& outputs,
-                                      int jobs, const std::function<void (const FileOutcome&)>& finished)
+                                      int jobs, bool showProgress, const std::function<void (const FileOutcome&)>& finished)
 {
     const auto count = static_cast<size_t> (inputs.size());
     std::vector<FileOutcome> outcomes (count);
@@ -35,7 +35,7 @@ std::vector<FileOutcome> renderBatch (const RenderOptions& options, const std::v
     std::atomic<int> running { 0 };
 
     const auto worker = [&] {
-        OfflineRenderer renderer (options, presets);
+        OfflineRenderer renderer (settings, presets);
         for (size_t i = next++; i < count && ! interruption::requested(); i = next++)
         {
             outcomes[i] = renderFile (renderer, inputs[static_cast<int> (i)], outputs[static_cast<int> (i)], false,
@@ -52,7 +52,7 @@ std::vector<FileOutcome> renderBatch (const RenderOptions& options, const std::v
     for (size_t t = 0; t < threads; ++t)
         workers.emplace_back (worker);
 
-    BatchProgressBar bar (! options.quiet, static_cast<int> (count));
+    BatchProgressBar bar (showProgress, static_cast<int> (count));
     size_t reported = 0;
     const auto reportInOrder = [&] {
         for (; reported < count && done[reported].load (std::memory_order_acquire); ++reported)

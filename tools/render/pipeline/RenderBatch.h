@@ -23,10 +23,10 @@ FileOutcome renderFile (OfflineRenderer& renderer, const juce::File& input, cons
 
 /**
     Renders several files `jobs` at a time, each on its own processor instance, with one progress
-    line for the whole batch. finished is called on the calling thread for each file in input
+    line for the whole batch (when showProgress). finished is called on the calling thread for each file in input
     order, as soon as it and every file before it are done. A file that fails does not stop the
     others; an interruption stops files from starting (those get an error).
 */
-std::vector<FileOutcome> renderBatch (const RenderOptions& options, const std::vector<juce::MemoryBlock>& presets,
+std::vector<FileOutcome> renderBatch (const RenderSettings& settings, const std::vector<juce::MemoryBlock>& presets,
                                       const juce::Array<juce::File>& inputs, const juce::Array<juce::File>& outputs,
-                                      int jobs, const std::function<void (const FileOutcome&)>& finished);
+                                      int jobs, bool showProgress, const std::function<void (const FileOutcome&)>& finished);
