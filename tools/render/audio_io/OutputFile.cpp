@@ -1,6 +1,5 @@
 #include "audio_io/OutputFile.h"
 
-#include "cli/RenderOptions.h"
 #include "platform/FileSystem.h"
 #include "platform/Interruption.h"
 
@@ -270,7 +269,7 @@ juce::String OutputFile::open()
 {
     const auto cannot = [this] (const juce::String& why) { return "cannot write " + target.getFullPathName() + ": " + why; };
     file_system::Error error = 0;
-    if (target == standardOutput())
+    if (file_system::isStandardOutput (target))
     {
         const auto handle = file_system::duplicateStandardOutput (error);
         if (handle == file_system::noHandle())

@@ -54,7 +54,12 @@ std::optional<juce::File> jsonFile (const RenderOptions& options)
 
 bool writesToStandardOutput (const RenderOptions& options)
 {
-    return options.output == standardOutput();
+    return options.output && file_system::isStandardOutput (*options.output);
+}
+
+bool readsStandardInput (const RenderOptions& options)
+{
+    return options.inputs.contains (file_system::standardInputName());
 }
 
 /** The files the run reads: the audio inputs and the presets. (Standard input is left out: a
@@ -63,7 +68,7 @@ std::vector<juce::File> filesRead (const RenderOptions& options)
 {
     std::vector<juce::File> read;
     for (const auto& input : options.inputs)
-        if (input != standardInput())
+        if (! file_system::isStandardInput (input))
             read.push_back (input);
     for (const auto& change : options.settings.changes)
         if (change.isPresetFile())
@@ -77,7 +82,7 @@ std::vector<juce::File> filesRead (const RenderOptions& options)
 std::optional<juce::String> closedStreamProblem (const RenderOptions& options)
 {
     using file_system::StandardStream, file_system::wasClosed;
-    if (options.inputs.contains (standardInput()) && wasClosed (StandardStream::input))
+    if (readsStandardInput (options) && wasClosed (StandardStream::input))
         return juce::String ("standard input is closed, so - has nothing to read");
     if (wasClosed (StandardStream::output))
     {
@@ -246,9 +251,9 @@ int runCommandLine (const juce::StringArray& args)
 
     if (options.plot && options.inputs.size() > 1)
         return usageError ("--plot draws one file; give one input");
-    if (options.inputs.contains (standardInput()) && options.inputs.size() > 1)
+    if (readsStandardInput (options) && options.inputs.size() > 1)
         return usageError ("standard input (-) is read alone; give no other input");
-    if (options.inputs.contains (standardInput()) && ! options.output)
+    if (readsStandardInput (options) && ! options.output)
         return usageError ("reading standard input needs -o FILE, or -o - for standard output");
     if (writesToStandardOutput (options) && options.inputs.size() > 1)
         return usageError ("-o - writes one input to standard output; give one input");
@@ -266,7 +271,7 @@ int runCommandLine (const juce::StringArray& args)
                             : toFolder       ? options.output->getChildFile (input.getFileName())
                                              : *options.output;
         outputs.add (output);
-        if (output == standardOutput())
+        if (file_system::isStandardOutput (output))
             continue;
         const auto container = containerForName (output);
         if (container == SourceFile::Container::other)

@@ -67,25 +67,6 @@ juce::String rangeText (const juce::RangedAudioParameter& parameter)
            + (parameter.getLabel().isEmpty() ? juce::String() : " " + parameter.getLabel());
 }
 
-// "-" on the command line. On Windows, names in the device namespace that no file can have.
-juce::File standardInput()
-{
-#if JUCE_WINDOWS
-    return juce::File ("\\\\.\\velmo-standard-input");
-#else
-    return juce::File ("/dev/stdin");
-#endif
-}
-
-juce::File standardOutput()
-{
-#if JUCE_WINDOWS
-    return juce::File ("\\\\.\\velmo-standard-output");
-#else
-    return juce::File ("/dev/stdout");
-#endif
-}
-
 namespace
 {
 /** A switch's value in words users type: on, true, yes, 1 or off, false, no, 0. */
@@ -104,7 +85,7 @@ std::optional<float> switchValue (const juce::String& word)
 juce::Array<juce::File> inputsNamed (const juce::String& word)
 {
     if (word == "-")
-        return { standardInput() };
+        return { file_system::standardInputName() };
     return file_system::filesMatching (native_name::workingFolder().getChildFile (word));
 }
 } // namespace
@@ -165,7 +146,7 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
             const auto value = takeValue();
             if (! value || value->isEmpty())
                 return missing();
-            options.output = *value == "-" ? standardOutput() : native_name::workingFolder().getChildFile (*value);
+            options.output = *value == "-" ? file_system::standardOutputName() : native_name::workingFolder().getChildFile (*value);
             options.outputIsFolder = value->endsWithChar ('/') || (juce::File::getSeparatorChar() == '\\' && value->endsWithChar ('\\'));
         }
         else if (arg == "--plot")

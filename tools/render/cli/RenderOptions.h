@@ -27,10 +27,6 @@ struct RenderOptions
     std::optional<juce::String> json; // a file name, or "-" for standard output
 };
 
-/** "-" on the command line: standard input as an input, standard output as -o. */
-juce::File standardInput();
-juce::File standardOutput();
-
 /** A command line that cannot be run, with the one-line reason. */
 struct UsageError
 {

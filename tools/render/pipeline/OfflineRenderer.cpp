@@ -6,7 +6,6 @@
 #include "audio_io/OutputFile.h"
 #include "audio_io/OutputFormat.h"
 #include "audio_io/PcmReader.h"
-#include "cli/RenderOptions.h" // for now: the names of standard input and output
 #include "DisplayAnalysis.h"
 #include "FactoryPresets.h"
 #include "OstrellVelmoProcessor.h"
@@ -82,7 +81,7 @@ juce::String describeShortfall (const InputExtent& extent, double rate)
 std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::File& input, const juce::File& output,
                                                                   bool analyseForPicture, const Progress& progress)
 {
-    const bool fromStandardInput = input == standardInput(), toPipe = output == standardOutput();
+    const bool fromStandardInput = file_system::isStandardInput (input), toPipe = file_system::isStandardOutput (output);
     // A named pipe or a device takes its bytes in order, as standard output does: the header is
     // written once, never rewritten.
     const bool writesInOrder = toPipe || file_system::kindOf (output) == file_system::Kind::other;

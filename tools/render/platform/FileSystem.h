@@ -46,6 +46,13 @@ void holdClosedStandardStreams() noexcept;
 /** Whether the program was started with this stream closed: using it is an error. */
 bool wasClosed (StandardStream stream) noexcept;
 
+/** What "-" names on the command line: standard input as an input, standard output as an
+    output. Names no file of the user's can have, so they pass through as files do. */
+juce::File standardInputName();
+juce::File standardOutputName();
+inline bool isStandardInput (const juce::File& file) { return file == standardInputName(); }
+inline bool isStandardOutput (const juce::File& file) { return file == standardOutputName(); }
+
 //==============================================================================
 // Reading in order: standard input, pipes, anything that cannot seek.
 

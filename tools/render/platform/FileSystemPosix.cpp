@@ -100,6 +100,16 @@ bool wasClosed (StandardStream stream) noexcept
     return closedAtStart[static_cast<int> (stream)];
 }
 
+juce::File standardInputName()
+{
+    return juce::File ("/dev/stdin");
+}
+
+juce::File standardOutputName()
+{
+    return juce::File ("/dev/stdout");
+}
+
 Handle standardInput() noexcept
 {
     return STDIN_FILENO;

@@ -150,6 +150,17 @@ bool wasClosed (StandardStream stream) noexcept
     return closedAtStart[static_cast<int> (stream)];
 }
 
+// Names in the device namespace, which no file can have.
+juce::File standardInputName()
+{
+    return juce::File ("\\\\.\\velmo-standard-input");
+}
+
+juce::File standardOutputName()
+{
+    return juce::File ("\\\\.\\velmo-standard-output");
+}
+
 Handle standardInput() noexcept
 {
     return GetStdHandle (STD_INPUT_HANDLE);
