@@ -3,6 +3,7 @@
 #include "audio_io/PcmWriters.h"
 #include "audio_io/SourceFile.h"
 
+#include <optional>
 #include <variant>
 
 /** How an output is stored: its container, its samples, and the header's form. */
@@ -17,8 +18,14 @@ struct OutputFormat
     juce::String describe() const; // "24-bit WAV", "32-bit float AIFF-C"
 };
 
-/** The container an output name asks for (.wav; .aif, .aiff, .aifc; .flac), or other. */
-SourceFile::Container containerForName (const juce::File& output);
+/**
+    Why an output cannot be written in the container it asks for, in words, or nothing: a name
+    that gives none, a container other than WAV where the bytes go in order (a named pipe, a
+    device: only a WAV header is written once, at the start), or FLAC with --float. Standard
+    output carries WAV. The command asks it of every output before anything is rendered;
+    chooseOutputFormat() asks it again of the one it is given.
+*/
+std::optional<juce::String> containerProblem (const juce::File& output, bool toStandardOutput, bool floatOutput);
 
 /**
     What an output is written as: the name's container, holding the input's samples as they

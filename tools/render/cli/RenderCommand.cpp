@@ -271,18 +271,8 @@ int runCommandLine (const juce::StringArray& args)
                             : toFolder       ? options.output->getChildFile (input.getFileName())
                                              : *options.output;
         outputs.add (output);
-        if (file_system::isStandardOutput (output))
-            continue;
-        const auto container = containerForName (output);
-        if (container == SourceFile::Container::other)
-            return usageError ("cannot write " + output.getFullPathName() + ": use a .wav, .aif, .aiff, .aifc or .flac name");
-        // A named pipe or a device cannot seek back to finish a header: only a WAV header is
-        // written once, at the start.
-        if (container != SourceFile::Container::wav && file_system::kindOf (output) == file_system::Kind::other)
-            return usageError ("cannot write " + output.getFullPathName() + ": a pipe or device is written in order, which only WAV "
-                               "can be; use a .wav name");
-        if (container == SourceFile::Container::flac && options.settings.floatOutput)
-            return usageError ("cannot write " + output.getFullPathName() + ": FLAC holds no float; --float writes .wav, .aif, .aiff or .aifc");
+        if (const auto problem = containerProblem (output, file_system::isStandardOutput (output), options.settings.floatOutput))
+            return usageError ("cannot write " + output.getFullPathName() + ": " + *problem);
     }
     // Nothing is written before every file written is known to be neither a file read (by
     // whatever name, link or hard link) nor another file written.
