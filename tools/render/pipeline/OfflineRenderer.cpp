@@ -24,7 +24,31 @@ OfflineRenderer::OfflineRenderer (const RenderSettings& renderSettings, std::vec
 {
 }
 
-void OfflineRenderer::applySettings (OstrellVelmoProcessor& processor) const
+namespace
+{
+constexpr int samplesPerChunk = 65536;
+
+/** "X of Y s" with a tenth of a second, or as many more digits as it takes to tell X from Y (a
+    few missing samples read "1.0 of 1.0 s"); beyond a microsecond, the samples themselves. */
+juce::String secondsOf (juce::int64 readable, juce::int64 promised, double rate)
+{
+    const auto seconds = [rate] (juce::int64 samples, int digits) { return juce::String (static_cast<double> (samples) / rate, digits); };
+    for (int digits = 1; digits <= 6; ++digits)
+        if (seconds (readable, digits) != seconds (promised, digits) || readable == promised)
+            return seconds (readable, digits) + " of " + seconds (promised, digits) + " s";
+    return seconds (readable, 6) + " of " + seconds (promised, 6) + " s (" + juce::String (readable) + " of " + juce::String (promised)
+           + " samples)";
+}
+
+juce::String describeShortfall (const InputExtent& extent, double rate)
+{
+    if (extent.fault.isNotEmpty())
+        return "the FLAC stream stops decoding after " + secondsOf (extent.readable, extent.promised, rate) + " (" + extent.fault + ")";
+    return "input ends early: " + secondsOf (extent.readable, extent.promised, rate);
+}
+
+/** The settings, in the order given, on a fresh processor. */
+void applySettings (OstrellVelmoProcessor& processor, const RenderSettings& settings, const std::vector<juce::MemoryBlock>& presets)
 {
     // One value in the parameter's own units, as a host sets it.
     const auto set = [&processor] (const juce::String& id, float value) {
@@ -54,46 +78,63 @@ void OfflineRenderer::applySettings (OstrellVelmoProcessor& processor) const
             set (change.parameterId, change.value);
 }
 
-namespace
-{
-constexpr int samplesPerChunk = 65536;
+using Problem = std::optional<juce::String>; // why a step could not be done, or nothing
 
-/** "X of Y s" with a tenth of a second, or as many more digits as it takes to tell X from Y (a
-    few missing samples read "1.0 of 1.0 s"); beyond a microsecond, the samples themselves. */
-juce::String secondsOf (juce::int64 readable, juce::int64 promised, double rate)
+/**
+    One file's render, in the order it is done: open the input, check its shape, choose the
+    output's format, open the output, set the processor up, stream the input through it, and
+    check what was read before the output is put in place.
+*/
+class RenderJob
 {
-    const auto seconds = [rate] (juce::int64 samples, int digits) { return juce::String (static_cast<double> (samples) / rate, digits); };
-    for (int digits = 1; digits <= 6; ++digits)
-        if (seconds (readable, digits) != seconds (promised, digits) || readable == promised)
-            return seconds (readable, digits) + " of " + seconds (promised, digits) + " s";
-    return seconds (readable, 6) + " of " + seconds (promised, 6) + " s (" + juce::String (readable) + " of " + juce::String (promised)
-           + " samples)";
-}
+public:
+    RenderJob (const RenderSettings& renderSettings, const std::vector<juce::MemoryBlock>& presetBlocks, const juce::File& inputFile,
+               const juce::File& outputFile, bool picture)
+        : settings (renderSettings), presets (presetBlocks), input (inputFile), output (outputFile), analyseForPicture (picture),
+          fromStandardInput (file_system::isStandardInput (input)), toPipe (file_system::isStandardOutput (output)),
+          // A named pipe or a device takes its bytes in order, as standard output does: the header
+          // is written once, never rewritten.
+          writesInOrder (toPipe || file_system::kindOf (output) == file_system::Kind::other),
+          inName (fromStandardInput ? juce::String ("standard input") : input.getFullPathName()), out (output)
+    {
+    }
 
-juce::String describeShortfall (const InputExtent& extent, double rate)
-{
-    if (extent.fault.isNotEmpty())
-        return "the FLAC stream stops decoding after " + secondsOf (extent.readable, extent.promised, rate) + " (" + extent.fault + ")";
-    return "input ends early: " + secondsOf (extent.readable, extent.promised, rate);
-}
-} // namespace
+    std::variant<RenderResult, juce::String> run (const OfflineRenderer::Progress& progress)
+    {
+        if (const auto problem = openInput())
+            return *problem;
+        if (const auto problem = checkInputShape())
+            return *problem;
+        if (const auto problem = chooseFormat())
+            return *problem;
+        if (const auto problem = openOutput())
+            return *problem;
+        prepareProcessor();
+        const auto outcome = streamThroughProcessor (progress);
+        if (const auto problem = finishOutput (outcome))
+            return *problem;
+        return takeResult();
+    }
 
-std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::File& input, const juce::File& output,
-                                                                  bool analyseForPicture, const Progress& progress)
-{
-    const bool fromStandardInput = file_system::isStandardInput (input), toPipe = file_system::isStandardOutput (output);
-    // A named pipe or a device takes its bytes in order, as standard output does: the header is
-    // written once, never rewritten.
-    const bool writesInOrder = toPipe || file_system::kindOf (output) == file_system::Kind::other;
-    const auto inName = fromStandardInput ? juce::String ("standard input") : input.getFullPathName();
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    PcmReader* pcm = nullptr; // WAV and AIFF, files and streams
-    FlacReader* flac = nullptr;
-    // Set when the input is read in order, as a stream: standard input and anything else that
-    // cannot seek (a named pipe, a shell's <(...)). Its reads report their errors here.
-    SequentialInput* streamSource = nullptr;
-    const auto cannotRead = [&inName] (const juce::String& why) { return "cannot read " + inName + ": " + why; };
-    if (fromStandardInput || file_system::kindOf (input) == file_system::Kind::other)
+private:
+    juce::String cannotRead (const juce::String& why) const { return "cannot read " + inName + ": " + why; }
+    juce::String refusal (const InputExtent& e) const
+    {
+        return inName + ": " + describeShortfall (e, rate) + "; --allow-short renders what is there";
+    }
+    juce::String leftAsItWas() const { return output.getFullPathName() + " was left as it was"; }
+    bool streamed() const { return streamSource != nullptr; }
+
+    Problem openInput()
+    {
+        // Standard input and anything else that cannot seek (a named pipe, a shell's <(...)) is
+        // read in order, as a stream.
+        if (fromStandardInput || file_system::kindOf (input) == file_system::Kind::other)
+            return openStream();
+        return openFile();
+    }
+
+    Problem openStream()
     {
         auto source = fromStandardInput ? makeStandardInputStream() : openSequentialInput (input);
         if (source == nullptr)
@@ -106,8 +147,10 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
             return cannotRead (stream->header().problem);
         pcm = stream.get();
         reader = std::move (stream);
+        return std::nullopt;
     }
-    else
+
+    Problem openFile()
     {
         if (file_system::isFolder (input))
             return cannotRead ("it is a folder");
@@ -124,65 +167,65 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
                 return cannotRead ("not a WAV, AIFF or FLAC file, or unreadable");
             flac = decoder.get();
             reader = std::move (decoder);
+            return std::nullopt;
         }
-        else
+        auto file = std::make_unique<PcmReader> (stream.release(), true);
+        if (file->source().container == SourceFile::Container::other)
+            return cannotRead ("not a WAV, AIFF or FLAC file, or unreadable");
+        if (! file->header().isReadable())
+            return cannotRead (file->header().problem);
+        pcm = file.get();
+        reader = std::move (file);
+        return std::nullopt;
+    }
+
+    Problem checkInputShape()
+    {
+        numChannels = static_cast<int> (reader->numChannels);
+        if (numChannels < 1 || numChannels > 2)
+            // The count is 16 bits in every container read; the framework's readers sign-extend it.
+            return inName + " has " + juce::String (reader->numChannels & 0xffffu) + " channels; velmo-render takes mono or stereo";
+        rate = reader->sampleRate;
+        if (! (rate >= 8000.0 && rate <= 768000.0))
+            return inName + ": sample rate " + juce::String (rate) + " Hz is outside 8000 to 768000 Hz";
+        return std::nullopt;
+    }
+
+    const SourceFile& source() const { return pcm != nullptr ? pcm->source() : flacSource; }
+
+    /** The output keeps what the input was (its depth, float or integer, its header's form)
+        and, in the same container, its metadata. A WAV or AIFF file tells at once how much
+        audio it really holds; a FLAC file and a stream tell at their end. */
+    Problem chooseFormat()
+    {
+        flacSource.container = SourceFile::Container::flac;
+        const auto chosen = chooseOutputFormat (source(), static_cast<int> (reader->bitsPerSample), reader->usesFloatingPointData,
+                                                output, toPipe, settings.floatOutput);
+        if (const auto* reason = std::get_if<juce::String> (&chosen))
+            return "cannot write " + output.getFullPathName() + ": " + *reason;
+        format = std::get<OutputFormat> (chosen);
+        flacMetadata.emplace (format.carriesMetadata && source().container == SourceFile::Container::flac ? FlacMetadata::readFrom (input)
+                                                                                                          : FlacMetadata());
+
+        if (pcm != nullptr && ! streamed())
         {
-            auto file = std::make_unique<PcmReader> (stream.release(), true);
-            if (file->source().container == SourceFile::Container::other)
-                return cannotRead ("not a WAV, AIFF or FLAC file, or unreadable");
-            if (! file->header().isReadable())
-                return cannotRead (file->header().problem);
-            pcm = file.get();
-            reader = std::move (file);
+            extent = pcm->extent();
+            if (extent->isShort() && ! settings.allowShort)
+                return refusal (*extent);
         }
+        length = extent ? extent->readable : reader->lengthInSamples;
+        return std::nullopt;
     }
-    const bool streamed = streamSource != nullptr;
-    const auto numChannels = static_cast<int> (reader->numChannels);
-    if (numChannels < 1 || numChannels > 2)
-        // The count is 16 bits in every container read; the framework's readers sign-extend it.
-        return inName + " has " + juce::String (reader->numChannels & 0xffffu) + " channels; velmo-render takes mono or stereo";
-    const auto rate = reader->sampleRate;
-    if (! (rate >= 8000.0 && rate <= 768000.0))
-        return inName + ": sample rate " + juce::String (rate) + " Hz is outside 8000 to 768000 Hz";
 
-    // The output keeps what the input was (its depth, float or integer, its header's form) and,
-    // in the same container, its metadata.
-    SourceFile flacSource;
-    flacSource.container = SourceFile::Container::flac;
-    const auto& source = pcm != nullptr ? pcm->source() : flacSource;
-    const auto chosen = chooseOutputFormat (source, static_cast<int> (reader->bitsPerSample), reader->usesFloatingPointData, output,
-                                            toPipe, settings.floatOutput);
-    if (const auto* reason = std::get_if<juce::String> (&chosen))
-        return "cannot write " + output.getFullPathName() + ": " + *reason;
-    const auto format = std::get<OutputFormat> (chosen);
-    const auto flacMetadata = format.carriesMetadata && source.container == SourceFile::Container::flac ? FlacMetadata::readFrom (input)
-                                                                                                       : FlacMetadata();
-    const std::vector<RawChunk> noChunks;
-    const auto& chunks = format.carriesMetadata ? source.chunks : noChunks;
-
-    // How much audio the input really holds. A WAV or AIFF file tells at once; a FLAC file and
-    // a stream tell at their end, when the render is looked at before it is put in place.
-    const auto refusal = [&inName, rate] (const InputExtent& e) {
-        return inName + ": " + describeShortfall (e, rate) + "; --allow-short renders what is there";
-    };
-    std::optional<InputExtent> extent;
-    if (pcm != nullptr && ! streamed)
+    Problem openOutput()
     {
-        extent = pcm->extent();
-        if (extent->isShort() && ! settings.allowShort)
-            return refusal (*extent);
-    }
-    const juce::int64 length = extent ? extent->readable : reader->lengthInSamples;
-
-    OutputFile out (output);
-    if (const auto problem = out.open(); problem.isNotEmpty())
-        return problem;
-    std::unique_ptr<juce::AudioFormatWriter> writer;
-    {
-        auto stream = out.borrowStream();
-        auto* destination = stream.release(); // the writer owns it
+        if (const auto problem = out.open(); problem.isNotEmpty())
+            return problem;
+        auto* destination = out.borrowStream().release(); // the writer owns it
+        const std::vector<RawChunk> noChunks;
+        const auto& chunks = format.carriesMetadata ? source().chunks : noChunks;
         // The header goes first, so in a pipe it carries the length if the input told it.
-        const auto knownLength = streamed ? pcm->promisedLength() : flac != nullptr ? -1 : length;
+        const auto knownLength = streamed() ? pcm->promisedLength() : flac != nullptr ? -1 : length;
         switch (format.container)
         {
             case SourceFile::Container::aiff:
@@ -194,7 +237,7 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
             }
             case SourceFile::Container::flac:
             {
-                auto encoder = std::make_unique<FlacWriter> (destination, rate, numChannels, format.layout.bits, flacMetadata);
+                auto encoder = std::make_unique<FlacWriter> (destination, rate, numChannels, format.layout.bits, *flacMetadata);
                 if (! encoder->isValid())
                     return "cannot write " + output.getFullPathName() + " as " + format.describe();
                 encoder->setDither (settings.dither);
@@ -211,62 +254,92 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
                 break;
             }
         }
+        return std::nullopt;
     }
 
-    OstrellVelmoProcessor processor;
-    juce::AudioProcessor::BusesLayout layout;
-    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    processor.setBusesLayout (layout);
-    applySettings (processor);
-    const int blockSize = settings.blockSize;
-    processor.setNonRealtime (true);
-    processor.setRateAndBufferSizeDetails (rate, blockSize);
-    processor.prepareToPlay (rate, blockSize);
+    void prepareProcessor()
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        processor.setBusesLayout (layout);
+        applySettings (processor, settings, presets);
+        processor.setNonRealtime (true);
+        processor.setRateAndBufferSizeDetails (rate, settings.blockSize);
+        processor.prepareToPlay (rate, settings.blockSize);
 
-    RenderResult result;
-    result.input = input;
-    result.output = output;
-    result.sampleRate = rate;
-    result.numChannels = numChannels;
-    result.bitDepth = format.layout.bits;
-    result.floatOutput = format.layout.isFloat;
-    result.flacOutput = format.container == SourceFile::Container::flac;
-    const juce::int64 latency = processor.getLatencySamples();
+        result.input = input;
+        result.output = output;
+        result.sampleRate = rate;
+        result.numChannels = numChannels;
+        result.bitDepth = format.layout.bits;
+        result.floatOutput = format.layout.isFloat;
+        result.flacOutput = format.container == SourceFile::Container::flac;
+    }
 
-    // Whole host blocks per chunk, so the blocks the processor sees do not depend on the chunking.
-    const int chunkSize = blockSize * std::max (1, samplesPerChunk / blockSize);
-    juce::MidiBuffer midi;
-    LongTermSpectrum inputSpectrum, outputSpectrum;
-    std::array<float, ReductionHistory::numBands> reductions {};
-    const auto& engine = processor.getEngine();
-    const auto& bands = engine.getDisplayBands();
+    ChunkStream::Outcome streamThroughProcessor (const OfflineRenderer::Progress& progress)
+    {
+        started = juce::Time::getMillisecondCounterHiRes();
+        const auto reportProgress = [&] (juce::int64 done, juce::int64 total) {
+            if (! progress)
+                return;
+            const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+            progress (static_cast<double> (done) / static_cast<double> (total),
+                      elapsed > 0.0 ? static_cast<double> (done) / rate / elapsed : 0.0);
+        };
+        // Whole host blocks per chunk, so the blocks the processor sees do not depend on the chunking.
+        const int chunkSize = settings.blockSize * std::max (1, samplesPerChunk / settings.blockSize);
+        chunkStream = std::make_unique<ChunkStream> (*reader, *writer, numChannels, length, processor.getLatencySamples(), chunkSize);
+        if (flac != nullptr)
+            chunkStream->expectLength (flac->headerLength());
+        return chunkStream->run ([this] (juce::AudioBuffer<float>& chunk, const ChunkSpan& span) { processChunk (chunk, span); },
+                            reportProgress, [] { return interruption::requested(); });
+    }
 
-    const auto processChunk = [&] (juce::AudioBuffer<float>& chunk, const ChunkSpan& span) {
-        // A float file can hold samples that are not numbers, or beyond what the engine takes:
-        // they are counted for the report and taken here already as the processor would take
-        // them (silence; the bound, with the sample's sign), so that the picture's input
-        // spectrum is not spoiled either.
+    void processChunk (juce::AudioBuffer<float>& chunk, const ChunkSpan& span)
+    {
         if (reader->usesFloatingPointData)
-            for (int ch = 0; ch < numChannels; ++ch)
-            {
-                float* samples = chunk.getWritePointer (ch);
-                for (int i = 0; i < span.fromInput; ++i)
-                    if (! std::isfinite (samples[i]))
-                    {
-                        samples[i] = 0.0f;
-                        ++result.nonFiniteSamples;
-                    }
-                    else if (std::abs (samples[i]) > ResonanceSuppressor::largestInputMagnitude)
-                    {
-                        samples[i] = std::copysign (ResonanceSuppressor::largestInputMagnitude, samples[i]);
-                        ++result.outOfRangeSamples;
-                    }
-            }
+            takeAsTheEngineWill (chunk, span);
         if (analyseForPicture && span.fromInput > 0)
             inputSpectrum.push (chunk.getArrayOfReadPointers(), numChannels, 0, span.fromInput);
+        processBlocks (chunk, span);
+        if (analyseForPicture && span.size > span.skipped)
+            outputSpectrum.push (chunk.getArrayOfReadPointers(), numChannels, span.skipped, span.size - span.skipped);
+        // An integer format cannot hold what lies beyond full scale: the writer clips it.
+        if (! format.layout.isFloat)
+            countClipped (chunk, span);
+    }
 
+    /** A float file can hold samples that are not numbers, or beyond what the engine takes:
+        they are counted for the report and taken here already as the processor would take them
+        (silence; the bound, with the sample's sign), so that the picture's input spectrum is not
+        spoiled either. */
+    void takeAsTheEngineWill (juce::AudioBuffer<float>& chunk, const ChunkSpan& span)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float* samples = chunk.getWritePointer (ch);
+            for (int i = 0; i < span.fromInput; ++i)
+                if (! std::isfinite (samples[i]))
+                {
+                    samples[i] = 0.0f;
+                    ++result.nonFiniteSamples;
+                }
+                else if (std::abs (samples[i]) > ResonanceSuppressor::largestInputMagnitude)
+                {
+                    samples[i] = std::copysign (ResonanceSuppressor::largestInputMagnitude, samples[i]);
+                    ++result.outOfRangeSamples;
+                }
+        }
+    }
+
+    /** The chunk in host blocks, with the reduction each block of the input left. */
+    void processBlocks (juce::AudioBuffer<float>& chunk, const ChunkSpan& span)
+    {
+        const auto& engine = processor.getEngine();
+        const auto& bands = engine.getDisplayBands();
+        const int blockSize = settings.blockSize;
         for (int offset = 0; offset < span.size; offset += blockSize)
         {
             const int n = std::min (blockSize, span.size - offset);
@@ -282,93 +355,124 @@ std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::Fi
                                           engine.getBinWidthHz());
             }
         }
+    }
 
-        if (analyseForPicture && span.size > span.skipped)
-            outputSpectrum.push (chunk.getArrayOfReadPointers(), numChannels, span.skipped, span.size - span.skipped);
+    void countClipped (const juce::AudioBuffer<float>& chunk, const ChunkSpan& span)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float* samples = chunk.getReadPointer (ch);
+            for (int i = span.skipped; i < span.size; ++i)
+                result.clippedSamples += std::abs (samples[i]) > 1.0f ? 1 : 0;
+        }
+    }
 
-        // An integer format cannot hold what lies beyond full scale: the writer clips it.
-        if (! format.layout.isFloat)
-            for (int ch = 0; ch < numChannels; ++ch)
-            {
-                const float* samples = chunk.getReadPointer (ch);
-                for (int i = span.skipped; i < span.size; ++i)
-                    result.clippedSamples += std::abs (samples[i]) > 1.0f ? 1 : 0;
-            }
-    };
+    /** Puts the output in place, or discards it and says why. */
+    Problem finishOutput (ChunkStream::Outcome outcome)
+    {
+        writer.reset(); // writes the header into the hidden file, which commit() then checks
+        if (outcome == ChunkStream::Outcome::stopped)
+        {
+            out.discard();
+            return "interrupted; " + leftAsItWas();
+        }
+        if (outcome == ChunkStream::Outcome::writeFailed)
+        {
+            if (out.failure().isNotEmpty())
+                return out.commit(); // refuses, with the cause
+            out.discard();
+            return "cannot write " + output.getFullPathName() + ": the " + format.describe() + " encoder failed; nothing was replaced";
+        }
+        if (const auto problem = whatTheInputLacked())
+        {
+            out.discard();
+            return problem;
+        }
+        if (const auto problem = out.commit(); problem.isNotEmpty())
+            return problem;
+        return std::nullopt;
+    }
 
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    const auto reportProgress = [&] (juce::int64 done, juce::int64 total) {
-        if (! progress)
-            return;
+    /** How much audio the input really held, now that it has been read: why the render must
+        not be put in place, or nothing. */
+    Problem whatTheInputLacked()
+    {
+        if (streamed() && streamSource->readError().isNotEmpty())
+            return cannotRead (streamSource->readError() + "; " + leftAsItWas());
+        if (streamed())
+        {
+            // A stream tells its real length at its end.
+            const auto promised = pcm->promisedLength();
+            extent = InputExtent { promised >= 0 ? promised : chunkStream->inputLength(), chunkStream->inputLength(), {}, false };
+        }
+        else if (flac != nullptr)
+        {
+            extent = flac->extent();
+        }
+        else if (chunkStream->inputLength() < length)
+        {
+            return cannotRead ("a read failed after " + secondsOf (chunkStream->inputLength(), length, rate) + "; " + leftAsItWas());
+        }
+        if (extent->checksumMismatch)
+            return cannotRead ("its audio does not match the MD5 checksum in its header (the file is damaged); " + leftAsItWas());
+        if (extent->isShort() && ! settings.allowShort)
+            return refusal (*extent);
+        return std::nullopt;
+    }
+
+    RenderResult takeResult()
+    {
+        result.hiddenFilesBeside = out.hiddenFilesFound();
+        result.seconds = static_cast<double> (chunkStream->inputLength()) / rate;
+        result.missingSeconds = static_cast<double> (std::max<juce::int64> (0, extent->promised - chunkStream->inputLength())) / rate;
         const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-        progress (static_cast<double> (done) / static_cast<double> (total),
-                  elapsed > 0.0 ? static_cast<double> (done) / rate / elapsed : 0.0);
-    };
+        result.speed = elapsed > 0.0 ? result.seconds / elapsed : 0.0;
+        if (analyseForPicture)
+        {
+            result.inputSpectrumDb = inputSpectrum.levelsDb();
+            result.outputSpectrumDb = outputSpectrum.levelsDb();
+        }
+        return std::move (result);
+    }
 
-    ChunkStream stream (*reader, *writer, numChannels, length, latency, chunkSize);
-    if (flac != nullptr)
-        stream.expectLength (flac->headerLength());
-    const auto outcome = stream.run (processChunk, reportProgress, [] { return interruption::requested(); });
+    const RenderSettings& settings;
+    const std::vector<juce::MemoryBlock>& presets;
+    const juce::File input, output;
+    const bool analyseForPicture, fromStandardInput, toPipe, writesInOrder;
+    const juce::String inName;
 
-    writer.reset(); // writes the header into the hidden file, which commit() then checks
-    if (outcome == ChunkStream::Outcome::stopped)
-    {
-        out.discard();
-        return "interrupted; " + output.getFullPathName() + " was left as it was";
-    }
-    if (outcome == ChunkStream::Outcome::writeFailed)
-    {
-        if (out.failure().isNotEmpty())
-            return out.commit(); // refuses, with the cause
-        out.discard();
-        return "cannot write " + output.getFullPathName() + ": the " + format.describe() + " encoder failed; nothing was replaced";
-    }
-    if (streamed && streamSource->readError().isNotEmpty())
-    {
-        out.discard();
-        return "cannot read " + inName + ": " + streamSource->readError() + "; " + output.getFullPathName() + " was left as it was";
-    }
-    if (streamed)
-    {
-        // A stream tells its real length at its end.
-        const auto promised = pcm->promisedLength();
-        extent = InputExtent { promised >= 0 ? promised : stream.inputLength(), stream.inputLength(), {}, false };
-    }
-    else if (flac != nullptr)
-    {
-        extent = flac->extent();
-    }
-    else if (stream.inputLength() < length)
-    {
-        out.discard();
-        return cannotRead ("a read failed after " + secondsOf (stream.inputLength(), length, rate) + "; "
-                           + output.getFullPathName() + " was left as it was");
-    }
-    if (extent->checksumMismatch)
-    {
-        out.discard();
-        return cannotRead ("its audio does not match the MD5 checksum in its header (the file is damaged); " + output.getFullPathName()
-                           + " was left as it was");
-    }
-    if (extent->isShort() && ! settings.allowShort)
-    {
-        out.discard();
-        return refusal (*extent);
-    }
-    if (const auto problem = out.commit(); problem.isNotEmpty())
-        return problem;
+    // Declared in the order they are made, so the writer (which writes its header as it goes)
+    // is gone before the output file and the reader.
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    PcmReader* pcm = nullptr; // WAV and AIFF, files and streams
+    FlacReader* flac = nullptr;
+    // Set when the input is read in order, as a stream. Its reads report their errors here.
+    SequentialInput* streamSource = nullptr;
+    SourceFile flacSource;
+    int numChannels = 0;
+    double rate = 0.0;
 
-    result.hiddenFilesBeside = out.hiddenFilesFound();
-    result.seconds = static_cast<double> (stream.inputLength()) / rate;
-    result.missingSeconds = static_cast<double> (std::max<juce::int64> (0, extent->promised - stream.inputLength())) / rate;
-    const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-    result.speed = elapsed > 0.0 ? result.seconds / elapsed : 0.0;
-    if (analyseForPicture)
-    {
-        result.inputSpectrumDb = inputSpectrum.levelsDb();
-        result.outputSpectrumDb = outputSpectrum.levelsDb();
-    }
-    return result;
+    OutputFormat format;
+    std::optional<FlacMetadata> flacMetadata;
+    std::optional<InputExtent> extent;
+    juce::int64 length = 0;
+    OutputFile out;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+
+    OstrellVelmoProcessor processor;
+    juce::MidiBuffer midi;
+    std::unique_ptr<ChunkStream> chunkStream;
+    double started = 0.0;
+    RenderResult result;
+    LongTermSpectrum inputSpectrum, outputSpectrum;
+    std::array<float, ReductionHistory::numBands> reductions {};
+};
+} // namespace
+
+std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::File& input, const juce::File& output,
+                                                                  bool analyseForPicture, const Progress& progress)
+{
+    return RenderJob (settings, presets, input, output, analyseForPicture).run (progress);
 }
 
 namespace

@@ -48,8 +48,6 @@ public:
                                                      bool analyseForPicture, const Progress& progress);
 
 private:
-    void applySettings (class OstrellVelmoProcessor& processor) const;
-
     const RenderSettings& settings;
     std::vector<juce::MemoryBlock> presets; // in the order the presets appear among the changes
 };
