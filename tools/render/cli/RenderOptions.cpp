@@ -88,172 +88,238 @@ juce::Array<juce::File> inputsNamed (const juce::String& word)
         return { file_system::standardInputName() };
     return file_system::filesMatching (native_name::workingFolder().getChildFile (word));
 }
+
+/** The options that take no value, and what each turns on. */
+struct FlagOption
+{
+    const char* shortName; // or nullptr
+    const char* longName;
+    void (*turnOn) (RenderOptions&);
+};
+
+const FlagOption flagOptions[] = {
+    { "-h", "--help", [] (RenderOptions& o) { o.help = true; } },
+    { nullptr, "--version", [] (RenderOptions& o) { o.version = true; } },
+    { nullptr, "--list-presets", [] (RenderOptions& o) { o.listPresets = true; } },
+    { nullptr, "--demo", [] (RenderOptions& o) { o.demo = true; } },
+    { "-q", "--quiet", [] (RenderOptions& o) { o.quiet = true; } },
+    { nullptr, "--float", [] (RenderOptions& o) { o.settings.floatOutput = true; } },
+    { nullptr, "--dither", [] (RenderOptions& o) { o.settings.dither = true; } },
+    { nullptr, "--allow-short", [] (RenderOptions& o) { o.settings.allowShort = true; } },
+};
+
+const FlagOption* findFlag (const juce::String& name)
+{
+    for (const auto& flag : flagOptions)
+        if (name == flag.longName || (flag.shortName != nullptr && name == flag.shortName))
+            return &flag;
+    return nullptr;
+}
+
+using Problem = std::optional<UsageError>;
+
+/** Reads a command line word by word into RenderOptions. */
+class CommandLineReader
+{
+public:
+    CommandLineReader (const juce::StringArray& words, const OstrellVelmoProcessor& parameters) : args (words), processor (parameters) {}
+
+    std::variant<RenderOptions, UsageError> read()
+    {
+        bool optionsEnded = false; // after "--", every word is an input
+        for (i = 0; i < args.size(); ++i)
+        {
+            if (! optionsEnded && args[i] == "--")
+                optionsEnded = true;
+            else if (! optionsEnded && args[i].startsWith ("-") && args[i] != "-")
+            {
+                if (const auto problem = readOption())
+                    return *problem;
+            }
+            else
+                options.inputs.addArray (inputsNamed (args[i]));
+        }
+        return options;
+    }
+
+private:
+    /** The option at i: its name, and a value attached to it with "=". */
+    Problem readOption()
+    {
+        arg = args[i].upToFirstOccurrenceOf ("=", false, false);
+        hasAttached = args[i].contains ("=");
+        attached = args[i].fromFirstOccurrenceOf ("=", false, false);
+
+        if (const auto* flag = findFlag (arg))
+        {
+            flag->turnOn (options);
+            return std::nullopt;
+        }
+        if (arg == "-o" || arg == "--output")
+            return readOutput();
+        if (arg == "--plot")
+            return readPlot();
+        if (arg == "--block")
+            return readWholeNumber (1, 65536, "--block", options.settings.blockSize);
+        if (arg == "-j" || arg == "--jobs")
+            return readWholeNumber (1, 64, arg, options.jobs);
+        if (arg == "--json")
+            return readJson();
+        if (arg == "--preset")
+            return readPreset();
+        if (arg.startsWith ("--"))
+            return readParameter();
+        return UsageError { "unknown option " + arg + " (see --help)" };
+    }
+
+    /** The option's value: attached, or the next word. */
+    std::optional<juce::String> takeValue()
+    {
+        if (hasAttached)
+            return attached;
+        if (i + 1 < args.size())
+            return args[++i];
+        return std::nullopt;
+    }
+
+    /** A value that may not be empty. */
+    std::optional<juce::String> takeName()
+    {
+        auto value = takeValue();
+        return value && value->isNotEmpty() ? value : std::nullopt;
+    }
+
+    UsageError missing() const { return UsageError { arg + " needs a value" }; }
+
+    Problem readOutput()
+    {
+        const auto value = takeName();
+        if (! value)
+            return missing();
+        options.output = *value == "-" ? file_system::standardOutputName() : native_name::workingFolder().getChildFile (*value);
+        options.outputIsFolder = value->endsWithChar ('/') || (juce::File::getSeparatorChar() == '\\' && value->endsWithChar ('\\'));
+        return std::nullopt;
+    }
+
+    Problem readPlot()
+    {
+        const auto value = takeName();
+        if (! value)
+            return missing();
+        // It draws into a file, never standard output (its name is checked with the other outputs').
+        if (*value == "-")
+            return UsageError { "--plot writes a PNG file, not standard output; give a .png name" };
+        options.plot = native_name::workingFolder().getChildFile (*value);
+        return std::nullopt;
+    }
+
+    Problem readWholeNumber (int lowest, int highest, const juce::String& name, int& into)
+    {
+        const auto value = takeValue();
+        if (! value)
+            return missing();
+        const auto number = parseWholeNumber (*value, lowest, highest);
+        if (! number)
+            return UsageError { name + ": \"" + *value + "\" is not a whole number from " + juce::String (lowest) + " to "
+                                + juce::String (highest) };
+        into = *number;
+        return std::nullopt;
+    }
+
+    Problem readJson()
+    {
+        const auto value = takeName();
+        if (! value)
+            return missing();
+        options.json = *value;
+        return std::nullopt;
+    }
+
+    Problem readPreset()
+    {
+        const auto value = takeName();
+        if (! value)
+            return missing();
+        // A file by that name first, as before factory presets existed; then a preset's name.
+        SettingChange change;
+        change.preset = native_name::workingFolder().getChildFile (*value);
+        if (! file_system::exists (change.preset))
+        {
+            change.factoryPreset = findFactoryPreset (value->trim().toStdString());
+            const bool looksLikeAPath = value->containsAnyOf ("/.");
+            if (change.factoryPreset == nullptr && ! looksLikeAPath)
+                return UsageError { "--preset: there is no preset \"" + *value + "\"; the factory presets are "
+                                    + juce::String (factoryPresetNames()) + " (or give a preset file's path)" };
+        }
+        options.settings.changes.push_back (change);
+        return std::nullopt;
+    }
+
+    /** --ID VALUE for one of the plug-in's parameters, in its own units. */
+    Problem readParameter()
+    {
+        const auto* parameter = findParameter (processor, arg.substring (2));
+        if (parameter == nullptr)
+            return UsageError { "unknown option " + arg + " (see --help)" };
+        SettingChange change;
+        change.parameterId = parameter->paramID;
+        const auto problem = isSwitch (*parameter) ? readSwitch (change.value) : readNumber (*parameter, change.value);
+        if (problem)
+            return problem;
+        options.settings.changes.push_back (change);
+        return std::nullopt;
+    }
+
+    /** A bare switch turns it on. A value may follow, as after any option: attached
+        (--delta=off) or as the next word (--delta off). */
+    Problem readSwitch (float& value)
+    {
+        if (hasAttached)
+        {
+            const auto given = switchValue (attached);
+            if (! given)
+                return UsageError { arg + ": \"" + attached + "\" is not on or off (or true, false, yes, no, 1, 0)" };
+            value = *given;
+        }
+        else if (const auto next = i + 1 < args.size() ? switchValue (args[i + 1]) : std::nullopt)
+        {
+            value = *next;
+            ++i;
+        }
+        else
+        {
+            value = 1.0f;
+        }
+        return std::nullopt;
+    }
+
+    Problem readNumber (const juce::RangedAudioParameter& parameter, float& into)
+    {
+        const auto value = takeValue();
+        if (! value)
+            return missing();
+        const auto number = parseNumber (*value);
+        if (! number)
+            return UsageError { arg + ": \"" + *value + "\" is not a number; allowed " + rangeText (parameter) };
+        const auto& range = parameter.getNormalisableRange();
+        if (*number < range.start || *number > range.end)
+            return UsageError { arg + ": " + *value + " is out of range; allowed " + rangeText (parameter) };
+        into = *number;
+        return std::nullopt;
+    }
+
+    const juce::StringArray& args;
+    const OstrellVelmoProcessor& processor;
+    RenderOptions options;
+    int i = 0; // the word being read
+    juce::String arg, attached; // the option's name, and what followed "=" in its word
+    bool hasAttached = false;
+};
 } // namespace
 
 std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArray& args, const OstrellVelmoProcessor& processor)
 {
-    RenderOptions options;
-    bool optionsEnded = false; // after "--", every word is an input
-    for (int i = 0; i < args.size(); ++i)
-    {
-        auto arg = args[i];
-        if (optionsEnded)
-        {
-            options.inputs.addArray (inputsNamed (arg));
-            continue;
-        }
-        if (arg == "--")
-        {
-            optionsEnded = true;
-            continue;
-        }
-        juce::String attached;
-        const bool isOption = arg.startsWith ("-") && arg != "-";
-        if (isOption && arg.contains ("="))
-        {
-            attached = arg.fromFirstOccurrenceOf ("=", false, false);
-            arg = arg.upToFirstOccurrenceOf ("=", false, false);
-        }
-        const bool hasAttached = args[i].contains ("=") && isOption;
-
-        const auto takeValue = [&]() -> std::optional<juce::String> {
-            if (hasAttached)
-                return attached;
-            if (i + 1 < args.size())
-                return args[++i];
-            return std::nullopt;
-        };
-        const auto missing = [&arg] { return UsageError { arg + " needs a value" }; };
-
-        if (arg == "-h" || arg == "--help")
-            options.help = true;
-        else if (arg == "--version")
-            options.version = true;
-        else if (arg == "--list-presets")
-            options.listPresets = true;
-        else if (arg == "--demo")
-            options.demo = true;
-        else if (arg == "--quiet" || arg == "-q")
-            options.quiet = true;
-        else if (arg == "--float")
-            options.settings.floatOutput = true;
-        else if (arg == "--dither")
-            options.settings.dither = true;
-        else if (arg == "--allow-short")
-            options.settings.allowShort = true;
-        else if (arg == "-o" || arg == "--output")
-        {
-            const auto value = takeValue();
-            if (! value || value->isEmpty())
-                return missing();
-            options.output = *value == "-" ? file_system::standardOutputName() : native_name::workingFolder().getChildFile (*value);
-            options.outputIsFolder = value->endsWithChar ('/') || (juce::File::getSeparatorChar() == '\\' && value->endsWithChar ('\\'));
-        }
-        else if (arg == "--plot")
-        {
-            const auto value = takeValue();
-            if (! value || value->isEmpty())
-                return missing();
-            // It draws into a file, never standard output (its name is checked with the other outputs').
-            if (*value == "-")
-                return UsageError { "--plot writes a PNG file, not standard output; give a .png name" };
-            options.plot = native_name::workingFolder().getChildFile (*value);
-        }
-        else if (arg == "--block")
-        {
-            const auto value = takeValue();
-            if (! value)
-                return missing();
-            const auto number = parseWholeNumber (*value, 1, 65536);
-            if (! number)
-                return UsageError { "--block: \"" + *value + "\" is not a whole number from 1 to 65536" };
-            options.settings.blockSize = *number;
-        }
-        else if (arg == "-j" || arg == "--jobs")
-        {
-            const auto value = takeValue();
-            if (! value)
-                return missing();
-            const auto number = parseWholeNumber (*value, 1, 64);
-            if (! number)
-                return UsageError { arg + ": \"" + *value + "\" is not a whole number from 1 to 64" };
-            options.jobs = *number;
-        }
-        else if (arg == "--json")
-        {
-            const auto value = takeValue();
-            if (! value || value->isEmpty())
-                return missing();
-            options.json = *value;
-        }
-        else if (arg == "--preset")
-        {
-            const auto value = takeValue();
-            if (! value || value->isEmpty())
-                return missing();
-            // A file by that name first, as before factory presets existed; then a preset's name.
-            SettingChange change;
-            change.preset = native_name::workingFolder().getChildFile (*value);
-            if (! file_system::exists (change.preset))
-            {
-                change.factoryPreset = findFactoryPreset (value->trim().toStdString());
-                const bool looksLikeAPath = value->containsAnyOf ("/.");
-                if (change.factoryPreset == nullptr && ! looksLikeAPath)
-                    return UsageError { "--preset: there is no preset \"" + *value + "\"; the factory presets are "
-                                        + juce::String (factoryPresetNames()) + " (or give a preset file's path)" };
-            }
-            options.settings.changes.push_back (change);
-        }
-        else if (arg.startsWith ("--"))
-        {
-            const auto* parameter = findParameter (processor, arg.substring (2));
-            if (parameter == nullptr)
-                return UsageError { "unknown option " + arg + " (see --help)" };
-
-            SettingChange change;
-            change.parameterId = parameter->paramID;
-            if (isSwitch (*parameter))
-            {
-                // A bare switch turns it on. A value may follow, as after any option: attached
-                // (--delta=off) or as the next word (--delta off).
-                if (hasAttached)
-                {
-                    const auto value = switchValue (attached);
-                    if (! value)
-                        return UsageError { arg + ": \"" + attached + "\" is not on or off (or true, false, yes, no, 1, 0)" };
-                    change.value = *value;
-                }
-                else if (const auto next = i + 1 < args.size() ? switchValue (args[i + 1]) : std::nullopt)
-                {
-                    change.value = *next;
-                    ++i;
-                }
-                else
-                {
-                    change.value = 1.0f;
-                }
-            }
-            else
-            {
-                const auto value = takeValue();
-                if (! value)
-                    return missing();
-                const auto number = parseNumber (*value);
-                if (! number)
-                    return UsageError { arg + ": \"" + *value + "\" is not a number; allowed " + rangeText (*parameter) };
-                const auto& range = parameter->getNormalisableRange();
-                if (*number < range.start || *number > range.end)
-                    return UsageError { arg + ": " + *value + " is out of range; allowed " + rangeText (*parameter) };
-                change.value = *number;
-            }
-            options.settings.changes.push_back (change);
-        }
-        else if (isOption)
-            return UsageError { "unknown option " + arg + " (see --help)" };
-        else
-            options.inputs.addArray (inputsNamed (arg));
-    }
-    return options;
+    return CommandLineReader (args, processor).read();
 }
 
 juce::String helpText (const OstrellVelmoProcessor& processor)
