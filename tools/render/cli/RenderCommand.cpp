@@ -205,30 +205,21 @@ int runDemo (const RenderOptions& options, const std::vector<juce::MemoryBlock>&
 
 namespace
 {
-int runCommandLine (const juce::StringArray& args)
+/** --version, --help and --list-presets: their text, or nothing for a run that renders. */
+std::optional<juce::String> informationAskedFor (const RenderOptions& options, const OstrellVelmoProcessor& probe)
 {
-    OstrellVelmoProcessor probe; // the parameters' IDs, units and ranges
-    auto parsed = parseCommandLine (args, probe);
-    if (auto* error = std::get_if<UsageError> (&parsed))
-        return usageError (error->message);
-    auto options = std::get<RenderOptions> (parsed);
-
     if (options.version)
-    {
-        output_files::writeStandardOutput (juce::String ("velmo-render ") + JucePlugin_VersionString + "\n");
-        return exitOk;
-    }
+        return juce::String ("velmo-render ") + JucePlugin_VersionString + "\n";
     if (options.help)
-    {
-        output_files::writeStandardOutput (helpText (probe));
-        return exitOk;
-    }
+        return helpText (probe);
     if (options.listPresets)
-    {
-        output_files::writeStandardOutput (presetList());
-        return exitOk;
-    }
+        return presetList();
+    return std::nullopt;
+}
 
+/** The preset files' state blocks, in the order the changes give them, or why one cannot be used. */
+std::variant<std::vector<juce::MemoryBlock>, juce::String> readPresets (const RenderOptions& options, const OstrellVelmoProcessor& probe)
+{
     std::vector<juce::MemoryBlock> presets;
     for (const auto& change : options.settings.changes)
     {
@@ -236,35 +227,38 @@ int runCommandLine (const juce::StringArray& args)
             continue;
         auto preset = readPresetFile (change.preset, probe);
         if (auto* reason = std::get_if<juce::String> (&preset))
-            return usageError (*reason);
+            return *reason;
         presets.push_back (std::get<juce::MemoryBlock> (preset));
     }
+    return presets;
+}
 
-    if (const auto problem = closedStreamProblem (options))
-        return usageError (*problem);
-    if (options.demo && ! options.inputs.isEmpty())
-        return usageError ("--demo renders its own signal; it takes no input file (" + options.inputs[0].getFileName() + ")");
-    if (options.demo)
-        return runDemo (options, presets);
+/** Why these inputs, with this -o, --plot and --json, make no run, or nothing. */
+std::optional<juce::String> inputsProblem (const RenderOptions& options)
+{
     if (options.inputs.isEmpty())
-        return usageError ("no input file; usage: velmo-render [options] FILE... (--demo for the demo, --help for the options)");
-
+        return juce::String ("no input file; usage: velmo-render [options] FILE... (--demo for the demo, --help for the options)");
     if (options.plot && options.inputs.size() > 1)
-        return usageError ("--plot draws one file; give one input");
+        return juce::String ("--plot draws one file; give one input");
     if (readsStandardInput (options) && options.inputs.size() > 1)
-        return usageError ("standard input (-) is read alone; give no other input");
+        return juce::String ("standard input (-) is read alone; give no other input");
     if (readsStandardInput (options) && ! options.output)
-        return usageError ("reading standard input needs -o FILE, or -o - for standard output");
+        return juce::String ("reading standard input needs -o FILE, or -o - for standard output");
     if (writesToStandardOutput (options) && options.inputs.size() > 1)
-        return usageError ("-o - writes one input to standard output; give one input");
+        return juce::String ("-o - writes one input to standard output; give one input");
     if (writesToStandardOutput (options) && options.json == juce::String ("-"))
-        return usageError ("-o - and --json - would both write to standard output");
+        return juce::String ("-o - and --json - would both write to standard output");
+    return std::nullopt;
+}
 
-    // Where each output goes: the -o file, a file in the -o folder, or beside the input.
+/** Where each output goes (the -o file, a file in the -o folder, or beside the input), or why
+    one of them cannot be written. */
+std::variant<juce::Array<juce::File>, juce::String> outputsFor (const RenderOptions& options)
+{
     juce::Array<juce::File> outputs;
     const bool toFolder = options.output && (options.inputs.size() > 1 || options.outputIsFolder || file_system::isFolder (*options.output));
     if (options.output && options.inputs.size() > 1 && file_system::isFile (*options.output))
-        return usageError ("several inputs need a folder for -o, and " + options.output->getFullPathName() + " is a file");
+        return "several inputs need a folder for -o, and " + options.output->getFullPathName() + " is a file";
     for (const auto& input : options.inputs)
     {
         const auto output = ! options.output ? defaultOutputFor (input)
@@ -272,10 +266,15 @@ int runCommandLine (const juce::StringArray& args)
                                              : *options.output;
         outputs.add (output);
         if (const auto problem = containerProblem (output, file_system::isStandardOutput (output), options.settings.floatOutput))
-            return usageError ("cannot write " + output.getFullPathName() + ": " + *problem);
+            return "cannot write " + output.getFullPathName() + ": " + *problem;
     }
-    // Nothing is written before every file written is known to be neither a file read (by
-    // whatever name, link or hard link) nor another file written.
+    return outputs;
+}
+
+/** Nothing is written before every file written is known to be neither a file read (by
+    whatever name, link or hard link) nor another file written. */
+std::optional<juce::String> writtenFilesProblem (const RenderOptions& options, const juce::Array<juce::File>& outputs)
+{
     std::vector<juce::File> written (outputs.begin(), outputs.end());
     for (const auto& extra : { options.plot, jsonFile (options) })
         if (extra)
@@ -283,10 +282,15 @@ int runCommandLine (const juce::StringArray& args)
     // The -o folder is made by the first output that opens in it (OutputFile), so a run in
     // which no input could be read leaves none behind.
     if (const auto clash = output_files::checkOutputs (filesRead (options), written))
-        return usageError (*clash);
+        return clash;
     if (options.plot && ! options.plot->hasFileExtension ("png"))
-        return usageError ("--plot writes PNG; give a .png name, not " + options.plot->getFileName());
+        return "--plot writes PNG; give a .png name, not " + options.plot->getFileName();
+    return std::nullopt;
+}
 
+/** Renders every input, in turn or several at once, and reports; returns the exit status. */
+int renderAll (const RenderOptions& options, const std::vector<juce::MemoryBlock>& presets, const juce::Array<juce::File>& outputs)
+{
     std::vector<FileOutcome> outcomes;
     const int jobs = options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus();
     if (jobs == 1 || options.inputs.size() == 1)
@@ -314,6 +318,41 @@ int runCommandLine (const juce::StringArray& args)
     if (output_files::pipeClosed())
         return exitPipeClosed;
     return interruption::requested() ? interruption::exitStatus() : status;
+}
+
+int runCommandLine (const juce::StringArray& args)
+{
+    OstrellVelmoProcessor probe; // the parameters' IDs, units and ranges
+    auto parsed = parseCommandLine (args, probe);
+    if (auto* error = std::get_if<UsageError> (&parsed))
+        return usageError (error->message);
+    const auto options = std::get<RenderOptions> (parsed);
+    if (const auto text = informationAskedFor (options, probe))
+    {
+        output_files::writeStandardOutput (*text);
+        return exitOk;
+    }
+
+    const auto presets = readPresets (options, probe);
+    if (const auto* reason = std::get_if<juce::String> (&presets))
+        return usageError (*reason);
+    const auto& presetBlocks = std::get<std::vector<juce::MemoryBlock>> (presets);
+    if (const auto problem = closedStreamProblem (options))
+        return usageError (*problem);
+    if (options.demo && ! options.inputs.isEmpty())
+        return usageError ("--demo renders its own signal; it takes no input file (" + options.inputs[0].getFileName() + ")");
+    if (options.demo)
+        return runDemo (options, presetBlocks);
+
+    if (const auto problem = inputsProblem (options))
+        return usageError (*problem);
+    const auto outputs = outputsFor (options);
+    if (const auto* reason = std::get_if<juce::String> (&outputs))
+        return usageError (*reason);
+    const auto& outputFiles = std::get<juce::Array<juce::File>> (outputs);
+    if (const auto problem = writtenFilesProblem (options, outputFiles))
+        return usageError (*problem);
+    return renderAll (options, presetBlocks, outputFiles);
 }
 } // namespace
 
