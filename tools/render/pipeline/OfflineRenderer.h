@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pipeline/RenderSettings.h"
 #include "pipeline/RenderAnalysis.h"
+#include "pipeline/RenderSettings.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
