@@ -1,8 +1,8 @@
 // The offline renderer against the engine it wraps, on the same 60 s of stereo.
 #include "BenchSignals.h"
-#include "OfflineRenderer.h"
+#include "pipeline/OfflineRenderer.h"
 #include "RatioReport.h"
-#include "RenderBatch.h"
+#include "pipeline/RenderBatch.h"
 #include "ResonanceSuppressor.h"
 
 #include <benchmark/benchmark.h>
@@ -64,9 +64,8 @@ void renderSixtySecondFile (benchmark::State& state)
     juce::ScopedJuceInitialiser_GUI framework;
     const auto& input = sixtySecondFile();
     const auto output = input.getSiblingFile ("velmo-bench-60s-out.wav");
-    RenderOptions options;
-    options.quiet = true;
-    OfflineRenderer renderer (options, {});
+    RenderSettings settings;
+    OfflineRenderer renderer (settings, {});
     for (auto _ : state)
     {
         auto result = renderer.render (input, output, false, {});
@@ -89,11 +88,10 @@ void renderEightFiles (benchmark::State& state)
         inputs.add (copy);
         outputs.add (copy.getSiblingFile ("velmo-bench-batch-" + juce::String (i) + "-out.wav"));
     }
-    RenderOptions options;
-    options.quiet = true;
+    RenderSettings settings;
     for (auto _ : state)
     {
-        auto outcomes = renderBatch (options, {}, inputs, outputs, static_cast<int> (state.range (0)), [] (const FileOutcome&) {});
+        auto outcomes = renderBatch (settings, {}, inputs, outputs, static_cast<int> (state.range (0)), false, [] (const FileOutcome&) {});
         benchmark::DoNotOptimize (outcomes);
     }
     for (const auto& output : outputs)

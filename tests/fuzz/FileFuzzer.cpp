@@ -2,8 +2,8 @@
 // as a stream, FLAC) either are refused or read to their end, and never read outside what they
 // hold: every frame a reader gives is inside the input, and a file and the same bytes through a
 // pipe give the same samples wherever both find them in the same place.
-#include "FlacInput.h"
-#include "PcmReader.h"
+#include "audio_io/FlacInput.h"
+#include "audio_io/PcmReader.h"
 
 #include <cstdint>
 #include <cstdio>

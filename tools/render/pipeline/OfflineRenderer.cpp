@@ -1,0 +1,532 @@
+#include "pipeline/OfflineRenderer.h"
+
+#include "audio_io/FlacInput.h"
+#include "audio_io/FlacOutput.h"
+#include "audio_io/InputExtent.h"
+#include "audio_io/OutputFile.h"
+#include "audio_io/OutputFormat.h"
+#include "audio_io/PcmReader.h"
+#include "DisplayAnalysis.h"
+#include "FactoryPresets.h"
+#include "OstrellVelmoProcessor.h"
+#include "pipeline/ChunkStream.h"
+#include "platform/FileSystem.h"
+#include "platform/Interruption.h"
+#include "platform/StreamWav.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+OfflineRenderer::OfflineRenderer (const RenderSettings& renderSettings, std::vector<juce::MemoryBlock> presetBlocks)
+    : settings (renderSettings), presets (std::move (presetBlocks))
+{
+}
+
+namespace
+{
+constexpr int samplesPerChunk = 65536;
+
+/** "X of Y s" with a tenth of a second, or as many more digits as it takes to tell X from Y (a
+    few missing samples read "1.0 of 1.0 s"); beyond a microsecond, the samples themselves. */
+juce::String secondsOf (juce::int64 readable, juce::int64 promised, double rate)
+{
+    const auto seconds = [rate] (juce::int64 samples, int digits) { return juce::String (static_cast<double> (samples) / rate, digits); };
+    for (int digits = 1; digits <= 6; ++digits)
+        if (seconds (readable, digits) != seconds (promised, digits) || readable == promised)
+            return seconds (readable, digits) + " of " + seconds (promised, digits) + " s";
+    return seconds (readable, 6) + " of " + seconds (promised, 6) + " s (" + juce::String (readable) + " of " + juce::String (promised)
+           + " samples)";
+}
+
+juce::String describeShortfall (const InputExtent& extent, double rate)
+{
+    if (extent.fault.isNotEmpty())
+        return "the FLAC stream stops decoding after " + secondsOf (extent.readable, extent.promised, rate) + " (" + extent.fault + ")";
+    return "input ends early: " + secondsOf (extent.readable, extent.promised, rate);
+}
+
+/** The settings, in the order given, on a fresh processor. */
+void applySettings (OstrellVelmoProcessor& processor, const RenderSettings& settings, const std::vector<juce::MemoryBlock>& presets)
+{
+    // One value in the parameter's own units, as a host sets it.
+    const auto set = [&processor] (const juce::String& id, float value) {
+        if (auto* parameter = processor.parameterTree.getParameter (id))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    };
+
+    // Presets first, in the order given, then the single settings over them: "--depth 0
+    // --preset gentle" and "--preset gentle --depth 0" both render gentle at depth 0.
+    size_t nextPreset = 0;
+    for (const auto& change : settings.changes)
+    {
+        if (change.factoryPreset != nullptr)
+        {
+            const auto values = rawValuesOf (change.factoryPreset->settings);
+            for (size_t i = 0; i < numParameters; ++i)
+                set (parameterTable[i].id, values[i]);
+        }
+        else if (change.isPresetFile())
+        {
+            const auto& block = presets[nextPreset++];
+            processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+        }
+    }
+    for (const auto& change : settings.changes)
+        if (change.parameterId.isNotEmpty())
+            set (change.parameterId, change.value);
+}
+
+using Problem = std::optional<juce::String>; // why a step could not be done, or nothing
+
+/**
+    One file's render, in the order it is done: open the input, check its shape, choose the
+    output's format, open the output, set the processor up, stream the input through it, and
+    check what was read before the output is put in place.
+*/
+class RenderJob
+{
+public:
+    RenderJob (const RenderSettings& renderSettings, const std::vector<juce::MemoryBlock>& presetBlocks, const juce::File& inputFile,
+               const juce::File& outputFile, bool picture)
+        : settings (renderSettings), presets (presetBlocks), input (inputFile), output (outputFile), analyseForPicture (picture),
+          fromStandardInput (file_system::isStandardInput (input)), toPipe (file_system::isStandardOutput (output)),
+          // A named pipe or a device takes its bytes in order, as standard output does: the header
+          // is written once, never rewritten.
+          writesInOrder (toPipe || file_system::kindOf (output) == file_system::Kind::other),
+          inName (fromStandardInput ? juce::String ("standard input") : input.getFullPathName()), out (output)
+    {
+    }
+
+    std::variant<RenderResult, juce::String> run (const OfflineRenderer::Progress& progress)
+    {
+        if (const auto problem = openInput())
+            return *problem;
+        if (const auto problem = checkInputShape())
+            return *problem;
+        if (const auto problem = chooseFormat())
+            return *problem;
+        if (const auto problem = openOutput())
+            return *problem;
+        prepareProcessor();
+        const auto outcome = streamThroughProcessor (progress);
+        if (const auto problem = finishOutput (outcome))
+            return *problem;
+        return takeResult();
+    }
+
+private:
+    juce::String cannotRead (const juce::String& why) const { return "cannot read " + inName + ": " + why; }
+    juce::String refusal (const InputExtent& e) const
+    {
+        return inName + ": " + describeShortfall (e, rate) + "; --allow-short renders what is there";
+    }
+    juce::String leftAsItWas() const { return output.getFullPathName() + " was left as it was"; }
+    bool streamed() const { return streamSource != nullptr; }
+
+    Problem openInput()
+    {
+        // Standard input and anything else that cannot seek (a named pipe, a shell's <(...)) is
+        // read in order, as a stream.
+        if (fromStandardInput || file_system::kindOf (input) == file_system::Kind::other)
+            return openStream();
+        return openFile();
+    }
+
+    Problem openStream()
+    {
+        auto source = fromStandardInput ? makeStandardInputStream() : openSequentialInput (input);
+        if (source == nullptr)
+            return cannotRead (file_system::describe (file_system::lastError()));
+        streamSource = source.get();
+        auto stream = std::make_unique<PcmReader> (source.release(), false);
+        if (stream->source().container != SourceFile::Container::wav)
+            return cannotRead ("not a WAV stream (a pipe carries WAV)");
+        if (! stream->header().isReadable())
+            return cannotRead (stream->header().problem);
+        pcm = stream.get();
+        reader = std::move (stream);
+        return std::nullopt;
+    }
+
+    Problem openFile()
+    {
+        if (file_system::isFolder (input))
+            return cannotRead ("it is a folder");
+        if (! file_system::isFile (input))
+            return cannotRead ("no such file");
+        auto stream = file_system::openForReading (input);
+        char magic[4] = {};
+        if (stream == nullptr || stream->read (magic, 4) != 4 || ! stream->setPosition (0))
+            return cannotRead ("not a WAV, AIFF or FLAC file, or unreadable");
+        if (FlacReader::looksLikeFlac (magic))
+        {
+            auto decoder = std::make_unique<FlacReader> (stream.release());
+            if (! decoder->isValid())
+                return cannotRead ("not a WAV, AIFF or FLAC file, or unreadable");
+            flac = decoder.get();
+            reader = std::move (decoder);
+            return std::nullopt;
+        }
+        auto file = std::make_unique<PcmReader> (stream.release(), true);
+        if (file->source().container == SourceFile::Container::other)
+            return cannotRead ("not a WAV, AIFF or FLAC file, or unreadable");
+        if (! file->header().isReadable())
+            return cannotRead (file->header().problem);
+        pcm = file.get();
+        reader = std::move (file);
+        return std::nullopt;
+    }
+
+    Problem checkInputShape()
+    {
+        numChannels = static_cast<int> (reader->numChannels);
+        if (numChannels < 1 || numChannels > 2)
+            // The count is 16 bits in every container read; the framework's readers sign-extend it.
+            return inName + " has " + juce::String (reader->numChannels & 0xffffu) + " channels; velmo-render takes mono or stereo";
+        rate = reader->sampleRate;
+        if (! (rate >= 8000.0 && rate <= 768000.0))
+            return inName + ": sample rate " + juce::String (rate) + " Hz is outside 8000 to 768000 Hz";
+        return std::nullopt;
+    }
+
+    const SourceFile& source() const { return pcm != nullptr ? pcm->source() : flacSource; }
+
+    /** The output keeps what the input was (its depth, float or integer, its header's form)
+        and, in the same container, its metadata. A WAV or AIFF file tells at once how much
+        audio it really holds; a FLAC file and a stream tell at their end. */
+    Problem chooseFormat()
+    {
+        flacSource.container = SourceFile::Container::flac;
+        const auto chosen = chooseOutputFormat (source(), static_cast<int> (reader->bitsPerSample), reader->usesFloatingPointData,
+                                                output, toPipe, settings.floatOutput);
+        if (const auto* reason = std::get_if<juce::String> (&chosen))
+            return "cannot write " + output.getFullPathName() + ": " + *reason;
+        format = std::get<OutputFormat> (chosen);
+        flacMetadata.emplace (format.carriesMetadata && source().container == SourceFile::Container::flac ? FlacMetadata::readFrom (input)
+                                                                                                          : FlacMetadata());
+
+        if (pcm != nullptr && ! streamed())
+        {
+            extent = pcm->extent();
+            if (extent->isShort() && ! settings.allowShort)
+                return refusal (*extent);
+        }
+        length = extent ? extent->readable : reader->lengthInSamples;
+        return std::nullopt;
+    }
+
+    Problem openOutput()
+    {
+        if (const auto problem = out.open(); problem.isNotEmpty())
+            return problem;
+        auto* destination = out.borrowStream().release(); // the writer owns it
+        const std::vector<RawChunk> noChunks;
+        const auto& chunks = format.carriesMetadata ? source().chunks : noChunks;
+        // The header goes first, so in a pipe it carries the length if the input told it.
+        const auto knownLength = streamed() ? pcm->promisedLength() : flac != nullptr ? -1 : length;
+        switch (format.container)
+        {
+            case SourceFile::Container::aiff:
+            {
+                auto aiff = std::make_unique<AiffWriter> (destination, rate, numChannels, format.layout, format.aifc, chunks);
+                aiff->setDither (settings.dither);
+                writer = std::move (aiff);
+                break;
+            }
+            case SourceFile::Container::flac:
+            {
+                auto encoder = std::make_unique<FlacWriter> (destination, rate, numChannels, format.layout.bits, *flacMetadata);
+                if (! encoder->isValid())
+                    return "cannot write " + output.getFullPathName() + " as " + format.describe();
+                encoder->setDither (settings.dither);
+                writer = std::move (encoder);
+                break;
+            }
+            case SourceFile::Container::wav:
+            case SourceFile::Container::other:
+            {
+                auto wav = std::make_unique<WavWriter> (destination, rate, numChannels, format.layout, format.wavExtensible, knownLength,
+                                                        ! writesInOrder, chunks);
+                wav->setDither (settings.dither);
+                writer = std::move (wav);
+                break;
+            }
+        }
+        return std::nullopt;
+    }
+
+    void prepareProcessor()
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        processor.setBusesLayout (layout);
+        applySettings (processor, settings, presets);
+        processor.setNonRealtime (true);
+        processor.setRateAndBufferSizeDetails (rate, settings.blockSize);
+        processor.prepareToPlay (rate, settings.blockSize);
+
+        result.input = input;
+        result.output = output;
+        result.sampleRate = rate;
+        result.numChannels = numChannels;
+        result.bitDepth = format.layout.bits;
+        result.floatOutput = format.layout.isFloat;
+        result.flacOutput = format.container == SourceFile::Container::flac;
+    }
+
+    ChunkStream::Outcome streamThroughProcessor (const OfflineRenderer::Progress& progress)
+    {
+        started = juce::Time::getMillisecondCounterHiRes();
+        const auto reportProgress = [&] (juce::int64 done, juce::int64 total) {
+            if (! progress)
+                return;
+            const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+            progress (static_cast<double> (done) / static_cast<double> (total),
+                      elapsed > 0.0 ? static_cast<double> (done) / rate / elapsed : 0.0);
+        };
+        // Whole host blocks per chunk, so the blocks the processor sees do not depend on the chunking.
+        const int chunkSize = settings.blockSize * std::max (1, samplesPerChunk / settings.blockSize);
+        chunkStream = std::make_unique<ChunkStream> (*reader, *writer, numChannels, length, processor.getLatencySamples(), chunkSize);
+        if (flac != nullptr)
+            chunkStream->expectLength (flac->headerLength());
+        return chunkStream->run ([this] (juce::AudioBuffer<float>& chunk, const ChunkSpan& span) { processChunk (chunk, span); },
+                            reportProgress, [] { return interruption::requested(); });
+    }
+
+    void processChunk (juce::AudioBuffer<float>& chunk, const ChunkSpan& span)
+    {
+        if (reader->usesFloatingPointData)
+            takeAsTheEngineWill (chunk, span);
+        if (analyseForPicture && span.fromInput > 0)
+            inputSpectrum.push (chunk.getArrayOfReadPointers(), numChannels, 0, span.fromInput);
+        processBlocks (chunk, span);
+        if (analyseForPicture && span.size > span.skipped)
+            outputSpectrum.push (chunk.getArrayOfReadPointers(), numChannels, span.skipped, span.size - span.skipped);
+        // An integer format cannot hold what lies beyond full scale: the writer clips it.
+        if (! format.layout.isFloat)
+            countClipped (chunk, span);
+    }
+
+    /** A float file can hold samples that are not numbers, or beyond what the engine takes:
+        they are counted for the report and taken here already as the processor would take them
+        (silence; the bound, with the sample's sign), so that the picture's input spectrum is not
+        spoiled either. */
+    void takeAsTheEngineWill (juce::AudioBuffer<float>& chunk, const ChunkSpan& span)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float* samples = chunk.getWritePointer (ch);
+            for (int i = 0; i < span.fromInput; ++i)
+                if (! std::isfinite (samples[i]))
+                {
+                    samples[i] = 0.0f;
+                    ++result.nonFiniteSamples;
+                }
+                else if (std::abs (samples[i]) > ResonanceSuppressor::largestInputMagnitude)
+                {
+                    samples[i] = std::copysign (ResonanceSuppressor::largestInputMagnitude, samples[i]);
+                    ++result.outOfRangeSamples;
+                }
+        }
+    }
+
+    /** The chunk in host blocks, with the reduction each block of the input left. */
+    void processBlocks (juce::AudioBuffer<float>& chunk, const ChunkSpan& span)
+    {
+        const auto& engine = processor.getEngine();
+        const auto& bands = engine.getDisplayBands();
+        const int blockSize = settings.blockSize;
+        for (int offset = 0; offset < span.size; offset += blockSize)
+        {
+            const int n = std::min (blockSize, span.size - offset);
+            juce::AudioBuffer<float> block (chunk.getArrayOfWritePointers(), numChannels, offset, n);
+            processor.processBlock (block, midi);
+
+            if (offset < span.fromInput)
+            {
+                for (size_t j = 0; j < reductions.size(); ++j)
+                    reductions[j] = bands.bandReductionDb[j].load (std::memory_order_relaxed);
+                result.reduction.add (reductions, analyseForPicture);
+                result.reduction.addBins (engine.getBinReductionDb (0), engine.getBinReductionDb (1), engine.getNumBins(),
+                                          engine.getBinWidthHz());
+            }
+        }
+    }
+
+    void countClipped (const juce::AudioBuffer<float>& chunk, const ChunkSpan& span)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float* samples = chunk.getReadPointer (ch);
+            for (int i = span.skipped; i < span.size; ++i)
+                result.clippedSamples += std::abs (samples[i]) > 1.0f ? 1 : 0;
+        }
+    }
+
+    /** Puts the output in place, or discards it and says why. */
+    Problem finishOutput (ChunkStream::Outcome outcome)
+    {
+        writer.reset(); // writes the header into the hidden file, which commit() then checks
+        if (outcome == ChunkStream::Outcome::stopped)
+        {
+            out.discard();
+            return "interrupted; " + leftAsItWas();
+        }
+        if (outcome == ChunkStream::Outcome::writeFailed)
+        {
+            if (out.failure().isNotEmpty())
+                return out.commit(); // refuses, with the cause
+            out.discard();
+            return "cannot write " + output.getFullPathName() + ": the " + format.describe() + " encoder failed; nothing was replaced";
+        }
+        if (const auto problem = whatTheInputLacked())
+        {
+            out.discard();
+            return problem;
+        }
+        if (const auto problem = out.commit(); problem.isNotEmpty())
+            return problem;
+        return std::nullopt;
+    }
+
+    /** How much audio the input really held, now that it has been read: why the render must
+        not be put in place, or nothing. */
+    Problem whatTheInputLacked()
+    {
+        if (streamed() && streamSource->readError().isNotEmpty())
+            return cannotRead (streamSource->readError() + "; " + leftAsItWas());
+        if (streamed())
+        {
+            // A stream tells its real length at its end.
+            const auto promised = pcm->promisedLength();
+            extent = InputExtent { promised >= 0 ? promised : chunkStream->inputLength(), chunkStream->inputLength(), {}, false };
+        }
+        else if (flac != nullptr)
+        {
+            extent = flac->extent();
+        }
+        else if (chunkStream->inputLength() < length)
+        {
+            return cannotRead ("a read failed after " + secondsOf (chunkStream->inputLength(), length, rate) + "; " + leftAsItWas());
+        }
+        if (extent->checksumMismatch)
+            return cannotRead ("its audio does not match the MD5 checksum in its header (the file is damaged); " + leftAsItWas());
+        if (extent->isShort() && ! settings.allowShort)
+            return refusal (*extent);
+        return std::nullopt;
+    }
+
+    RenderResult takeResult()
+    {
+        result.hiddenFilesBeside = out.hiddenFilesFound();
+        result.seconds = static_cast<double> (chunkStream->inputLength()) / rate;
+        result.missingSeconds = static_cast<double> (std::max<juce::int64> (0, extent->promised - chunkStream->inputLength())) / rate;
+        const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+        result.speed = elapsed > 0.0 ? result.seconds / elapsed : 0.0;
+        if (analyseForPicture)
+        {
+            result.inputSpectrumDb = inputSpectrum.levelsDb();
+            result.outputSpectrumDb = outputSpectrum.levelsDb();
+        }
+        return std::move (result);
+    }
+
+    const RenderSettings& settings;
+    const std::vector<juce::MemoryBlock>& presets;
+    const juce::File input, output;
+    const bool analyseForPicture, fromStandardInput, toPipe, writesInOrder;
+    const juce::String inName;
+
+    // Declared in the order they are made, so the writer (which writes its header as it goes)
+    // is gone before the output file and the reader.
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    PcmReader* pcm = nullptr; // WAV and AIFF, files and streams
+    FlacReader* flac = nullptr;
+    // Set when the input is read in order, as a stream. Its reads report their errors here.
+    SequentialInput* streamSource = nullptr;
+    SourceFile flacSource;
+    int numChannels = 0;
+    double rate = 0.0;
+
+    OutputFormat format;
+    std::optional<FlacMetadata> flacMetadata;
+    std::optional<InputExtent> extent;
+    juce::int64 length = 0;
+    OutputFile out;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+
+    OstrellVelmoProcessor processor;
+    juce::MidiBuffer midi;
+    std::unique_ptr<ChunkStream> chunkStream;
+    double started = 0.0;
+    RenderResult result;
+    LongTermSpectrum inputSpectrum, outputSpectrum;
+    std::array<float, ReductionHistory::numBands> reductions {};
+};
+} // namespace
+
+std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::File& input, const juce::File& output,
+                                                                  bool analyseForPicture, const Progress& progress)
+{
+    return RenderJob (settings, presets, input, output, analyseForPicture).run (progress);
+}
+
+namespace
+{
+/** A frequency with the digits its precision allows: "3.00 kHz", "440 Hz", "12.3 kHz". */
+juce::String frequencyText (const ReductionHistory::Place& place)
+{
+    const auto digitsBelow = [] (double unitHz, float precision) {
+        return std::max (0, static_cast<int> (std::lround (std::log10 (unitHz / precision))));
+    };
+    if (place.hz >= 1000.0f)
+        return juce::String (place.hz / 1000.0f, digitsBelow (1000.0, place.precisionHz)) + " kHz";
+    return juce::String (place.hz, digitsBelow (1.0, place.precisionHz)) + " Hz";
+}
+} // namespace
+
+juce::String describe (const RenderResult& r)
+{
+    // Under a second of audio the speed says more about starting up than about rendering (it
+    // read "0x real time"): the time it took is given instead.
+    const auto elapsedMs = r.speed > 0.0 ? r.seconds / r.speed * 1000.0 : 0.0;
+    const auto how = r.seconds < 1.0 ? "rendered in " + juce::String (juce::roundToInt (elapsedMs)) + " ms"
+                     : r.speed < 10.0 ? "rendered at " + juce::String (r.speed, 1) + "x real time"
+                                      : "rendered at " + juce::String (juce::roundToInt (r.speed)) + "x real time";
+    juce::String text;
+    text << r.input.getFileName() << " -> " << r.output.getFullPathName() << "\n"
+         << "  " << juce::String (r.seconds, 2) << " s, " << (r.numChannels == 1 ? "mono" : "stereo") << ", "
+         << juce::String (r.sampleRate / 1000.0, 1) << " kHz; " << how << "\n"
+         << "  reduction: largest " << juce::String (r.reduction.largestDb, 1) << " dB, mean "
+         << juce::String (r.reduction.meanStrongestDb(), 1) << " dB (the strongest band, averaged over time)\n";
+
+    const auto top = r.reduction.mostRemoved();
+    text << "  most removed at: ";
+    if (top.empty())
+        text << "nothing stood out (no frequency lost " << juce::String (ReductionHistory::meaningfulDb, 0)
+             << " dB more than those around it, on average)";
+    for (size_t i = 0; i < top.size(); ++i)
+        text << (i > 0 ? ", " : "") << frequencyText (top[i]) << " (" << juce::String (top[i].meanReductionDb, 1) << " dB)";
+    text << "\n";
+    if (r.missingSeconds > 0.0)
+        text << "  input ended early: rendered the " << juce::String (r.seconds, 2) << " s that are there; "
+             << juce::String (r.missingSeconds, 2) << " s are missing\n";
+    if (r.nonFiniteSamples > 0)
+        text << "  not numbers: " << juce::String (r.nonFiniteSamples)
+             << " input samples were NaN or infinite; they were taken as silence\n";
+    if (r.outOfRangeSamples > 0)
+        text << "  out of range: " << juce::String (r.outOfRangeSamples)
+             << " input samples were beyond +/-1.1e15 (301 dB above full scale); they were clamped to that\n";
+    for (const auto& hidden : r.hiddenFilesBeside)
+        text << "  left beside it: " << hidden << ", the partial file of a render that was killed or is still running "
+             << "(not removed; delete it once no render writes it)\n";
+    if (r.clippedSamples > 0)
+        text << "  clipped: " << juce::String (r.clippedSamples) << " samples went beyond full scale in this " << r.bitDepth
+             << "-bit output; lower --trim" << (r.flacOutput ? ", or write .wav or .aiff with --float (FLAC holds no float)" : " or use --float")
+             << "\n";
+    return text;
+}
