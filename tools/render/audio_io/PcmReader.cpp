@@ -1,6 +1,7 @@
 #include "audio_io/PcmReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -42,11 +43,12 @@ void copyDoubles (const unsigned char* from, int stride, int frames, int* to, bo
         const auto bits = whole64 (from, bigEndian);
         double value = 0.0;
         std::memcpy (&value, &bits, sizeof value);
-        // Beyond a float's range is infinite, as the hardware narrows it (a cast would be undefined).
+        // A finite value beyond a float's range stays finite, at the largest float of its sign
+        // (the cast alone would be undefined): the render clamps and counts it as out of range,
+        // not as a missing number. NaN and the infinities narrow as they are.
         constexpr auto largest = static_cast<double> (std::numeric_limits<float>::max());
-        const auto narrowed = value > largest    ? std::numeric_limits<float>::infinity()
-                              : value < -largest ? -std::numeric_limits<float>::infinity()
-                                                 : static_cast<float> (value);
+        const auto narrowed = std::isfinite (value) ? static_cast<float> (std::clamp (value, -largest, largest))
+                                                    : static_cast<float> (value);
         std::memcpy (to + i, &narrowed, sizeof narrowed);
     }
 }
