@@ -51,14 +51,16 @@ for option in --jobs --json --preset --depth; do
     grep -q -e "$option" <<< "$manual" || fail "man velmo-render does not describe $option"
 done
 if command -v man > /dev/null; then
-    MANPATH="$root/usr/share/man" MANPAGER=cat man velmo-render 2> /dev/null | grep -q "velmo-render" \
-        || fail "man velmo-render shows nothing"
+    # Read whole before matching: grep -q stops at the first match, and under pipefail the writer
+    # it leaves behind would fail the pipeline.
+    shown="$(MANPATH="$root/usr/share/man" MANPAGER=cat man velmo-render 2> /dev/null || true)"
+    grep -q "velmo-render" <<< "$shown" || fail "man velmo-render shows nothing"
 fi
 
 # The installed renderer, from the command line.
 renderer="$root/usr/bin/velmo-render"
 [ "$("$renderer" --version)" = "velmo-render $version" ] || fail "velmo-render --version: $("$renderer" --version)"
-"$renderer" --help | grep -q -- "--jobs N" || fail "velmo-render --help"
+grep -q -- "--jobs N" <<< "$("$renderer" --help)" || fail "velmo-render --help"
 work="$root/work"
 mkdir -p "$work"
 "$renderer" --demo -o "$work/demo" -q || fail "the installed renderer's demo failed"

@@ -175,7 +175,7 @@ renderer)
     rm -rf "$work/renderer" && mkdir -p "$work/renderer" && cd "$work/renderer"
     cp "$render_exe" .
     render() { wine64 ./velmo-render.exe "$@"; }
-    hidden() { find . -maxdepth 1 -name '.*.partial*' | grep -q . && fail "$1: a hidden file was left"; true; }
+    hidden() { [ -z "$(find . -maxdepth 1 -name '.*.partial*')" ] || fail "$1: a hidden file was left"; }
 
     render --demo -o demo -q || fail "the demo failed"
     for file in input output delta; do [ -s "demo/$file.wav" ] || fail "the demo wrote no $file.wav"; done
@@ -225,7 +225,7 @@ renderer)
     sox -n -r 48000 -c 2 -b 24 long.wav synth 300 pinknoise vol 0.3
     render long.wav -o keep.wav --block 1 -q 2> interrupted.err &
     runner=$!
-    for _ in $(seq 100); do find . -maxdepth 1 -name '.keep.partial*' | grep -q . && break; sleep 0.1; done
+    for _ in $(seq 100); do [ -z "$(find . -maxdepth 1 -name '.keep.partial*')" ] || break; sleep 0.1; done
     pkill -INT -f 'velmo-render.exe long.wav' || fail "no render to interrupt"
     status=0
     wait "$runner" || status=$?
