@@ -1331,6 +1331,26 @@ TEST_F (RenderCli, AClosedStandardStreamIsAnErrorSaidOnce)
     EXPECT_EQ (hiddenFiles (folder).size(), 0);
 }
 
+TEST_F (RenderCli, ASignalEndsAWaitOnAPipeThatSendsNothing)
+{
+    // A pipe held open by a writer that sends nothing: the read of the stream's header waits.
+    // Ignored there, the signal would leave the run waiting until timeout's KILL (137).
+    const struct
+    {
+        const char* signal;
+        int status;
+    } cases[] = { { "TERM", 143 }, { "INT", 130 }, { "HUP", 129 } };
+    for (const auto& c : cases)
+    {
+        const auto result = runPipeline (juce::String ("rm -f held && mkfifo held && { sleep 30 > held 2>/dev/null & writer=$!; } && ")
+                                         + "timeout --preserve-status -s " + c.signal + " -k 5 1 velmo-render - -o s.wav < held; "
+                                         + "echo status=$?; kill $writer");
+        EXPECT_TRUE (result.output.contains ("status=" + juce::String (c.status))) << c.signal << ": " << result.output;
+        EXPECT_TRUE (result.output.contains ("velmo-render: cannot read standard input: Interrupted system call")) << result.output;
+        EXPECT_FALSE (file ("s.wav").exists());
+    }
+}
+
 TEST_F (RenderCli, EveryNameTheSystemAllowsIsWrittenAndAPipeTakesAWavInOrder)
 {
     write (file ("in.wav"), testSignal (2, 24000), 48000.0, 24);

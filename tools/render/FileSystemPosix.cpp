@@ -1,6 +1,7 @@
 // The renderer's system calls on Linux (and any POSIX system).
 #include "FileSystem.h"
 
+#include "Interruption.h"
 #include "PositionedReader.h"
 
 #include <cerrno>
@@ -125,16 +126,19 @@ long readSome (Handle handle, void* destination, size_t size, Error& error) noex
         const auto n = ::read (handle, destination, size);
         if (n >= 0)
             return static_cast<long> (n);
-        if (errno == EINTR)
+        // A signal that asks to stop ends the wait: a pipe that sends nothing would hold it for ever.
+        if (errno == EINTR && ! interruption::requested())
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK)
         {
             // Left non-blocking by whoever opened it: wait until there is more, as a blocking read would.
             pollfd readable { handle, POLLIN, 0 };
-            while (::poll (&readable, 1, -1) < 0 && errno == EINTR)
+            while (::poll (&readable, 1, -1) < 0 && errno == EINTR && ! interruption::requested())
             {
             }
-            continue;
+            if (! interruption::requested())
+                continue;
+            errno = EINTR;
         }
         error = errno;
         return -1;
