@@ -105,6 +105,7 @@ def cases():
         "fmt-huge.wav": riff(chunk(b"fmt ", fmt()[8:], size=0x7FFFFFFF), data16),
         "riff-20.wav": riff(fmt(), info, data16, size=20),
         "comm-frames-max.aiff": form(b"AIFF", comm(frames=0xFFFFFFFF), ssnd(pcm(16, little=False))),
+        "comm-frames-0.aiff": form(b"AIFF", comm(frames=0), ssnd(pcm(16, little=False))),
         "form-10.aiff": form(b"AIFF", *aiff_16(), size=10),
         "odd-no-pad.aiff": form(b"AIFF", comm(), chunk(b"abc ", b"xyz", big=True, pad=False), ssnd(pcm(16, little=False))),
         "fl64.aifc": form(b"AIFC", fver, comm(64, compression=b"fl64"), ssnd(floats64(little=False))),

@@ -311,6 +311,7 @@ TEST_F (RenderCli, EveryCraftedInputRendersItsAudioOrIsRefusedInALine)
         { "fmt-huge.wav", {}, 16, "" },
         { "riff-20.wav", {}, 16, "" },
         { "comm-frames-max.aiff", {}, 16, "" },
+        { "comm-frames-0.aiff", {}, 16, "" },
         // AIFF whose SSND chunk is hard to find, or missing.
         { "form-10.aiff", {}, 16, "" },
         { "odd-no-pad.aiff", {}, 16, "" },
