@@ -403,6 +403,18 @@ TEST_F (RenderCli, TheSixtyFourBitFloatAiffItWritesReadsBack)
     EXPECT_LE (largestDifference (back.samples, read (crafted ("reference.wav")).samples), 2 * lastBit (64, true)) << "two renders";
 }
 
+TEST_F (RenderCli, SixtyFourBitSamplesBeyondAFloatsRangeAreClampedAndCountedNotSilenced)
+{
+    // Four finite samples past a float's largest: out of range, as a float's 1e37 is, not "not numbers".
+    const auto result = run ({ crafted ("fl64-beyond-float.wav"), "-o", "out.wav", "--json", "report.json" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("out of range: 4 input samples")) << result.output;
+    EXPECT_FALSE (result.output.contains ("not numbers")) << result.output;
+    const auto json = juce::JSON::parse (file ("report.json"));
+    EXPECT_EQ (static_cast<int> (json["files"][0]["outOfRangeSamples"]), 4);
+    EXPECT_EQ (static_cast<int> (json["files"][0]["nonFiniteSamples"]), 0);
+}
+
 TEST_F (RenderCli, OnlyMetadataChunksThatParseAreCarriedOver)
 {
     // A COMT chunk whose count promises five comments and holds one: other readers refuse a file

@@ -42,11 +42,12 @@ void copyDoubles (const unsigned char* from, int stride, int frames, int* to, bo
         const auto bits = whole64 (from, bigEndian);
         double value = 0.0;
         std::memcpy (&value, &bits, sizeof value);
-        // Beyond a float's range is infinite, as the hardware narrows it (a cast would be undefined).
-        constexpr auto largest = static_cast<double> (std::numeric_limits<float>::max());
-        const auto narrowed = value > largest    ? std::numeric_limits<float>::infinity()
-                              : value < -largest ? -std::numeric_limits<float>::infinity()
-                                                 : static_cast<float> (value);
+        // A finite sample beyond a float's range is the largest float of its sign (a cast would
+        // be undefined), so that it is clamped and counted as out of range, not taken as silence.
+        constexpr auto largest = std::numeric_limits<float>::max();
+        const auto narrowed = value > static_cast<double> (largest)    ? largest
+                              : value < -static_cast<double> (largest) ? -largest
+                                                                       : static_cast<float> (value);
         std::memcpy (to + i, &narrowed, sizeof narrowed);
     }
 }
