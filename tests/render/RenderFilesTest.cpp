@@ -4,6 +4,7 @@
 
 #include <FLAC/metadata.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -370,6 +371,24 @@ TEST_F (RenderCli, CraftedInputsThroughAPipeRenderTheirAudioOrAreRefused)
         ASSERT_EQ (result.exitCode, 0) << name << "\n" << result.output;
         EXPECT_LE (largestDifference (read (file ("out.wav")).samples, reference), lastBit (16, false)) << name;
     }
+    // A format chunk whose size runs 30 000 bytes into the samples: the walk reads ahead to find
+    // the data chunk, and what it read ahead is where the samples of the stream go on.
+    write (file ("long.wav"), testSignal (1, 48000), 48000.0, 16);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file ("long.wav").loadFileAsData (bytes));
+    const auto* begin = static_cast<const char*> (bytes.getData());
+    const char tag[] = "fmt ";
+    const auto format = static_cast<size_t> (std::search (begin, begin + bytes.getSize(), tag, tag + 4) - begin);
+    ASSERT_LT (format + 8, bytes.getSize());
+    bytes.copyFrom ("\x30\x75\0\0", static_cast<int> (format) + 4, 4); // 30 000
+    ASSERT_TRUE (file ("fmt-long.wav").replaceWithData (bytes.getData(), bytes.getSize()));
+    ASSERT_EQ (run ({ "fmt-long.wav", "--depth", "0", "-o", "from-file.wav", "-q" }).exitCode, 0);
+    const auto piped = runPipeline ("velmo-render - --depth 0 -o from-pipe.wav -q < fmt-long.wav");
+    ASSERT_EQ (piped.exitCode, 0) << piped.output;
+    const auto fromFile = read (file ("from-file.wav")).samples;
+    EXPECT_EQ (fromFile.getNumSamples(), 48000);
+    EXPECT_EQ (largestDifference (read (file ("from-pipe.wav")).samples, fromFile), 0.0f);
+
     // A length past the end cannot be stepped over in a stream: it is read to the stream's end.
     const auto huge = runPipeline ("velmo-render - -o huge.wav -q < '" + crafted ("list-huge.wav") + "'");
     EXPECT_EQ (huge.exitCode, 1) << huge.output;
