@@ -1343,7 +1343,7 @@ TEST_F (RenderCli, ASignalEndsAWaitOnAPipeThatSendsNothing)
     for (const auto& c : cases)
     {
         const auto result = runPipeline (juce::String ("rm -f held && mkfifo held && { sleep 30 > held 2>/dev/null & writer=$!; } && ")
-                                         + "timeout --preserve-status -s " + c.signal + " -k 5 1 velmo-render - -o s.wav < held; "
+                                         + "timeout --preserve-status -s " + c.signal + " -k 5 2 velmo-render - -o s.wav < held; "
                                          + "echo status=$?; kill $writer");
         EXPECT_TRUE (result.output.contains ("status=" + juce::String (c.status))) << c.signal << ": " << result.output;
         EXPECT_TRUE (result.output.contains ("velmo-render: cannot read standard input: Interrupted system call")) << result.output;

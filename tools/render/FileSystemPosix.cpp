@@ -123,11 +123,16 @@ long readSome (Handle handle, void* destination, size_t size, Error& error) noex
 {
     for (;;)
     {
+        // A signal that asks to stop ends the wait: a pipe that sends nothing would hold it for ever.
+        if (interruption::requested())
+        {
+            error = EINTR;
+            return -1;
+        }
         const auto n = ::read (handle, destination, size);
         if (n >= 0)
             return static_cast<long> (n);
-        // A signal that asks to stop ends the wait: a pipe that sends nothing would hold it for ever.
-        if (errno == EINTR && ! interruption::requested())
+        if (errno == EINTR)
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK)
         {
@@ -136,9 +141,7 @@ long readSome (Handle handle, void* destination, size_t size, Error& error) noex
             while (::poll (&readable, 1, -1) < 0 && errno == EINTR && ! interruption::requested())
             {
             }
-            if (! interruption::requested())
-                continue;
-            errno = EINTR;
+            continue;
         }
         error = errno;
         return -1;
