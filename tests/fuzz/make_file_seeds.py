@@ -40,6 +40,13 @@ def floats64(little):
     return b"".join(struct.pack("<d" if little else ">d", v / 32768.0) for v in reference_values())
 
 
+def beyond_float(samples):
+    out = bytearray(samples)
+    for k, v in enumerate((1e300, -1e300, sys.float_info.max, -4e38)):
+        out[8 * (100 + k) : 8 * (101 + k)] = struct.pack("<d", v)
+    return bytes(out)
+
+
 def chunk(cid, data, big=False, size=None, pad=True):
     size = len(data) if size is None else size
     out = cid + struct.pack(">I" if big else "<I", size) + data
@@ -105,9 +112,12 @@ def cases():
         "fmt-huge.wav": riff(chunk(b"fmt ", fmt()[8:], size=0x7FFFFFFF), data16),
         "riff-20.wav": riff(fmt(), info, data16, size=20),
         "comm-frames-max.aiff": form(b"AIFF", comm(frames=0xFFFFFFFF), ssnd(pcm(16, little=False))),
+        "comm-frames-0.aiff": form(b"AIFF", comm(frames=0), ssnd(pcm(16, little=False))),
         "form-10.aiff": form(b"AIFF", *aiff_16(), size=10),
         "odd-no-pad.aiff": form(b"AIFF", comm(), chunk(b"abc ", b"xyz", big=True, pad=False), ssnd(pcm(16, little=False))),
         "fl64.aifc": form(b"AIFC", fver, comm(64, compression=b"fl64"), ssnd(floats64(little=False))),
+        # Finite 64-bit samples past a float's range: 1e300, -1e300, the largest double, -4e38.
+        "fl64-beyond-float.wav": riff(fmt(64, tag=3), chunk(b"data", beyond_float(floats64(little=True)))),
         "sowt.aifc": form(b"AIFC", fver, comm(16, compression=b"sowt"), ssnd(pcm(16, little=True))),
         # A comment list whose count says more comments than it holds, beside a good name.
         "comt-broken.aiff": form(b"AIFF", comm(), chunk(b"NAME", b"Take 3", big=True),

@@ -1123,32 +1123,6 @@ TEST_F (RenderCli, SamplesTooLargeToSquareAreClampedAndCountedAndTheOutputStaysF
     EXPECT_EQ (largestDifference (bypassed, impulse), 0.0f);
 }
 
-// A 64-bit float beyond a float's range is a finite sample too: clamped and counted as out of
-// range, never read as a missing number.
-TEST_F (RenderCli, DoublesBeyondAFloatsRangeAreOutOfRangeNotMissing)
-{
-    ASSERT_EQ (runPipeline ("sox -R -n -r 48000 -c 2 -b 64 -e float huge.wav synth 0.5 sine 1000 vol 0.5").exitCode, 0);
-    juce::MemoryBlock bytes;
-    ASSERT_TRUE (file ("huge.wav").loadFileAsData (bytes));
-    const auto data = std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()).find ("data");
-    ASSERT_NE (data, std::string::npos);
-    const double values[] = { 1e300, -1e300, 1e39, -std::numeric_limits<double>::max() };
-    for (size_t i = 0; i < std::size (values); ++i)
-        std::memcpy (static_cast<char*> (bytes.getData()) + data + 8 + (1000 + 7 * i) * sizeof (double), &values[i], sizeof (double));
-    ASSERT_TRUE (file ("huge.wav").replaceWithData (bytes.getData(), bytes.getSize()));
-
-    ASSERT_EQ (run ({ "huge.wav", "-o", "out.wav", "-q", "--json", "report.json" }).exitCode, 0);
-    const auto json = juce::JSON::parse (file ("report.json"));
-    EXPECT_EQ (static_cast<int> (json["files"][0]["outOfRangeSamples"]), static_cast<int> (std::size (values)));
-    EXPECT_EQ (static_cast<int> (json["files"][0]["nonFiniteSamples"]), 0);
-    ASSERT_EQ (runPipeline ("sox out.wav -e float -b 32 out32.wav").exitCode, 0); // the framework reads no 64-bit WAV
-    const auto out = read (file ("out32.wav")).samples;
-    ASSERT_GT (out.getNumSamples(), 0);
-    for (int ch = 0; ch < out.getNumChannels(); ++ch)
-        for (int i = 0; i < out.getNumSamples(); ++i)
-            ASSERT_TRUE (std::isfinite (out.getSample (ch, i))) << ch << ", " << i;
-}
-
 // A render at Mix 0 or bypassed is its input from the first sample on, with nothing of the
 // processed signal gliding out of it; Mix 50 is half of each from the first sample.
 TEST_F (RenderCli, MixAndBypassHoldFromTheFirstSample)
@@ -1355,6 +1329,26 @@ TEST_F (RenderCli, AClosedStandardStreamIsAnErrorSaidOnce)
     }
     EXPECT_FALSE (file ("demo").exists());
     EXPECT_EQ (hiddenFiles (folder).size(), 0);
+}
+
+TEST_F (RenderCli, ASignalEndsAWaitOnAPipeThatSendsNothing)
+{
+    // A pipe held open by a writer that sends nothing: the read of the stream's header waits.
+    // Ignored there, the signal would leave the run waiting until timeout's KILL (137).
+    const struct
+    {
+        const char* signal;
+        int status;
+    } cases[] = { { "TERM", 143 }, { "INT", 130 }, { "HUP", 129 } };
+    for (const auto& c : cases)
+    {
+        const auto result = runPipeline (juce::String ("rm -f held && mkfifo held && { sleep 30 > held 2>/dev/null & writer=$!; } && ")
+                                         + "timeout --preserve-status -s " + c.signal + " -k 5 2 velmo-render - -o s.wav < held; "
+                                         + "echo status=$?; kill $writer");
+        EXPECT_TRUE (result.output.contains ("status=" + juce::String (c.status))) << c.signal << ": " << result.output;
+        EXPECT_TRUE (result.output.contains ("velmo-render: cannot read standard input: Interrupted system call")) << result.output;
+        EXPECT_FALSE (file ("s.wav").exists());
+    }
 }
 
 TEST_F (RenderCli, EveryNameTheSystemAllowsIsWrittenAndAPipeTakesAWavInOrder)

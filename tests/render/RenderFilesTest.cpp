@@ -4,6 +4,7 @@
 
 #include <FLAC/metadata.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -311,6 +312,7 @@ TEST_F (RenderCli, EveryCraftedInputRendersItsAudioOrIsRefusedInALine)
         { "fmt-huge.wav", {}, 16, "" },
         { "riff-20.wav", {}, 16, "" },
         { "comm-frames-max.aiff", {}, 16, "" },
+        { "comm-frames-0.aiff", {}, 16, "" },
         // AIFF whose SSND chunk is hard to find, or missing.
         { "form-10.aiff", {}, 16, "" },
         { "odd-no-pad.aiff", {}, 16, "" },
@@ -369,6 +371,24 @@ TEST_F (RenderCli, CraftedInputsThroughAPipeRenderTheirAudioOrAreRefused)
         ASSERT_EQ (result.exitCode, 0) << name << "\n" << result.output;
         EXPECT_LE (largestDifference (read (file ("out.wav")).samples, reference), lastBit (16, false)) << name;
     }
+    // A format chunk whose size runs 30 000 bytes into the samples: the walk reads ahead to find
+    // the data chunk, and what it read ahead is where the samples of the stream go on.
+    write (file ("long.wav"), testSignal (1, 48000), 48000.0, 16);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file ("long.wav").loadFileAsData (bytes));
+    const auto* begin = static_cast<const char*> (bytes.getData());
+    const char tag[] = "fmt ";
+    const auto format = static_cast<size_t> (std::search (begin, begin + bytes.getSize(), tag, tag + 4) - begin);
+    ASSERT_LT (format + 8, bytes.getSize());
+    bytes.copyFrom ("\x30\x75\0\0", static_cast<int> (format) + 4, 4); // 30 000
+    ASSERT_TRUE (file ("fmt-long.wav").replaceWithData (bytes.getData(), bytes.getSize()));
+    ASSERT_EQ (run ({ "fmt-long.wav", "--depth", "0", "-o", "from-file.wav", "-q" }).exitCode, 0);
+    const auto piped = runPipeline ("velmo-render - --depth 0 -o from-pipe.wav -q < fmt-long.wav");
+    ASSERT_EQ (piped.exitCode, 0) << piped.output;
+    const auto fromFile = read (file ("from-file.wav")).samples;
+    EXPECT_EQ (fromFile.getNumSamples(), 48000);
+    EXPECT_EQ (largestDifference (read (file ("from-pipe.wav")).samples, fromFile), 0.0f);
+
     // A length past the end cannot be stepped over in a stream: it is read to the stream's end.
     const auto huge = runPipeline ("velmo-render - -o huge.wav -q < '" + crafted ("list-huge.wav") + "'");
     EXPECT_EQ (huge.exitCode, 1) << huge.output;
@@ -400,6 +420,18 @@ TEST_F (RenderCli, TheSixtyFourBitFloatAiffItWritesReadsBack)
     const auto back = readThroughSox (*this, "back.wav");
     EXPECT_EQ (back.bits, 64u);
     EXPECT_LE (largestDifference (back.samples, read (crafted ("reference.wav")).samples), 2 * lastBit (64, true)) << "two renders";
+}
+
+TEST_F (RenderCli, SixtyFourBitSamplesBeyondAFloatsRangeAreClampedAndCountedNotSilenced)
+{
+    // Four finite samples past a float's largest: out of range, as a float's 1e37 is, not "not numbers".
+    const auto result = run ({ crafted ("fl64-beyond-float.wav"), "-o", "out.wav", "--json", "report.json" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("out of range: 4 input samples")) << result.output;
+    EXPECT_FALSE (result.output.contains ("not numbers")) << result.output;
+    const auto json = juce::JSON::parse (file ("report.json"));
+    EXPECT_EQ (static_cast<int> (json["files"][0]["outOfRangeSamples"]), 4);
+    EXPECT_EQ (static_cast<int> (json["files"][0]["nonFiniteSamples"]), 0);
 }
 
 TEST_F (RenderCli, OnlyMetadataChunksThatParseAreCarriedOver)

@@ -82,6 +82,13 @@ int ByteSource::read (juce::int64 offset, void* destination, int size, bool keep
     const int fromStream = readFromStream (bytes + fromKept, size - fromKept);
     if (! keep)
     {
+        // What was read ahead and not taken yet is the stream's next bytes: it stays.
+        if (const auto takenEnd = offset + fromKept; takenEnd < keptEnd)
+        {
+            kept.erase (kept.begin(), kept.begin() + static_cast<std::ptrdiff_t> (takenEnd - keptStart));
+            keptStart = takenEnd;
+            return fromKept;
+        }
         kept.clear();
         keptStart = keptEnd + fromStream;
         return fromKept + fromStream;

@@ -368,8 +368,9 @@ void Walk::finish()
     }
     const auto framesInChunk = audioBytes >= 0 ? audioBytes / frameBytes : -1;
     header.promisedFrames = framesInChunk;
-    // COMM counts the frames; a count the SSND chunk cannot hold (0xFFFFFFFF) gives way to it.
-    if (bigEndian && commFrames >= 0)
+    // COMM counts the frames; a count the SSND chunk cannot hold (0xFFFFFFFF) gives way to it,
+    // and so does a count of 0 over samples (a header never finished), as other readers read it.
+    if (bigEndian && commFrames > 0)
         header.promisedFrames = framesInChunk >= 0 ? std::min (commFrames, framesInChunk) : commFrames;
 }
 } // namespace

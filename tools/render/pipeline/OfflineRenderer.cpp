@@ -142,7 +142,8 @@ private:
         streamSource = source.get();
         auto stream = std::make_unique<PcmReader> (source.release(), false);
         if (stream->source().container != SourceFile::Container::wav)
-            return cannotRead ("not a WAV stream (a pipe carries WAV)");
+            return cannotRead (streamSource->readError().isNotEmpty() ? streamSource->readError()
+                                                                      : "not a WAV stream (a pipe carries WAV)");
         if (! stream->header().isReadable())
             return cannotRead (stream->header().problem);
         pcm = stream.get();

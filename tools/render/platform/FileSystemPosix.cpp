@@ -1,6 +1,7 @@
 // The renderer's system calls on Linux (and any POSIX system).
 #include "platform/FileSystem.h"
 
+#include "platform/Interruption.h"
 #include "platform/PositionedReader.h"
 
 #include <cerrno>
@@ -132,6 +133,12 @@ long readSome (Handle handle, void* destination, size_t size, Error& error) noex
 {
     for (;;)
     {
+        // A signal that asks to stop ends the wait: a pipe that sends nothing would hold it for ever.
+        if (interruption::requested())
+        {
+            error = EINTR;
+            return -1;
+        }
         const auto n = ::read (handle, destination, size);
         if (n >= 0)
             return static_cast<long> (n);
@@ -141,7 +148,7 @@ long readSome (Handle handle, void* destination, size_t size, Error& error) noex
         {
             // Left non-blocking by whoever opened it: wait until there is more, as a blocking read would.
             pollfd readable { handle, POLLIN, 0 };
-            while (::poll (&readable, 1, -1) < 0 && errno == EINTR)
+            while (::poll (&readable, 1, -1) < 0 && errno == EINTR && ! interruption::requested())
             {
             }
             continue;
