@@ -9,9 +9,10 @@
 #                   MinGW-w64, and their tests under Wine against the release tree's build.
 # After the release build, two lanes of tests run while the other trees build one after another
 # at low priority, in the time the tests leave a core idle:
-#   the Linux lane      the release tests, then the ASan + UBSan tests beside the fuzzer, then the
-#                       ThreadSanitizer tests, each as soon as its tree is built;
-#   the Windows lane    the Wine tests, as soon as the Windows tree is built (it is built first).
+#   the Linux lane      the release tests, then the ASan + UBSan tests, then the ThreadSanitizer
+#                       tests, each as soon as its tree is built; the fuzzers run from the ASan
+#                       tree's build on (it is built first), beside the tests;
+#   the Windows lane    the Wine tests, as soon as the Windows tree is built (second).
 # Compilers run through ccache when it is installed (setup.sh installs it), so a second run
 # rebuilds from the cache. Each phase prints its time; the first failure stops everything.
 # Which tests a tree runs is chosen by ctest labels where the tests are registered (tests/), not
@@ -94,35 +95,40 @@ windows_build() {
 
 fuzz_seconds="${VELMO_FUZZ_SECONDS:-60}"
 file_fuzz_seconds="${VELMO_FILE_FUZZ_SECONDS:-30}"
-asan_tests() {
+# The two fuzzers, side by side at low priority, each bounded in time: they start as soon as the
+# ASan tree is built, beside whatever tests run then. Returns 1 if the saved-state fuzzer found a
+# failing input, 2 if the file fuzzer did, 3 if both did.
+fuzz_both() {
     mkdir -p build-asan/corpus build-asan/file-corpus
     # Two bounded runs: the default input sizes for three quarters of the time, then inputs of up
     # to 1 MB (states far larger than any real one) for the rest.
-    fuzz() {
+    state_fuzz() {
         nice -n 19 build-asan/tests/fuzz/velmo_state_fuzzer -timeout=10 -print_final_stats=1 \
             -artifact_prefix=build-asan/ "$@" build-asan/corpus tests/fuzz/seeds
     }
     {
-        fuzz -max_total_time=$((fuzz_seconds * 3 / 4)) \
-            && fuzz -max_total_time=$((fuzz_seconds - fuzz_seconds * 3 / 4)) -max_len=1048576
+        state_fuzz -max_total_time=$((fuzz_seconds * 3 / 4)) \
+            && state_fuzz -max_total_time=$((fuzz_seconds - fuzz_seconds * 3 / 4)) -max_len=1048576
     } > build-asan/fuzzer.log 2>&1 &
-    fuzzer=$!
-    background+=("$fuzzer")
+    local state_fuzzer=$! found=0
     # The renderer's input readers, from the crafted files (tests/fuzz/make_file_seeds.py).
     nice -n 19 build-asan/tests/fuzz/velmo_file_fuzzer -timeout=10 -print_final_stats=1 -max_total_time="$file_fuzz_seconds" \
         -artifact_prefix=build-asan/file- build-asan/file-corpus tests/fuzz/file-seeds > build-asan/file-fuzzer.log 2>&1 &
-    file_fuzzer=$!
-    background+=("$file_fuzzer")
+    local file_fuzzer=$!
+    wait "$state_fuzzer" || found=1
+    wait "$file_fuzzer" || found=$((found + 2))
+    return "$found"
+}
+# The ASan + UBSan suite, then the fuzzers' outcome (started by FUZZ_OWNER's fuzz_both).
+asan_tests() {
+    local fuzz_owner="$1" found=0
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
         run_tests build-asan
-    fuzzed=0
-    wait "$fuzzer" || fuzzed=$?
+    wait_for fuzzed "$fuzz_owner" || found=$?
     grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)|max_len" build-asan/fuzzer.log || tail -n 25 build-asan/fuzzer.log
-    if [ "$fuzzed" -ne 0 ]; then echo "the fuzzer found a failing input (build-asan/fuzzer.log)"; exit 1; fi
-    file_fuzzed=0
-    wait "$file_fuzzer" || file_fuzzed=$?
     grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)" build-asan/file-fuzzer.log || tail -n 25 build-asan/file-fuzzer.log
-    if [ "$file_fuzzed" -ne 0 ]; then echo "the file fuzzer found a failing input (build-asan/file-fuzzer.log)"; exit 1; fi
+    if [ $((found & 1)) -ne 0 ]; then echo "the fuzzer found a failing input (build-asan/fuzzer.log)"; exit 1; fi
+    if [ $((found & 2)) -ne 0 ]; then echo "the file fuzzer found a failing input (build-asan/file-fuzzer.log)"; exit 1; fi
 }
 # The tests in which the audio thread runs beside the window or the renderer's file thread.
 tsan_tests() {
@@ -134,7 +140,11 @@ if [ -n "$lane" ]; then
     case "$lane" in
         release) phase "release build"; release_build; phase "release tests"; run_tests build ;;
         asan) phase "ASan + UBSan build"; asan_build
-              phase "ASan + UBSan tests, the saved-state fuzzer (${fuzz_seconds} s) and the file fuzzer (${file_fuzz_seconds} s), together"; asan_tests ;;
+              record fuzzed fuzz_both &
+              fuzzing=$!
+              background+=("$fuzzing")
+              phase "ASan + UBSan tests, the saved-state fuzzer (${fuzz_seconds} s) and the file fuzzer (${file_fuzz_seconds} s), together"
+              asan_tests "$fuzzing" ;;
         tsan) phase "ThreadSanitizer build"; tsan_build; phase "ThreadSanitizer tests"; tsan_tests ;;
         windows) phase "release build (the Wine tests compare with it)"; release_build
                  phase "Windows build"; windows_build; phase "Wine tests"; run_tests build-windows ;;
@@ -146,14 +156,21 @@ fi
 phase "release build"
 release_build
 
+# The ASan tree first, so that the fuzzers' fixed time runs beside the release tests; the Windows
+# lane has time to spare beside the Linux lane.
 build_others() {
-    record windows-built windows_build > build-windows.log 2>&1
     record asan-built asan_build > build-asan.log 2>&1
+    record windows-built windows_build > build-windows.log 2>&1
     record tsan-built tsan_build > build-tsan.log 2>&1
 }
 build_others &
 builds=$!
 background+=("$builds")
+# The fuzzers, as soon as their tree is built (a failed build is reported by the Linux lane).
+fuzz_lane() { if wait_for asan-built "$builds"; then fuzz_both; fi; }
+record fuzzed fuzz_lane &
+fuzzing=$!
+background+=("$fuzzing")
 
 # The Windows lane: its own log, shown when the Linux lane is done (or at once on a failure).
 windows_lane() {
@@ -182,8 +199,8 @@ if windows_lane_failed; then exit 1; fi
 phase "waiting for the ASan + UBSan tree"
 wait_for_tree asan-built build-asan.log
 
-phase "ASan + UBSan tests, the saved-state fuzzer (${fuzz_seconds} s) and the file fuzzer (${file_fuzz_seconds} s), together"
-asan_tests
+phase "ASan + UBSan tests; the saved-state fuzzer (${fuzz_seconds} s) and the file fuzzer (${file_fuzz_seconds} s) run from the tree's build on"
+asan_tests "$fuzzing"
 if windows_lane_failed; then exit 1; fi
 
 phase "waiting for the ThreadSanitizer tree"
