@@ -14,4 +14,8 @@ inline constexpr const char* vuArc = "vuArc";
 inline constexpr const char* language = "language";
 inline constexpr const char* trimCaption = "trim.caption";
 inline constexpr const char* captionSuffix = ".caption";
+inline constexpr const char* undo = "undo";
+inline constexpr const char* redo = "redo";
+inline constexpr const char* setSwitch = "setSwitch";
+inline constexpr const char* copySet = "copySet";
 } // namespace componentIds

@@ -19,7 +19,8 @@ class OstrellVelmoProcessor;
 
 /**
     The plug-in's window: a knob per row of knobBindings, the trim fader, DELTA and BYPASS, the
-    spectrum view, two output meters and the latency read-out, refreshed from the processor every
+    spectrum view, two output meters, the latency read-out and, between the product's name and
+    the read-out, undo and redo and the A/B sets, refreshed from the processor every
     33 ms. Each widget carries its component ID (ComponentIds.h).
 
     Members are declared so that attachments and the tooltip manager go before the widgets they
@@ -34,6 +35,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
+    bool keyPressed (const juce::KeyPress&) override;
 
 private:
     struct Knob
@@ -51,6 +53,11 @@ private:
     void paintChassis (juce::Graphics&) const;
     void drawTitle (juce::Graphics&) const;
     void drawFooter (juce::Graphics&) const;
+    int titleWidth() const;
+
+    void setupEditButtons();
+    void layoutEditButtons (juce::Rectangle<int> strip);
+    void showEditState();
 
     OstrellVelmoProcessor& processorRef;
     OstrelLookAndFeel lookAndFeel { velmoTheme };
@@ -72,6 +79,14 @@ private:
     OstrelVuArc vuArc;
     std::unique_ptr<PolledSliderAttachment> trimAttachment;
     std::unique_ptr<PolledButtonAttachment> bypassAttachment;
+
+    // The header's strip, between the product's name and the latency read-out.
+    OstrelArrowButton undoButton { "undo", OstrelArrowButton::Direction::back };
+    OstrelArrowButton redoButton { "redo", OstrelArrowButton::Direction::forward };
+    OstrelSetSwitch setSwitch { "sets" };
+    OstrelPillButton copySetButton { "COPY" };
+    juce::uint32 shownEditCount = 0;
+
     OstrelTooltips tooltips { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstrellVelmoEditor)

@@ -2,6 +2,7 @@
 
 #include "ResonanceSuppressor.h"
 #include "SuppressorSettings.h"
+#include "WindowEdits.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -59,6 +60,9 @@ public:
     static constexpr float levelFloorDb = -100.0f;
 
     juce::AudioProcessorValueTreeState parameterTree;
+
+    /** The window's undo history and its A and B sets (after the parameters it reads). */
+    WindowEdits windowEdits { *this };
 
     /** Peak of the last output block in dB, floor -100; written by the audio thread. */
     std::atomic<float> outputLevelDb { levelFloorDb };
