@@ -18,4 +18,7 @@ inline constexpr const char* undo = "undo";
 inline constexpr const char* redo = "redo";
 inline constexpr const char* setSwitch = "setSwitch";
 inline constexpr const char* copySet = "copySet";
+inline constexpr const char* previousPreset = "previousPreset";
+inline constexpr const char* presetMenu = "presetMenu";
+inline constexpr const char* nextPreset = "nextPreset";
 } // namespace componentIds

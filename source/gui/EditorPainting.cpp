@@ -125,18 +125,19 @@ int wordmarkWidth (const juce::Image& wordmark, int titleHeight)
 } // namespace
 
 /** How far from the title's left the emblem, the wordmark and the name reach. */
-int OstrellVelmoEditor::titleWidth() const
+int OstrellVelmoEditor::titleWidth (bool withWordmark) const
 {
     const auto height = titleArea.getHeight();
     auto width = 0;
     if (logoImage.isValid())
         width += juce::jmin (titleArea.getWidth(), height) + 8;
-    if (wordmarkImage.isValid())
+    if (withWordmark && wordmarkImage.isValid())
         width += wordmarkWidth (wordmarkImage, height) + 18;
     return width + juce::roundToInt (lookAndFeel.getDisplayFont (titleFontHeight).getStringWidthFloat ("VELMO")) + 12;
 }
 
-/** Emblem, wordmark and product name, left to right; a picture that did not decode takes no room. */
+/** Emblem, wordmark and product name, left to right; a picture that did not decode takes no room,
+    nor the wordmark in a window too narrow for it beside the header's strip. */
 void OstrellVelmoEditor::drawTitle (juce::Graphics& g) const
 {
     auto t = titleArea;
@@ -150,7 +151,7 @@ void OstrellVelmoEditor::drawTitle (juce::Graphics& g) const
         t.removeFromLeft (side);
         t.removeFromLeft (8);
     }
-    if (wordmarkImage.isValid())
+    if (showWordmark && wordmarkImage.isValid())
     {
         const auto w = juce::jmin (t.getWidth(), wordmarkWidth (wordmarkImage, t.getHeight()));
         g.drawImage (wordmarkImage,

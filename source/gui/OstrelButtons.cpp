@@ -94,6 +94,19 @@ void OstrelArrowButton::paintButton (juce::Graphics& g, bool drawnAsHighlighted,
     g.setColour (dimColour.withAlpha (enabled && drawnAsDown ? 1.0f : 0.55f));
     g.drawRoundedRectangle (box, 4.0f, 1.0f);
 
+    const auto colour = enabled ? textColour : dimColour.withAlpha (0.45f);
+    g.setColour (colour);
+    if (direction == Direction::previous || direction == Direction::next)
+    {
+        const auto c = box.getCentre();
+        const auto size = juce::jmin (w, h) * 0.2f;
+        const auto sign = direction == Direction::next ? 1.0f : -1.0f;
+        juce::Path triangle;
+        triangle.addTriangle (c.x - sign * size, c.y - size * 1.2f, c.x - sign * size, c.y + size * 1.2f, c.x + sign * size, c.y);
+        g.fillPath (triangle);
+        return;
+    }
+
     // A half turn over the top: the usual undo and redo marks.
     const auto centre = box.getCentre().translated (0.0f, 2.0f);
     const auto radius = juce::jmin (w, h) * 0.26f;
@@ -106,8 +119,6 @@ void OstrelArrowButton::paintButton (juce::Graphics& g, bool drawnAsHighlighted,
     juce::Path head;
     head.addTriangle (tip.x - headSize, tip.y, tip.x + headSize, tip.y, tip.x, tip.y + headSize * 1.2f);
 
-    const auto colour = enabled ? textColour : dimColour.withAlpha (0.45f);
-    g.setColour (colour);
     g.strokePath (arc, juce::PathStrokeType (1.6f));
     g.fillPath (head);
 }
@@ -126,5 +137,64 @@ void OstrelSetSwitch::showActiveSet (int set)
     if (set == activeSet)
         return;
     activeSet = set;
+    repaint();
+}
+
+//==============================================================================
+OstrelPresetButton::OstrelPresetButton (const juce::String& name) : juce::Button (name) {}
+OstrelPresetButton::~OstrelPresetButton() = default;
+
+juce::String OstrelPresetButton::shownText() const
+{
+    if (message.isNotEmpty())
+        return message;
+    if (presetName.isEmpty())
+        return "PRESETS";
+    return presetModified ? presetName + " *" : presetName;
+}
+
+void OstrelPresetButton::paintButton (juce::Graphics& g, bool drawnAsHighlighted, bool drawnAsDown)
+{
+    const auto w = juce::jmax (0.0f, static_cast<float> (getWidth()) - 2.0f);
+    const auto h = juce::jmax (0.0f, static_cast<float> (getHeight()) - 2.0f);
+    const juce::Rectangle<float> box (1.0f, 1.0f, w, h);
+    g.setColour (drawnAsHighlighted ? panelColour.brighter (0.15f) : panelColour);
+    g.fillRoundedRectangle (box, 4.0f);
+    g.setColour (dimColour.withAlpha (drawnAsDown ? 1.0f : 0.55f));
+    g.drawRoundedRectangle (box, 4.0f, 1.0f);
+
+    // A small downward triangle on the right says it opens a menu.
+    const auto arrowX = w - 10.0f, arrowY = h / 2.0f + 1.0f;
+    juce::Path arrow;
+    arrow.addTriangle (arrowX - 4.0f, arrowY - 2.0f, arrowX + 4.0f, arrowY - 2.0f, arrowX, arrowY + 3.0f);
+    g.setColour (dimColour);
+    g.fillPath (arrow);
+
+    g.setFont (buttonFont (*this, g, 14.0f, 13.0f));
+    g.setColour (message.isNotEmpty() ? juce::Colour (0xffff7a59) : presetName.isEmpty() ? dimColour : textColour);
+    g.drawFittedText (shownText(), juce::Rectangle<int> (8, 1, juce::jmax (0, getWidth() - 28), getHeight() - 2),
+                      juce::Justification::centredLeft, 1, 0.8f);
+}
+
+void OstrelPresetButton::showPreset (const juce::String& name, bool modified)
+{
+    if (name == presetName && modified == presetModified)
+        return;
+    presetName = name;
+    presetModified = modified;
+    repaint();
+}
+
+void OstrelPresetButton::showMessage (const juce::String& text)
+{
+    message = text;
+    repaint();
+}
+
+void OstrelPresetButton::clearMessage()
+{
+    if (message.isEmpty())
+        return;
+    message.clear();
     repaint();
 }

@@ -24,15 +24,17 @@ public:
     bool showsSpanish = false;
 };
 
-/** A small square button with a curved arrow: back (undo) or forward (redo); dimmed while
-    disabled. */
+/** A small square button with a curved arrow (undo, redo) or a triangle (the previous or next
+    preset); dimmed while disabled. */
 class OstrelArrowButton : public juce::Button
 {
 public:
     enum class Direction
     {
-        back,
-        forward
+        back,    // a curved arrow: undo
+        forward, // redo
+        previous, // a small triangle: the previous preset
+        next
     };
 
     OstrelArrowButton (const juce::String& name, Direction);
@@ -59,4 +61,29 @@ public:
 
 private:
     int activeSet = 0;
+};
+
+/** The preset menu's button: the current preset's name, with a mark while the settings differ
+    from it; or, for a while, a message in the warning colour. */
+class OstrelPresetButton : public juce::Button
+{
+public:
+    explicit OstrelPresetButton (const juce::String& name);
+    ~OstrelPresetButton() override;
+
+    void paintButton (juce::Graphics&, bool drawnAsHighlighted, bool drawnAsDown) override;
+
+    /** Shows a preset's name (empty for none) and whether the settings differ from it,
+        repainting only when either changes. */
+    void showPreset (const juce::String& name, bool modified);
+    /** Shows a message in place of the name until clearMessage. */
+    void showMessage (const juce::String& text);
+    void clearMessage();
+
+    juce::String shownText() const;
+    bool showsMessage() const { return message.isNotEmpty(); }
+
+private:
+    juce::String presetName, message;
+    bool presetModified = false;
 };

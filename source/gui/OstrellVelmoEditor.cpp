@@ -87,6 +87,7 @@ OstrellVelmoEditor::OstrellVelmoEditor (OstrellVelmoProcessor& owner)
     trimAttachment->recordGesturesIn (processorRef.windowEdits);
     bypassAttachment->recordGesturesIn (processorRef.windowEdits);
     setupEditButtons();
+    setupPresetButtons();
 
     setComponentIds();
     // Clicks on the controls give the window the keyboard focus, for its undo and redo keys.
@@ -102,6 +103,7 @@ OstrellVelmoEditor::OstrellVelmoEditor (OstrellVelmoProcessor& owner)
 OstrellVelmoEditor::~OstrellVelmoEditor()
 {
     stopTimer();
+    presetDialog.reset();
     setLookAndFeel (nullptr);
 }
 
@@ -144,6 +146,9 @@ void OstrellVelmoEditor::setComponentIds()
     redoButton.setComponentID (componentIds::redo);
     setSwitch.setComponentID (componentIds::setSwitch);
     copySetButton.setComponentID (componentIds::copySet);
+    previousPresetButton.setComponentID (componentIds::previousPreset);
+    presetButton.setComponentID (componentIds::presetMenu);
+    nextPresetButton.setComponentID (componentIds::nextPreset);
 }
 
 void OstrellVelmoEditor::setupEditButtons()
@@ -213,7 +218,11 @@ void OstrellVelmoEditor::resized()
     header.removeFromRight (10);
     latencyLabel.setBounds (header.removeFromRight (200));
     titleArea = header;
-    header.removeFromLeft (titleWidth());
+    // The strip wants room for the edit buttons and a preset name; a narrow window drops the
+    // wordmark for it (the emblem and the name stay).
+    constexpr int stripWanted = 380;
+    showWordmark = header.getWidth() - titleWidth (true) >= stripWanted;
+    header.removeFromLeft (titleWidth (showWordmark));
     layoutEditButtons (header);
 
     sideArea = area.removeFromRight (112);
@@ -256,7 +265,8 @@ void OstrellVelmoEditor::layoutEditButtons (juce::Rectangle<int> strip)
     place (copySetButton, 56, 4);
     place (setSwitch, 56, 12);
     place (redoButton, 28, 4);
-    place (undoButton, 28, 0);
+    place (undoButton, 28, 12);
+    layoutPresetButtons (strip);
 }
 
 void OstrellVelmoEditor::layoutKnob (Knob& knob, juce::Rectangle<int> cell, int largestDiameter)
@@ -285,6 +295,7 @@ void OstrellVelmoEditor::timerCallback()
     trimAttachment->refresh();
     if (processorRef.windowEdits.changeCount() != shownEditCount)
         showEditState();
+    showPresetState();
 
     const auto& bands = processorRef.getEngine().getDisplayBands();
     std::array<float, SpectrumView::numBands> levels {}, reductions {};

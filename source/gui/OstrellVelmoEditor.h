@@ -9,6 +9,7 @@
 #include "OstrelMeters.h"
 #include "OstrelTooltips.h"
 #include "PolledAttachments.h"
+#include "PresetLibrary.h"
 #include "SpectrumView.h"
 #include "TooltipTexts.h"
 
@@ -53,11 +54,37 @@ private:
     void paintChassis (juce::Graphics&) const;
     void drawTitle (juce::Graphics&) const;
     void drawFooter (juce::Graphics&) const;
-    int titleWidth() const;
+    int titleWidth (bool withWordmark) const;
 
     void setupEditButtons();
     void layoutEditButtons (juce::Rectangle<int> strip);
     void showEditState();
+
+    // The preset menu (EditorPresets.cpp).
+    void setupPresetButtons();
+    void layoutPresetButtons (juce::Rectangle<int> strip);
+    void showPresetMenu();
+    void askForPresetName (const juce::String& title, const juce::String& initialName,
+                           std::function<PresetLibrary::Problem (const juce::String&)> use);
+    void confirmDeletingPreset();
+    void showPresetOutcome (const PresetLibrary::Problem&);
+    void showPresetState();
+
+public:
+    /** What the preset menu's items do, for the menu and for tests. */
+    enum class PresetCommand
+    {
+        save,
+        saveAs,
+        rename,
+        remove,
+        showFolder
+    };
+    /** Whether the menu offers the folder: where the system has a file manager to show it. */
+    static bool canShowPresetFolder();
+
+private:
+    void runPresetCommand (PresetCommand);
 
     OstrellVelmoProcessor& processorRef;
     OstrelLookAndFeel lookAndFeel { velmoTheme };
@@ -86,6 +113,12 @@ private:
     OstrelSetSwitch setSwitch { "sets" };
     OstrelPillButton copySetButton { "COPY" };
     juce::uint32 shownEditCount = 0;
+    OstrelArrowButton previousPresetButton { "previousPreset", OstrelArrowButton::Direction::previous };
+    OstrelPresetButton presetButton { "presets" };
+    OstrelArrowButton nextPresetButton { "nextPreset", OstrelArrowButton::Direction::next };
+    int presetMessageTicks = 0; // how long the message on the preset button stays
+    std::unique_ptr<juce::AlertWindow> presetDialog;
+    bool showWordmark = true;
 
     OstrelTooltips tooltips { *this };
 

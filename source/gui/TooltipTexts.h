@@ -85,4 +85,16 @@ inline constexpr TooltipText copySet {
     "Copy the active setting (A or B) into the other one.",
     "Copiar el ajuste activo (A o B) en el otro."
 };
+inline constexpr TooltipText presetMenu {
+    "Presets: the factory ones and your own (saved as .vstpreset files where your DAW lists them too). A * after the name means the settings have changed since it was loaded or saved.",
+    "Presets: los de fábrica y los tuyos (guardados como archivos .vstpreset donde tu DAW también los lista). Un * después del nombre indica que los ajustes cambiaron desde que se cargó o se guardó."
+};
+inline constexpr TooltipText previousPreset {
+    "Load the previous preset in the list.",
+    "Cargar el preset anterior de la lista."
+};
+inline constexpr TooltipText nextPreset {
+    "Load the next preset in the list.",
+    "Cargar el preset siguiente de la lista."
+};
 } // namespace tooltipTexts

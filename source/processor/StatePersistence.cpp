@@ -156,6 +156,14 @@ void OstrellVelmoProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
+void OstrellVelmoProcessor::getParametersState (juce::MemoryBlock& destData)
+{
+    auto state = parameterTree.copyState();
+    writeHeldValues (state, *this);
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
 namespace
 {
 /** A state has elements and attributes only. Text between elements has no place in a value

@@ -72,7 +72,10 @@ struct EditorWidgets
           undo (findWidget<OstrelArrowButton> (editor, componentIds::undo)),
           redo (findWidget<OstrelArrowButton> (editor, componentIds::redo)),
           setSwitch (findWidget<OstrelSetSwitch> (editor, componentIds::setSwitch)),
-          copySet (findWidget<OstrelPillButton> (editor, componentIds::copySet))
+          copySet (findWidget<OstrelPillButton> (editor, componentIds::copySet)),
+          previousPreset (findWidget<OstrelArrowButton> (editor, componentIds::previousPreset)),
+          presetMenu (findWidget<OstrelPresetButton> (editor, componentIds::presetMenu)),
+          nextPreset (findWidget<OstrelArrowButton> (editor, componentIds::nextPreset))
     {
         for (const auto& binding : knobBindings)
         {
@@ -105,6 +108,9 @@ struct EditorWidgets
     OstrelArrowButton* redo;
     OstrelSetSwitch* setSwitch;
     OstrelPillButton* copySet;
+    OstrelArrowButton* previousPreset;
+    OstrelPresetButton* presetMenu;
+    OstrelArrowButton* nextPreset;
     std::vector<juce::Slider*> knobs;
     std::vector<juce::Label*> captions;
 };

@@ -2,6 +2,7 @@
 // same change to the audio as the host making it, both sets come back with a session, a state
 // from before there were sets loads with B the same as A, and a loader that knows nothing of
 // sets (the framework's, as earlier builds ran it) takes the active set alone.
+#include "BuildPaths.h"
 #include "ProcessorFixture.h"
 
 #include <cmath>
@@ -174,7 +175,7 @@ TEST_F (Sets, UntilTheSetsDifferTheStateIsTheParametersAloneAndBFollowsA)
 TEST_F (Sets, AStateFromBeforeSetsLoadsWithBTheSameAsA)
 {
     // Today's states, as release 0.0.1 gave them to its host (its trailer after the block).
-    const auto fixtures = juce::File (__FILE__).getParentDirectory().getSiblingFile ("host").getChildFile ("fixtures/saved-0.0.1");
+    const juce::File fixtures (buildPaths::savedStates);
     const auto states = fixtures.findChildFiles (juce::File::findFiles, false, "*.state");
     ASSERT_FALSE (states.isEmpty()) << fixtures.getFullPathName();
     for (const auto& file : states)
