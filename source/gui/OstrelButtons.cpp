@@ -185,9 +185,9 @@ void OstrelPresetButton::showPreset (const juce::String& name, bool modified)
     repaint();
 }
 
-void OstrelPresetButton::showMessage (const juce::String& text)
+void OstrelPresetButton::showMessage (const juce::String& newMessage)
 {
-    message = text;
+    message = newMessage;
     repaint();
 }
 

@@ -438,3 +438,85 @@ TEST_F (StandaloneOnJack, ItsPortsReportItsLatencyAtTheServersRate)
         jackd.reset();
     }
 }
+
+namespace
+{
+/** Runs xdotool with these arguments on the test's display; its output, trimmed. */
+std::string xdotool (const std::string& arguments)
+{
+    std::string output;
+    if (auto* pipe = popen (("xdotool " + arguments + " 2>/dev/null").c_str(), "r"))
+    {
+        char buffer[256];
+        while (fgets (buffer, sizeof buffer, pipe) != nullptr)
+            output += buffer;
+        pclose (pipe);
+    }
+    return juce::String (output).trim().toStdString();
+}
+
+/** A parameter's value in the plug-in state the app saved in its settings file. */
+float savedValue (const juce::File& home, const char* id)
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = JucePlugin_Name;
+    options.filenameSuffix = ".settings";
+    options.folderName = home.getChildFile (".config").getFullPathName();
+    juce::PropertiesFile settings (options);
+    juce::MemoryBlock state;
+    state.fromBase64Encoding (settings.getValue ("filterState"));
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+    const auto* parameter = xml != nullptr ? xml->getChildByAttribute ("id", id) : nullptr;
+    return parameter != nullptr ? static_cast<float> (parameter->getDoubleAttribute ("value", -1.0)) : -1.0f;
+}
+} // namespace
+
+TEST_F (StandaloneOnJack, UndoAndRedoKeysWorkInTheAppsWindow)
+{
+    writeSettings ({});
+    const auto app = startApp();
+    std::string window;
+    for (int i = 0; i < 100 && window.empty(); ++i, std::this_thread::sleep_for (100ms))
+        window = xdotool ("search --name '^" JucePlugin_Name "$'");
+    ASSERT_FALSE (window.empty()) << home.getChildFile ("app.log").loadFileAsString();
+    window = window.substr (0, window.find ('\n'));
+    std::this_thread::sleep_for (1s);
+
+    // The window's parts, from its edges: the frame's close button at the top right, and the
+    // editor's DELTA and BYPASS (the editor at its opening size, centred in the frame's border
+    // below its title bar and any notice).
+    const auto geometry = juce::StringArray::fromTokens (juce::String (xdotool ("getwindowgeometry --shell " + window)), "\n", "");
+    int width = 0, height = 0;
+    for (const auto& line : geometry)
+    {
+        if (line.startsWith ("WIDTH="))
+            width = line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+        if (line.startsWith ("HEIGHT="))
+            height = line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+    }
+    ASSERT_GT (width, 1100) << xdotool ("getwindowgeometry " + window);
+    const auto editorX = (width - 1100) / 2, editorY = height - (width - 1100) / 2 - 640;
+    const auto click = [&] (int x, int y) {
+        xdotool ("mousemove --window " + window + " " + std::to_string (editorX + x) + " " + std::to_string (editorY + y) + " click 1");
+        std::this_thread::sleep_for (300ms);
+    };
+    const auto key = [&] (const char* keys) {
+        xdotool (std::string ("key --window ") + window + " " + keys);
+        std::this_thread::sleep_for (300ms);
+    };
+
+    click (891, 518);  // DELTA on: the first step (and the window takes the keyboard focus)
+    click (1013, 45);  // BYPASS on: the second
+    key ("ctrl+z");    // BYPASS off
+    key ("ctrl+z");    // DELTA off
+    key ("ctrl+shift+z"); // DELTA on
+    key ("ctrl+y");    // BYPASS on
+    key ("ctrl+z");    // BYPASS off
+    // Only with every key working does this end with DELTA on and BYPASS off.
+
+    xdotool ("mousemove --window " + window + " " + std::to_string (width - 20) + " 16 click 1"); // close: the app saves its state
+    for (int i = 0; i < 50 && app->isRunning(); ++i)
+        std::this_thread::sleep_for (100ms);
+    EXPECT_EQ (savedValue (home, "delta"), 1.0f);
+    EXPECT_EQ (savedValue (home, "bypass"), 0.0f);
+}
