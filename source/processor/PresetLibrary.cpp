@@ -70,29 +70,40 @@ std::vector<PresetLibrary::Entry> PresetLibrary::entries() const
     return list;
 }
 
+WindowEdits::Values PresetLibrary::factoryValues (const FactoryPreset& preset, WindowEdits::Values values) const
+{
+    const auto& parameters = processor.getParameters();
+    for (const auto& [id, value] : preset.values)
+        for (size_t i = 0; i < values.size(); ++i)
+            if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameters[static_cast<int> (i)]); ranged->paramID == id)
+                values[i] = ranged->convertTo0to1 (value);
+    return values;
+}
+
+std::variant<WindowEdits::Values, juce::String> PresetLibrary::userValues (const Entry& entry, const WindowEdits::Values& values) const
+{
+    juce::MemoryBlock data;
+    if (! entry.file.loadFileAsData (data))
+        return "Preset \"" + entry.name + "\" cannot be read.";
+    auto state = presetFiles::stateFromVstPreset (data);
+    if (const auto* reason = std::get_if<juce::String> (&state))
+        return "Preset \"" + entry.name + "\" is refused: " + *reason + ".";
+    auto read = valuesOfState (std::get<juce::MemoryBlock> (state), processor, values);
+    if (const auto* reason = std::get_if<juce::String> (&read))
+        return "Preset \"" + entry.name + "\" is refused: " + *reason + ".";
+    return read;
+}
+
 PresetLibrary::Problem PresetLibrary::load (const Entry& entry)
 {
     auto values = processor.windowEdits.currentValues();
     if (entry.factory != nullptr)
-    {
-        const auto& parameters = processor.getParameters();
-        for (const auto& [id, value] : entry.factory->values)
-            for (size_t i = 0; i < values.size(); ++i)
-                if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameters[static_cast<int> (i)]);
-                    ranged->paramID == id)
-                    values[i] = ranged->convertTo0to1 (value);
-    }
+        values = factoryValues (*entry.factory, values);
     else
     {
-        juce::MemoryBlock data;
-        if (! entry.file.loadFileAsData (data))
-            return "Preset \"" + entry.name + "\" cannot be read.";
-        auto state = presetFiles::stateFromVstPreset (data);
-        if (const auto* reason = std::get_if<juce::String> (&state))
-            return "Preset \"" + entry.name + "\" is refused: " + *reason + ".";
-        auto read = valuesOfState (std::get<juce::MemoryBlock> (state), processor, values);
+        auto read = userValues (entry, values);
         if (const auto* reason = std::get_if<juce::String> (&read))
-            return "Preset \"" + entry.name + "\" is refused: " + *reason + ".";
+            return *reason;
         values = std::get<WindowEdits::Values> (read);
     }
     processor.windowEdits.applyValues (values);
@@ -105,7 +116,8 @@ PresetLibrary::Problem PresetLibrary::step (int places)
     const auto list = entries();
     if (list.empty())
         return std::nullopt;
-    const auto here = std::find_if (list.begin(), list.end(), [this] (const Entry& e) { return e.name == current.name; });
+    const auto name = currentName();
+    const auto here = std::find_if (list.begin(), list.end(), [&name] (const Entry& e) { return e.name == name; });
     const auto size = static_cast<int> (list.size());
     const auto index = here == list.end() ? (places > 0 ? places - 1 : size + places)
                                           : static_cast<int> (here - list.begin()) + places;
@@ -114,14 +126,57 @@ PresetLibrary::Problem PresetLibrary::step (int places)
 
 void PresetLibrary::makeCurrent (const Entry& entry)
 {
-    current = entry;
-    currentValues = processor.windowEdits.currentValues(); // as the parameters took them
+    const auto values = processor.windowEdits.currentValues(); // as the parameters took them
+    {
+        const juce::ScopedLock locked (lock);
+        current = entry;
+        currentValues = values;
+    }
     ++changes;
+}
+
+juce::String PresetLibrary::currentName() const
+{
+    const juce::ScopedLock locked (lock);
+    return current.name;
+}
+
+bool PresetLibrary::currentIsUserPreset() const
+{
+    const juce::ScopedLock locked (lock);
+    return current.name.isNotEmpty() && current.factory == nullptr;
 }
 
 bool PresetLibrary::isModified() const
 {
-    return current.name.isNotEmpty() && processor.windowEdits.currentValues() != currentValues;
+    const auto values = processor.windowEdits.currentValues();
+    const juce::ScopedLock locked (lock);
+    return current.name.isNotEmpty() && values != currentValues;
+}
+
+void PresetLibrary::restoreCurrent (const juce::String& name)
+{
+    Entry found;
+    auto values = processor.windowEdits.currentValues();
+    for (const auto& entry : name.isEmpty() ? std::vector<Entry>() : entries())
+    {
+        if (entry.name != name)
+            continue;
+        found = entry;
+        if (entry.factory != nullptr)
+            values = factoryValues (*entry.factory, values);
+        else if (auto read = userValues (entry, values); std::holds_alternative<WindowEdits::Values> (read))
+            values = std::get<WindowEdits::Values> (read);
+        break;
+    }
+    if (name.isNotEmpty() && found.name.isEmpty())
+        found = { name, nullptr, presetFiles::userFolder().getChildFile (name + extension) }; // gone since: Save writes it again
+    {
+        const juce::ScopedLock locked (lock);
+        current = found;
+        currentValues = values;
+    }
+    ++changes;
 }
 
 //==============================================================================
@@ -179,8 +234,11 @@ PresetLibrary::Problem PresetLibrary::renameCurrent (const juce::String& newName
         return "A preset named \"" + newName + "\" exists already.";
     if (! current.file.moveFileTo (target))
         return "Cannot rename " + current.file.getFullPathName() + ".";
-    current.name = newName;
-    current.file = target;
+    {
+        const juce::ScopedLock locked (lock);
+        current.name = newName;
+        current.file = target;
+    }
     ++changes;
     return std::nullopt;
 }
@@ -191,7 +249,10 @@ PresetLibrary::Problem PresetLibrary::deleteCurrent()
         return juce::String ("Only a preset of your own can be deleted.");
     if (! current.file.deleteFile())
         return "Cannot delete " + current.file.getFullPathName() + ".";
-    current = {};
+    {
+        const juce::ScopedLock locked (lock);
+        current = {};
+    }
     ++changes;
     return std::nullopt;
 }

@@ -5,7 +5,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <optional>
+#include <variant>
 #include <vector>
 
 class OstrellVelmoProcessor;
@@ -48,24 +50,31 @@ public:
     /** Deletes the current user preset's file; the settings stay as they are. */
     Problem deleteCurrent();
 
-    /** The name of the preset loaded or saved last, empty for none. */
-    juce::String currentName() const { return current.name; }
-    bool currentIsUserPreset() const { return current.name.isNotEmpty() && current.factory == nullptr; }
+    /** The name of the preset loaded or saved last, empty for none. Any thread (a host saves its
+        state from where it likes). */
+    juce::String currentName() const;
+    bool currentIsUserPreset() const;
+    /** After a state is loaded: the preset it names (none for an empty name), found again among
+        the presets so the mark shows whether the settings still match it. */
+    void restoreCurrent (const juce::String& name);
     /** The parameters differ from the current preset's values. */
     bool isModified() const;
 
     /** Counts what changes the current preset (loads, saves, renames, deletions). */
-    juce::uint32 changeCount() const { return changes; }
+    juce::uint32 changeCount() const { return changes.load(); }
 
 private:
     Problem checkNewName (const juce::String& name) const;
+    WindowEdits::Values factoryValues (const FactoryPreset&, WindowEdits::Values values) const;
+    std::variant<WindowEdits::Values, juce::String> userValues (const Entry&, const WindowEdits::Values& values) const;
     Problem write (const juce::File& file) const;
     void makeCurrent (const Entry& entry);
 
     OstrellVelmoProcessor& processor;
+    juce::CriticalSection lock; // for current, which a state save reads from another thread
     Entry current;
     WindowEdits::Values currentValues {};
-    juce::uint32 changes = 0;
+    std::atomic<juce::uint32> changes { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetLibrary)
 };

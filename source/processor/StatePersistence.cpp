@@ -99,6 +99,10 @@ namespace
 */
 const juce::Identifier otherSetType ("OTHER_SET"), activeKey ("active");
 
+/** The preset the window loaded or saved last, by name; like the other set, an element without
+    "id", written only when there is one. */
+const juce::Identifier presetType ("PRESET"), nameKey ("name");
+
 void addOtherSet (juce::ValueTree& state, const WindowEdits::Sets& sets, const WindowEdits::Values& active,
                   const juce::AudioProcessor& processor)
 {
@@ -152,6 +156,8 @@ void OstrellVelmoProcessor::getStateInformation (juce::MemoryBlock& destData)
     // With A active and B the same, the state is the parameters alone, as before there were sets.
     if (! windowEdits.setsAreNeutral())
         addOtherSet (state, windowEdits.sets(), windowEdits.currentValues(), *this);
+    if (const auto name = presets.currentName(); name.isNotEmpty())
+        state.appendChild (juce::ValueTree (presetType, { { nameKey, name } }), nullptr);
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
@@ -251,9 +257,13 @@ void OstrellVelmoProcessor::setStateInformation (const void* data, int sizeInByt
     auto state = juce::ValueTree::fromXml (*xml);
     dropNonFiniteValues (state);
     addChildrenForUnnamedParameters (state, *this);
-    // The other set is the window's to keep; left in the parameters' tree it would be saved twice.
+    // The other set and the preset's name are the window's to keep; left in the parameters' tree
+    // they would be saved twice.
     const auto otherSet = state.getChildWithName (otherSetType);
+    const auto preset = state.getChildWithName (presetType);
     state.removeChild (otherSet, nullptr);
+    state.removeChild (preset, nullptr);
     parameterTree.replaceState (state);
     windowEdits.restoreSets (readOtherSet (otherSet, *this, windowEdits.currentValues()));
+    presets.restoreCurrent (preset.getProperty (nameKey).toString());
 }

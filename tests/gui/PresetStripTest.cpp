@@ -235,3 +235,41 @@ TEST_F (PresetStrip, RenameAndDeleteActOnTheCurrentUserPresetsFile)
     EXPECT_FALSE (entryNamed (leadVocal).has_value());
     EXPECT_TRUE (entryNamed ("Other").has_value());
 }
+
+TEST_F (PresetStrip, ASessionReopensShowingItsPresetAndWhetherTheSettingsStillMatchIt)
+{
+    auto w = widgets();
+    const auto save = [this] {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        return state;
+    };
+    const auto reopen = [this] (const juce::MemoryBlock& state) {
+        processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        tick();
+    };
+    const auto none = save();
+    ASSERT_FALSE (presets().load (*entryNamed ("Cymbals")).has_value());
+    const auto asLoaded = save();
+    drag (ParamIDs::depth, 12.0);
+    const auto changed = save();
+    ASSERT_FALSE (presets().saveAs (leadVocal).has_value());
+    const auto own = save();
+
+    reopen (asLoaded);
+    EXPECT_EQ (w.presetMenu->shownText(), "Cymbals");
+    reopen (changed);
+    EXPECT_EQ (w.presetMenu->shownText(), "Cymbals *");
+    reopen (none);
+    EXPECT_EQ (w.presetMenu->shownText(), "PRESETS");
+    reopen (own);
+    EXPECT_EQ (w.presetMenu->shownText(), leadVocal);
+    EXPECT_TRUE (presets().currentIsUserPreset());
+
+    // The user's own preset deleted since: still named, and Save writes it again.
+    userFolder().getChildFile (leadVocal + ".vstpreset").deleteFile();
+    reopen (own);
+    EXPECT_EQ (w.presetMenu->shownText(), leadVocal);
+    EXPECT_FALSE (presets().save().has_value());
+    EXPECT_TRUE (userFolder().getChildFile (leadVocal + ".vstpreset").existsAsFile());
+}

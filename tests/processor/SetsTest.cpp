@@ -196,6 +196,7 @@ TEST_F (Sets, AStateFromBeforeSetsLoadsWithBTheSameAsA)
 
 TEST_F (Sets, ALoaderWithoutSetsTakesTheActiveSetAlone)
 {
+    ASSERT_FALSE (processor.presets.load (processor.presets.entries().front()).has_value()); // its name is saved too
     makeSetsDiffer();
     const auto setB = valuesOf (processor);
     LoaderWithoutSets earlier;
