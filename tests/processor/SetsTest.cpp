@@ -229,3 +229,53 @@ TEST_F (Sets, BrokenValuesInTheOtherSetTakeTheActiveSetsAndTheRestLoads)
     for (const auto value : loadedA)
         EXPECT_TRUE (std::isfinite (value));
 }
+
+namespace
+{
+/** What the host hears of parameter changes, in order: "begin depth", "set depth", "end depth". */
+struct HostEar final : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor* p, int index, float) override
+    {
+        heard.push_back ("set " + p->getParameters()[index]->getName (64));
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor* p, int index) override
+    {
+        heard.push_back ("begin " + p->getParameters()[index]->getName (64));
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor* p, int index) override
+    {
+        heard.push_back ("end " + p->getParameters()[index]->getName (64));
+    }
+    std::vector<juce::String> heard;
+};
+} // namespace
+
+TEST_F (Sets, APresetASwapAndAnUndoReachTheHostAsChangesEachWithinItsGesture)
+{
+    makeSetsDiffer(); // B active, and A differing from it
+    HostEar ear;
+    processor.addListener (&ear);
+    const auto expectGestures = [&ear] (const char* what) {
+        ASSERT_FALSE (ear.heard.empty()) << what;
+        ASSERT_EQ (ear.heard.size() % 3, 0u) << what;
+        for (size_t i = 0; i < ear.heard.size(); i += 3)
+        {
+            const auto name = ear.heard[i].fromFirstOccurrenceOf (" ", false, false);
+            EXPECT_EQ (ear.heard[i], "begin " + name) << what;
+            EXPECT_EQ (ear.heard[i + 1], "set " + name) << what;
+            EXPECT_EQ (ear.heard[i + 2], "end " + name) << what;
+        }
+        ear.heard.clear();
+    };
+    ASSERT_FALSE (processor.presets.load (processor.presets.entries().front()).has_value());
+    expectGestures ("a preset");
+    processor.windowEdits.swapSets();
+    expectGestures ("a swap");
+    processor.windowEdits.undo();
+    expectGestures ("an undo");
+    processor.windowEdits.redo();
+    expectGestures ("a redo");
+    processor.removeListener (&ear);
+}
