@@ -166,6 +166,12 @@ void OstrellVelmoEditor::askForPresetName (const juce::String& title, const juce
         // The name exactly as typed: no trimming, no change of case.
         safe->showPresetOutcome (use (safe->presetDialog->getTextEditorContents ("name")));
     }));
+    // Typing goes into the name at once, as in any save dialog.
+    if (auto* nameEditor = presetDialog->getTextEditor ("name"))
+    {
+        nameEditor->selectAll();
+        nameEditor->grabKeyboardFocus();
+    }
 }
 
 void OstrellVelmoEditor::confirmDeletingPreset()
