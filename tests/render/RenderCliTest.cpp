@@ -1408,11 +1408,11 @@ TEST_F (RenderCli, APresetSavedFromTheWindowRendersByItsName)
     ASSERT_TRUE (home.getChildFile (".vst3/presets/OstrelLabs/OstrelLabs Velmo").getChildFile (name + ".vstpreset").existsAsFile());
 
     ASSERT_EQ (run ({ "in.wav", "--depth", "85", "--attack", "3", "--delta", "-o", "options.wav", "-q" }).exitCode, 0);
-    const auto byName = runPipeline ("HOME=home velmo-render in.wav --preset " + name.quoted ('\'') + " -o named.wav -q");
+    const auto byName = runPipeline ("HOME=" + home.getFullPathName().quoted ('\'') + " velmo-render in.wav --preset " + name.quoted ('\'') + " -o named.wav -q");
     ASSERT_EQ (byName.exitCode, 0) << byName.output;
     EXPECT_EQ (largestDifference (read (file ("named.wav")).samples, read (file ("options.wav")).samples), 0.0f);
 
-    const auto missing = runPipeline ("HOME=home velmo-render in.wav --preset 'Backing vocal' -o none.wav -q");
+    const auto missing = runPipeline ("HOME=" + home.getFullPathName().quoted ('\'') + " velmo-render in.wav --preset 'Backing vocal' -o none.wav -q");
     EXPECT_EQ (missing.exitCode, 2);
     EXPECT_TRUE (missing.output.contains ("your own are in " + home.getFullPathName() + "/.vst3/presets/OstrelLabs/OstrelLabs Velmo"))
         << missing.output;
