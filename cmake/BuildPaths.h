@@ -21,4 +21,5 @@ extern const char* const presetFolder;  // the factory .vstpreset files
 extern const char* const screenshotFolder;
 extern const char* const fileCorpus;    // the crafted input files (tests/fuzz/file-seeds)
 extern const char* const stateCorpus;   // the crafted saved states (tests/fuzz/seeds)
+extern const char* const savedStates;   // states saved by release 0.0.1 (tests/host/fixtures/saved-0.0.1)
 } // namespace buildPaths

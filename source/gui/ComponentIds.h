@@ -14,4 +14,11 @@ inline constexpr const char* vuArc = "vuArc";
 inline constexpr const char* language = "language";
 inline constexpr const char* trimCaption = "trim.caption";
 inline constexpr const char* captionSuffix = ".caption";
+inline constexpr const char* undo = "undo";
+inline constexpr const char* redo = "redo";
+inline constexpr const char* setSwitch = "setSwitch";
+inline constexpr const char* copySet = "copySet";
+inline constexpr const char* previousPreset = "previousPreset";
+inline constexpr const char* presetMenu = "presetMenu";
+inline constexpr const char* nextPreset = "nextPreset";
 } // namespace componentIds

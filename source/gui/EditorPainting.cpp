@@ -111,7 +111,33 @@ void OstrellVelmoEditor::paintChassis (juce::Graphics& g) const
     drawFooter (g);
 }
 
-/** Emblem, wordmark and product name, left to right; a picture that did not decode takes no room. */
+namespace
+{
+constexpr float titleFontHeight = 22.0f;
+
+/** The wordmark's width drawn in a title of this height (7 above and below it), at most 200. */
+int wordmarkWidth (const juce::Image& wordmark, int titleHeight)
+{
+    const auto height = juce::jmax (0, titleHeight - 14);
+    return juce::jmin (200, juce::roundToInt (static_cast<float> (height) * static_cast<float> (wordmark.getWidth())
+                                              / static_cast<float> (juce::jmax (1, wordmark.getHeight()))));
+}
+} // namespace
+
+/** How far from the title's left the emblem, the wordmark and the name reach. */
+int OstrellVelmoEditor::titleWidth (bool withWordmark) const
+{
+    const auto height = titleArea.getHeight();
+    auto width = 0;
+    if (logoImage.isValid())
+        width += juce::jmin (titleArea.getWidth(), height) + 8;
+    if (withWordmark && wordmarkImage.isValid())
+        width += wordmarkWidth (wordmarkImage, height) + 18;
+    return width + juce::roundToInt (lookAndFeel.getDisplayFont (titleFontHeight).getStringWidthFloat ("VELMO")) + 12;
+}
+
+/** Emblem, wordmark and product name, left to right; a picture that did not decode takes no room,
+    nor the wordmark in a window too narrow for it beside the header's strip. */
 void OstrellVelmoEditor::drawTitle (juce::Graphics& g) const
 {
     auto t = titleArea;
@@ -125,9 +151,9 @@ void OstrellVelmoEditor::drawTitle (juce::Graphics& g) const
         t.removeFromLeft (side);
         t.removeFromLeft (8);
     }
-    if (wordmarkImage.isValid())
+    if (showWordmark && wordmarkImage.isValid())
     {
-        const auto w = juce::jmin (t.getWidth(), 200);
+        const auto w = juce::jmin (t.getWidth(), wordmarkWidth (wordmarkImage, t.getHeight()));
         g.drawImage (wordmarkImage,
                      juce::Rectangle<int> (t.getX(), t.getY() + 7, juce::jmax (0, w), juce::jmax (0, t.getHeight() - 14)).toFloat(),
                      juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid);
@@ -135,7 +161,7 @@ void OstrellVelmoEditor::drawTitle (juce::Graphics& g) const
         t.removeFromLeft (18);
     }
     g.setColour (OstrelLookAndFeel::accent);
-    g.setFont (lookAndFeel.getDisplayFont (22.0f));
+    g.setFont (lookAndFeel.getDisplayFont (titleFontHeight));
     g.drawText ("VELMO", t, juce::Justification::centredLeft, true);
 }
 

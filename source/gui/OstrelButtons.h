@@ -23,3 +23,67 @@ public:
 
     bool showsSpanish = false;
 };
+
+/** A small square button with a curved arrow (undo, redo) or a triangle (the previous or next
+    preset); dimmed while disabled. */
+class OstrelArrowButton : public juce::Button
+{
+public:
+    enum class Direction
+    {
+        back,    // a curved arrow: undo
+        forward, // redo
+        previous, // a small triangle: the previous preset
+        next
+    };
+
+    OstrelArrowButton (const juce::String& name, Direction);
+    ~OstrelArrowButton() override;
+
+    void paintButton (juce::Graphics&, bool drawnAsHighlighted, bool drawnAsDown) override;
+
+private:
+    Direction direction;
+};
+
+/** The "A | B" switch of the two sets of settings; its owner marks the active half. */
+class OstrelSetSwitch : public juce::Button
+{
+public:
+    explicit OstrelSetSwitch (const juce::String& name);
+    ~OstrelSetSwitch() override;
+
+    void paintButton (juce::Graphics&, bool drawnAsHighlighted, bool drawnAsDown) override;
+
+    /** Marks A (0) or B (1), repainting only when that changes. */
+    void showActiveSet (int set);
+    int shownSet() const { return activeSet; }
+
+private:
+    int activeSet = 0;
+};
+
+/** The preset menu's button: the current preset's name, with a mark while the settings differ
+    from it; or, for a while, a message in the warning colour. */
+class OstrelPresetButton : public juce::Button
+{
+public:
+    explicit OstrelPresetButton (const juce::String& name);
+    ~OstrelPresetButton() override;
+
+    void paintButton (juce::Graphics&, bool drawnAsHighlighted, bool drawnAsDown) override;
+
+    /** Shows a preset's name (empty for none) and whether the settings differ from it,
+        repainting only when either changes. */
+    void showPreset (const juce::String& name, bool modified);
+    /** Shows a message in place of the name until clearMessage. */
+    void showMessage (const juce::String& text);
+    void clearMessage();
+
+    juce::String shownText() const;
+    bool showsMessage() const { return message.isNotEmpty(); }
+
+private:
+    juce::String presetName, message;
+    bool presetModified = false;
+};

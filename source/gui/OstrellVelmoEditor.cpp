@@ -80,7 +80,18 @@ OstrellVelmoEditor::OstrellVelmoEditor (OstrellVelmoProcessor& owner)
     tooltips.add (trimSlider, utf8 (tooltipTexts::trim.english), utf8 (tooltipTexts::trim.spanish));
     tooltips.add (bypassButton, utf8 (tooltipTexts::bypass.english), utf8 (tooltipTexts::bypass.spanish));
 
+    for (auto& knob : knobs)
+        if (knob.attachment != nullptr)
+            knob.attachment->recordGesturesIn (processorRef.windowEdits);
+    deltaAttachment->recordGesturesIn (processorRef.windowEdits);
+    trimAttachment->recordGesturesIn (processorRef.windowEdits);
+    bypassAttachment->recordGesturesIn (processorRef.windowEdits);
+    setupEditButtons();
+    setupPresetButtons();
+
     setComponentIds();
+    // Clicks on the controls give the window the keyboard focus, for its undo and redo keys.
+    setWantsKeyboardFocus (true);
 
     setSize (1100, 640);
     setResizable (true, true);
@@ -92,6 +103,7 @@ OstrellVelmoEditor::OstrellVelmoEditor (OstrellVelmoProcessor& owner)
 OstrellVelmoEditor::~OstrellVelmoEditor()
 {
     stopTimer();
+    presetDialog.reset();
     setLookAndFeel (nullptr);
 }
 
@@ -130,6 +142,59 @@ void OstrellVelmoEditor::setComponentIds()
     ladderMeter.setComponentID (componentIds::ladderMeter);
     vuArc.setComponentID (componentIds::vuArc);
     tooltips.langSwitch.setComponentID (componentIds::language);
+    undoButton.setComponentID (componentIds::undo);
+    redoButton.setComponentID (componentIds::redo);
+    setSwitch.setComponentID (componentIds::setSwitch);
+    copySetButton.setComponentID (componentIds::copySet);
+    previousPresetButton.setComponentID (componentIds::previousPreset);
+    presetButton.setComponentID (componentIds::presetMenu);
+    nextPresetButton.setComponentID (componentIds::nextPreset);
+}
+
+void OstrellVelmoEditor::setupEditButtons()
+{
+    auto& edits = processorRef.windowEdits;
+    undoButton.onClick = [&edits] { edits.undo(); };
+    redoButton.onClick = [&edits] { edits.redo(); };
+    setSwitch.onClick = [&edits] { edits.swapSets(); };
+    copySetButton.onClick = [&edits] { edits.copyActiveToOther(); };
+    for (auto* button : std::initializer_list<juce::Button*> { &undoButton, &redoButton, &setSwitch, &copySetButton })
+    {
+        button->setWantsKeyboardFocus (false);
+        addAndMakeVisible (button);
+    }
+    tooltips.add (undoButton, utf8 (tooltipTexts::undo.english), utf8 (tooltipTexts::undo.spanish));
+    tooltips.add (redoButton, utf8 (tooltipTexts::redo.english), utf8 (tooltipTexts::redo.spanish));
+    tooltips.add (setSwitch, utf8 (tooltipTexts::setSwitch.english), utf8 (tooltipTexts::setSwitch.spanish));
+    tooltips.add (copySetButton, utf8 (tooltipTexts::copySet.english), utf8 (tooltipTexts::copySet.spanish));
+    showEditState();
+}
+
+/** The buttons show what the history and the sets hold; looked at on each tick, redrawn only
+    when the window's edits moved. */
+void OstrellVelmoEditor::showEditState()
+{
+    const auto& edits = processorRef.windowEdits;
+    shownEditCount = edits.changeCount();
+    undoButton.setEnabled (edits.canUndo());
+    redoButton.setEnabled (edits.canRedo());
+    setSwitch.showActiveSet (edits.activeSet());
+}
+
+bool OstrellVelmoEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto command = juce::ModifierKeys::commandModifier;
+    if (key == juce::KeyPress ('z', command, 0))
+    {
+        processorRef.windowEdits.undo();
+        return true;
+    }
+    if (key == juce::KeyPress ('z', command | juce::ModifierKeys::shiftModifier, 0) || key == juce::KeyPress ('y', command, 0))
+    {
+        processorRef.windowEdits.redo();
+        return true;
+    }
+    return false;
 }
 
 //==============================================================================
@@ -153,6 +218,12 @@ void OstrellVelmoEditor::resized()
     header.removeFromRight (10);
     latencyLabel.setBounds (header.removeFromRight (200));
     titleArea = header;
+    // The strip wants room for the edit buttons and a preset name; a narrow window drops the
+    // wordmark for it (the emblem and the name stay).
+    constexpr int stripWanted = 380;
+    showWordmark = header.getWidth() - titleWidth (true) >= stripWanted;
+    header.removeFromLeft (titleWidth (showWordmark));
+    layoutEditButtons (header);
 
     sideArea = area.removeFromRight (112);
     area.removeFromRight (8);
@@ -182,6 +253,22 @@ void OstrellVelmoEditor::resized()
     trimSlider.setBounds (side);
 }
 
+/** From the right of the strip (beside the latency read-out): A/B and copy, then undo and redo. */
+void OstrellVelmoEditor::layoutEditButtons (juce::Rectangle<int> strip)
+{
+    strip.removeFromRight (6);
+    const auto place = [&strip] (juce::Component& widget, int width, int gapAfter) {
+        auto cell = strip.removeFromRight (width);
+        widget.setBounds (cell.withSizeKeepingCentre (width, juce::jmin (cell.getHeight(), 26)));
+        strip.removeFromRight (gapAfter);
+    };
+    place (copySetButton, 56, 4);
+    place (setSwitch, 56, 12);
+    place (redoButton, 28, 4);
+    place (undoButton, 28, 12);
+    layoutPresetButtons (strip);
+}
+
 void OstrellVelmoEditor::layoutKnob (Knob& knob, juce::Rectangle<int> cell, int largestDiameter)
 {
     const auto captionHeight = juce::jmin (cell.getHeight(), 18);
@@ -206,6 +293,9 @@ void OstrellVelmoEditor::timerCallback()
     for (auto* attachment : { deltaAttachment.get(), bypassAttachment.get() })
         attachment->refresh();
     trimAttachment->refresh();
+    if (processorRef.windowEdits.changeCount() != shownEditCount)
+        showEditState();
+    showPresetState();
 
     const auto& bands = processorRef.getEngine().getDisplayBands();
     std::array<float, SpectrumView::numBands> levels {}, reductions {};

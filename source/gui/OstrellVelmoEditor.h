@@ -9,6 +9,7 @@
 #include "OstrelMeters.h"
 #include "OstrelTooltips.h"
 #include "PolledAttachments.h"
+#include "PresetLibrary.h"
 #include "SpectrumView.h"
 #include "TooltipTexts.h"
 
@@ -19,7 +20,8 @@ class OstrellVelmoProcessor;
 
 /**
     The plug-in's window: a knob per row of knobBindings, the trim fader, DELTA and BYPASS, the
-    spectrum view, two output meters and the latency read-out, refreshed from the processor every
+    spectrum view, two output meters, the latency read-out and, between the product's name and
+    the read-out, undo and redo and the A/B sets, refreshed from the processor every
     33 ms. Each widget carries its component ID (ComponentIds.h).
 
     Members are declared so that attachments and the tooltip manager go before the widgets they
@@ -34,6 +36,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
+    bool keyPressed (const juce::KeyPress&) override;
 
 private:
     struct Knob
@@ -51,6 +54,37 @@ private:
     void paintChassis (juce::Graphics&) const;
     void drawTitle (juce::Graphics&) const;
     void drawFooter (juce::Graphics&) const;
+    int titleWidth (bool withWordmark) const;
+
+    void setupEditButtons();
+    void layoutEditButtons (juce::Rectangle<int> strip);
+    void showEditState();
+
+    // The preset menu (EditorPresets.cpp).
+    void setupPresetButtons();
+    void layoutPresetButtons (juce::Rectangle<int> strip);
+    void showPresetMenu();
+    void askForPresetName (const juce::String& title, const juce::String& initialName,
+                           std::function<PresetLibrary::Problem (const juce::String&)> use);
+    void confirmDeletingPreset();
+    void showPresetOutcome (const PresetLibrary::Problem&);
+    void showPresetState();
+
+public:
+    /** What the preset menu's items do, for the menu and for tests. */
+    enum class PresetCommand
+    {
+        save,
+        saveAs,
+        rename,
+        remove,
+        showFolder
+    };
+    /** Whether the menu offers the folder: where the system has a file manager to show it. */
+    static bool canShowPresetFolder();
+
+private:
+    void runPresetCommand (PresetCommand);
 
     OstrellVelmoProcessor& processorRef;
     OstrelLookAndFeel lookAndFeel { velmoTheme };
@@ -72,6 +106,20 @@ private:
     OstrelVuArc vuArc;
     std::unique_ptr<PolledSliderAttachment> trimAttachment;
     std::unique_ptr<PolledButtonAttachment> bypassAttachment;
+
+    // The header's strip, between the product's name and the latency read-out.
+    OstrelArrowButton undoButton { "undo", OstrelArrowButton::Direction::back };
+    OstrelArrowButton redoButton { "redo", OstrelArrowButton::Direction::forward };
+    OstrelSetSwitch setSwitch { "sets" };
+    OstrelPillButton copySetButton { "COPY" };
+    juce::uint32 shownEditCount = 0;
+    OstrelArrowButton previousPresetButton { "previousPreset", OstrelArrowButton::Direction::previous };
+    OstrelPresetButton presetButton { "presets" };
+    OstrelArrowButton nextPresetButton { "nextPreset", OstrelArrowButton::Direction::next };
+    int presetMessageTicks = 0; // how long the message on the preset button stays
+    std::unique_ptr<juce::AlertWindow> presetDialog;
+    bool showWordmark = true;
+
     OstrelTooltips tooltips { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstrellVelmoEditor)

@@ -18,6 +18,8 @@ void PolledParameterAttachment::refresh()
 void PolledParameterAttachment::beginGesture()
 {
     parameter.beginChangeGesture();
+    if (edits != nullptr)
+        edits->beginGesture (static_cast<size_t> (parameter.getParameterIndex()));
 }
 
 void PolledParameterAttachment::setValueAsPartOfGesture (float value)
@@ -38,6 +40,8 @@ void PolledParameterAttachment::setValueAsCompleteGesture (float value)
 void PolledParameterAttachment::endGesture()
 {
     parameter.endChangeGesture();
+    if (edits != nullptr)
+        edits->endGesture (static_cast<size_t> (parameter.getParameterIndex()));
 }
 
 //==============================================================================

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "WindowEdits.h"
+
 /**
     Binds a control to a parameter by ID like the framework's attachments do, with one
     difference: the control follows the parameter by looking at it on the window's refresh tick
@@ -25,9 +27,13 @@ public:
     void setValueAsCompleteGesture (float value);
     void endGesture();
 
+    /** Each gesture becomes a step of this history (the window's controls; not the host's). */
+    void recordGesturesIn (WindowEdits& history) { edits = &history; }
+
     juce::RangedAudioParameter& parameter;
 
 private:
+    WindowEdits* edits = nullptr;
     std::function<void (float)> setControl;
     float shownValue = -1.0f; // normalised; -1 until first shown
 };
@@ -40,6 +46,7 @@ public:
     ~PolledSliderAttachment() override;
 
     void refresh() { attachment.refresh(); }
+    void recordGesturesIn (WindowEdits& history) { attachment.recordGesturesIn (history); }
 
 private:
     void sliderValueChanged (juce::Slider*) override;
@@ -59,6 +66,7 @@ public:
     ~PolledButtonAttachment() override;
 
     void refresh() { attachment.refresh(); }
+    void recordGesturesIn (WindowEdits& history) { attachment.recordGesturesIn (history); }
 
 private:
     void buttonClicked (juce::Button*) override;

@@ -69,4 +69,32 @@ inline constexpr TooltipText bypass {
     "Bypass: you hear the original (with the same delay, so switching is seamless).",
     "Bypass: se oye el original (con el mismo retardo, así que el cambio no se nota)."
 };
+inline constexpr TooltipText undo {
+    "Undo the last change made in this window (Ctrl+Z). Changes the host automates are not in the history.",
+    "Deshacer el último cambio hecho en esta ventana (Ctrl+Z). Los cambios que automatiza el host no quedan en el historial."
+};
+inline constexpr TooltipText redo {
+    "Redo the change just undone (Ctrl+Shift+Z or Ctrl+Y).",
+    "Rehacer el cambio recién deshecho (Ctrl+Shift+Z o Ctrl+Y)."
+};
+inline constexpr TooltipText setSwitch {
+    "A / B: two complete settings to compare. Click to switch to the other one; the sound glides over, without a click. Both are saved with the session.",
+    "A / B: dos ajustes completos para comparar. Hacé clic para pasar al otro; el sonido se desliza, sin clic. Los dos se guardan con la sesión."
+};
+inline constexpr TooltipText copySet {
+    "Copy the active setting (A or B) into the other one.",
+    "Copiar el ajuste activo (A o B) en el otro."
+};
+inline constexpr TooltipText presetMenu {
+    "Presets: the factory ones and your own (saved as .vstpreset files where your DAW lists them too). A * after the name means the settings have changed since it was loaded or saved.",
+    "Presets: los de fábrica y los tuyos (guardados como archivos .vstpreset donde tu DAW también los lista). Un * después del nombre indica que los ajustes cambiaron desde que se cargó o se guardó."
+};
+inline constexpr TooltipText previousPreset {
+    "Load the previous preset in the list.",
+    "Cargar el preset anterior de la lista."
+};
+inline constexpr TooltipText nextPreset {
+    "Load the next preset in the list.",
+    "Cargar el preset siguiente de la lista."
+};
 } // namespace tooltipTexts

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "PresetLibrary.h"
 #include "ResonanceSuppressor.h"
 #include "SuppressorSettings.h"
+#include "WindowEdits.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -43,6 +45,8 @@ public:
     void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    /** The state of the parameters alone, without the window's other set: what a preset holds. */
+    void getParametersState (juce::MemoryBlock& destData);
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
@@ -59,6 +63,11 @@ public:
     static constexpr float levelFloorDb = -100.0f;
 
     juce::AudioProcessorValueTreeState parameterTree;
+
+    /** The window's undo history and its A and B sets (after the parameters it reads). */
+    WindowEdits windowEdits { *this };
+    /** The window's presets and the one loaded last. */
+    PresetLibrary presets { *this };
 
     /** Peak of the last output block in dB, floor -100; written by the audio thread. */
     std::atomic<float> outputLevelDb { levelFloorDb };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 
 namespace
 {
@@ -89,7 +90,79 @@ void writeHeldValues (juce::ValueTree& state, const juce::AudioProcessor& proces
 }
 } // namespace
 
+namespace
+{
+/**
+    The set of settings that is not active, inside the parameters' tree. Its element has no "id",
+    so the framework's loader (which matches each direct child by its "id") passes over it: a
+    build without sets loads the active set alone. "active" says which letter the parameters are.
+*/
+const juce::Identifier otherSetType ("OTHER_SET"), activeKey ("active");
+
+/** The preset the window loaded or saved last, by name; like the other set, an element without
+    "id", written only when there is one. */
+const juce::Identifier presetType ("PRESET"), nameKey ("name");
+
+void addOtherSet (juce::ValueTree& state, const WindowEdits::Sets& sets, const WindowEdits::Values& active,
+                  const juce::AudioProcessor& processor)
+{
+    juce::ValueTree other (otherSetType);
+    other.setProperty (activeKey, sets.active == 0 ? "A" : "B", nullptr);
+    const auto& parameters = processor.getParameters();
+    const auto values = sets.other.value_or (active);
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameters[static_cast<int> (i)]);
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", ranged->paramID, nullptr);
+        child.setProperty ("value", ranged->convertFrom0to1 (values[i]), nullptr);
+        other.appendChild (child, nullptr);
+    }
+    state.appendChild (other, nullptr);
+}
+
+/** A saved value's number, if it is one: its whole text a finite number. */
+std::optional<float> finiteNumber (const juce::var& saved)
+{
+    const auto text = saved.toString().trim();
+    if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE"))
+        return std::nullopt;
+    const auto value = text.getFloatValue();
+    return std::isfinite (value) ? std::optional<float> (value) : std::nullopt;
+}
+
+/** The sets a loaded state gives: without an other set (a state from before sets), B is A. A
+    value that is missing or no finite number in the other set takes the active set's. */
+WindowEdits::Sets readOtherSet (const juce::ValueTree& other, const juce::AudioProcessor& processor, const WindowEdits::Values& active)
+{
+    if (! other.isValid())
+        return {};
+    WindowEdits::Sets sets { other.getProperty (activeKey).toString() == "B" ? 1 : 0, active };
+    const auto& parameters = processor.getParameters();
+    for (size_t i = 0; i < active.size(); ++i)
+    {
+        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameters[static_cast<int> (i)]);
+        if (const auto value = finiteNumber (other.getChildWithProperty ("id", ranged->paramID).getProperty ("value")))
+            (*sets.other)[i] = ranged->convertTo0to1 (*value);
+    }
+    return sets;
+}
+} // namespace
+
 void OstrellVelmoProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = parameterTree.copyState();
+    writeHeldValues (state, *this);
+    // With A active and B the same, the state is the parameters alone, as before there were sets.
+    if (! windowEdits.setsAreNeutral())
+        addOtherSet (state, windowEdits.sets(), windowEdits.currentValues(), *this);
+    if (const auto name = presets.currentName(); name.isNotEmpty())
+        state.appendChild (juce::ValueTree (presetType, { { nameKey, name } }), nullptr);
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void OstrellVelmoProcessor::getParametersState (juce::MemoryBlock& destData)
 {
     auto state = parameterTree.copyState();
     writeHeldValues (state, *this);
@@ -184,5 +257,13 @@ void OstrellVelmoProcessor::setStateInformation (const void* data, int sizeInByt
     auto state = juce::ValueTree::fromXml (*xml);
     dropNonFiniteValues (state);
     addChildrenForUnnamedParameters (state, *this);
+    // The other set and the preset's name are the window's to keep; left in the parameters' tree
+    // they would be saved twice.
+    const auto otherSet = state.getChildWithName (otherSetType);
+    const auto preset = state.getChildWithName (presetType);
+    state.removeChild (otherSet, nullptr);
+    state.removeChild (preset, nullptr);
     parameterTree.replaceState (state);
+    windowEdits.restoreSets (readOtherSet (otherSet, *this, windowEdits.currentValues()));
+    presets.restoreCurrent (preset.getProperty (nameKey).toString());
 }

@@ -68,7 +68,14 @@ struct EditorWidgets
           vuArc (findWidget<OstrelVuArc> (editor, componentIds::vuArc)),
           trim (findWidget<juce::Slider> (editor, ParamIDs::trim)),
           trimLabel (findWidget<juce::Label> (editor, componentIds::trimCaption)),
-          latency (findWidget<juce::Label> (editor, componentIds::latency))
+          latency (findWidget<juce::Label> (editor, componentIds::latency)),
+          undo (findWidget<OstrelArrowButton> (editor, componentIds::undo)),
+          redo (findWidget<OstrelArrowButton> (editor, componentIds::redo)),
+          setSwitch (findWidget<OstrelSetSwitch> (editor, componentIds::setSwitch)),
+          copySet (findWidget<OstrelPillButton> (editor, componentIds::copySet)),
+          previousPreset (findWidget<OstrelArrowButton> (editor, componentIds::previousPreset)),
+          presetMenu (findWidget<OstrelPresetButton> (editor, componentIds::presetMenu)),
+          nextPreset (findWidget<OstrelArrowButton> (editor, componentIds::nextPreset))
     {
         for (const auto& binding : knobBindings)
         {
@@ -97,6 +104,13 @@ struct EditorWidgets
     juce::Slider* trim;
     juce::Label* trimLabel;
     juce::Label* latency;
+    OstrelArrowButton* undo;
+    OstrelArrowButton* redo;
+    OstrelSetSwitch* setSwitch;
+    OstrelPillButton* copySet;
+    OstrelArrowButton* previousPreset;
+    OstrelPresetButton* presetMenu;
+    OstrelArrowButton* nextPreset;
     std::vector<juce::Slider*> knobs;
     std::vector<juce::Label*> captions;
 };

@@ -36,6 +36,14 @@ const std::pair<const char*, R> openingLayout[] = {
     { "trim", R (992, 90, 76, 494) },
     { "trim.caption", R (976, 584, 92, 20) },
     { "language", R (520, 620, 60, 17) },
+    // The header's strip, in the room between the name and the latency read-out.
+    { "previousPreset", R (245, 32, 22, 26) },
+    { "presetMenu", R (269, 32, 153, 26) },
+    { "nextPreset", R (424, 32, 22, 26) },
+    { "undo", R (458, 32, 28, 26) },
+    { "redo", R (490, 32, 28, 26) },
+    { "setSwitch", R (530, 32, 56, 26) },
+    { "copySet", R (590, 32, 56, 26) },
 };
 
 /** Sizes the invariants are checked at: the limits, the opening size, odd ones between. */

@@ -487,7 +487,7 @@ TEST_F (RenderCli, BadInputGivesOneLineAndLeavesExistingFilesAlone)
         { { "in.wav", "--preset", "overflow.vstpreset", "-o", "out.wav" }, 2, "component chunk lies outside the file" },
         { { "in.wav", "--preset", "Vocals", "-o", "out.wav" }, 2,
           "--preset: there is no preset \"Vocals\"; the factory presets are " + juce::String (factoryPresetNames())
-              + " (or give a preset file's path)" },
+              + ", your own are in " },
         { { "in.wav", "-o", "in.wav" }, 2, "is the input" },
         { { "in.wav", "-o", "link.wav" }, 2, "is the input" },
         { { "in.wav", "-o", "hard.wav" }, 2, "is the input" },
@@ -1403,4 +1403,37 @@ TEST_F (RenderCli, EveryNameTheSystemAllowsIsWrittenAndAPipeTakesAWavInOrder)
     EXPECT_EQ (juce::JSON::parse (file ("report.json"))["files"][0]["partialFilesBeside"][0].toString(), ".out.partial.wav");
     EXPECT_EQ (file (".out.partial.wav").loadFileAsString(), "another render's");
     EXPECT_EQ (largestDifference (read (file ("out.wav")).samples, reference), 0.0f);
+}
+
+TEST_F (RenderCli, APresetSavedFromTheWindowRendersByItsName)
+{
+    Job job;
+    write (file ("in.wav"), testSignal (2, 20000));
+    const auto home = file ("home");
+    const auto name = juce::String::fromUTF8 ("Lead vocal \xc3\xb1");
+    {
+        // Saved as the window saves it, into the user preset folder under this HOME.
+        const auto savedHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        OstrellVelmoProcessor processor;
+        for (const auto& [id, value] : { std::pair { "depth", 85.0f }, { "attack", 3.0f }, { "delta", 1.0f } })
+        {
+            auto* parameter = processor.parameterTree.getParameter (id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        }
+        const auto problem = processor.presets.saveAs (name);
+        ::setenv ("HOME", savedHome.toRawUTF8(), 1);
+        ASSERT_FALSE (problem.has_value()) << *problem;
+    }
+    ASSERT_TRUE (home.getChildFile (".vst3/presets/OstrelLabs/OstrelLabs Velmo").getChildFile (name + ".vstpreset").existsAsFile());
+
+    ASSERT_EQ (run ({ "in.wav", "--depth", "85", "--attack", "3", "--delta", "-o", "options.wav", "-q" }).exitCode, 0);
+    const auto byName = runPipeline ("HOME=" + home.getFullPathName().quoted ('\'') + " velmo-render in.wav --preset " + name.quoted ('\'') + " -o named.wav -q");
+    ASSERT_EQ (byName.exitCode, 0) << byName.output;
+    EXPECT_EQ (largestDifference (read (file ("named.wav")).samples, read (file ("options.wav")).samples), 0.0f);
+
+    const auto missing = runPipeline ("HOME=" + home.getFullPathName().quoted ('\'') + " velmo-render in.wav --preset 'Backing vocal' -o none.wav -q");
+    EXPECT_EQ (missing.exitCode, 2);
+    EXPECT_TRUE (missing.output.contains ("your own are in " + home.getFullPathName() + "/.vst3/presets/OstrelLabs/OstrelLabs Velmo"))
+        << missing.output;
 }

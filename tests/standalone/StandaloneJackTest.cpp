@@ -438,3 +438,155 @@ TEST_F (StandaloneOnJack, ItsPortsReportItsLatencyAtTheServersRate)
         jackd.reset();
     }
 }
+
+namespace
+{
+/** Runs xdotool with these arguments on the test's display; its output, trimmed. */
+std::string xdotool (const std::string& arguments)
+{
+    std::string output;
+    if (auto* pipe = popen (("xdotool " + arguments + " 2>/dev/null").c_str(), "r"))
+    {
+        char buffer[256];
+        while (fgets (buffer, sizeof buffer, pipe) != nullptr)
+            output += buffer;
+        pclose (pipe);
+    }
+    return juce::String (output).trim().toStdString();
+}
+
+/** A parameter's value in the plug-in state the app saved in its settings file. */
+float savedValue (const juce::File& home, const char* id)
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = JucePlugin_Name;
+    options.filenameSuffix = ".settings";
+    options.folderName = home.getChildFile (".config").getFullPathName();
+    juce::PropertiesFile settings (options);
+    juce::MemoryBlock state;
+    state.fromBase64Encoding (settings.getValue ("filterState"));
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+    const auto* parameter = xml != nullptr ? xml->getChildByAttribute ("id", id) : nullptr;
+    return parameter != nullptr ? static_cast<float> (parameter->getDoubleAttribute ("value", -1.0)) : -1.0f;
+}
+
+/** The app's window on the test's display, driven with xdotool: clicks at the editor's own
+    coordinates (the editor at its opening size, centred in the frame's border below its title
+    bar and any notice), keys, text. */
+struct AppWindow
+{
+    explicit AppWindow (const juce::File& home)
+    {
+        for (int i = 0; i < 100 && id.empty(); ++i, std::this_thread::sleep_for (100ms))
+            id = xdotool ("search --name '^" JucePlugin_Name "$'");
+        if (id.empty())
+        {
+            ADD_FAILURE() << "no window: " << home.getChildFile ("app.log").loadFileAsString();
+            return;
+        }
+        id = id.substr (0, id.find ('\n'));
+        std::this_thread::sleep_for (1s);
+        for (const auto& line : juce::StringArray::fromLines (juce::String (xdotool ("getwindowgeometry --shell " + id))))
+        {
+            if (line.startsWith ("WIDTH="))
+                width = line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+            if (line.startsWith ("HEIGHT="))
+                height = line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+        }
+        EXPECT_GT (width, 1100) << xdotool ("getwindowgeometry " + id);
+    }
+
+    bool isOpen() const { return ! id.empty() && width > 1100; }
+
+    void click (int x, int y) const
+    {
+        const auto border = (width - 1100) / 2;
+        xdotool ("mousemove --window " + id + " " + std::to_string (border + x) + " " + std::to_string (height - border - 640 + y) + " click 1");
+        std::this_thread::sleep_for (400ms);
+    }
+
+    /** Keys to whatever has the keyboard focus (a menu, a dialog), or to this window. */
+    void key (const std::string& keys, bool toWindow = false) const
+    {
+        xdotool ("key " + (toWindow ? "--window " + id + " " : std::string()) + keys);
+        std::this_thread::sleep_for (400ms);
+    }
+
+    void type (const std::string& text) const
+    {
+        xdotool ("type --delay 30 '" + text + "'");
+        std::this_thread::sleep_for (300ms);
+    }
+
+    /** The frame's close button: the app saves its state and quits. */
+    void close (Started& app) const
+    {
+        xdotool ("mousemove --window " + id + " " + std::to_string (width - 20) + " 16 click 1");
+        for (int i = 0; i < 50 && app.isRunning(); ++i)
+            std::this_thread::sleep_for (100ms);
+    }
+
+    std::string id;
+    int width = 0, height = 0;
+};
+
+/** Where the editor's controls are at 1100 x 640. */
+constexpr int deltaX = 891, deltaY = 518, bypassX = 1013, bypassY = 45;
+constexpr int presetMenuX = 340, previousPresetX = 256, nextPresetX = 435, stripY = 45;
+} // namespace
+
+TEST_F (StandaloneOnJack, UndoAndRedoKeysWorkInTheAppsWindow)
+{
+    writeSettings ({});
+    const auto app = startApp();
+    const AppWindow window (home);
+    ASSERT_TRUE (window.isOpen());
+
+    window.click (deltaX, deltaY);   // DELTA on: the first step (and the window takes the keyboard focus)
+    window.click (bypassX, bypassY); // BYPASS on: the second
+    window.key ("ctrl+z", true);       // BYPASS off
+    window.key ("ctrl+z", true);       // DELTA off
+    window.key ("ctrl+shift+z", true); // DELTA on
+    window.key ("ctrl+y", true);       // BYPASS on
+    window.key ("ctrl+z", true);       // BYPASS off
+    // Only with every key working does this end with DELTA on and BYPASS off.
+    window.close (*app);
+    EXPECT_EQ (savedValue (home, "delta"), 1.0f);
+    EXPECT_EQ (savedValue (home, "bypass"), 0.0f);
+}
+
+TEST_F (StandaloneOnJack, ThePresetMenuSavesLoadsAndDeletesAPresetInTheAppsWindow)
+{
+    writeSettings ({ { "depth", 70.0f } });
+    const auto app = startApp();
+    const AppWindow window (home);
+    ASSERT_TRUE (window.isOpen());
+    const auto name = juce::String::fromUTF8 ("Lead vocal \xc3\xb1");
+    const auto file = home.getChildFile (".vst3/presets/OstrelLabs/OstrelLabs Velmo").getChildFile (name + ".vstpreset");
+
+    // Save As..., the menu's last item but for Rename and Delete, unavailable without a preset
+    // of the user's (and Show Folder, where there is a file manager).
+    const auto hasFolderItem = juce::File ("/usr/bin/xdg-open").existsAsFile();
+    window.click (presetMenuX, stripY);
+    window.key (hasFolderItem ? "Up Up" : "Up");
+    window.key ("Return");
+    window.type (name.toStdString());
+    window.key ("Return");
+    ASSERT_TRUE (file.existsAsFile()) << "the dialog saved nothing";
+
+    window.click (deltaX, deltaY);             // changed: DELTA on
+    window.click (nextPresetX, stripY);        // round to the first factory preset
+    window.click (previousPresetX, stripY);    // and back to the user's: DELTA off, depth 70
+
+    // Delete..., now the last item but for Show Folder, and then its question's Delete.
+    window.click (presetMenuX, stripY);
+    window.key (hasFolderItem ? "Up Up" : "Up");
+    window.key ("Return");
+    EXPECT_TRUE (file.existsAsFile()) << "deleted without asking";
+    window.key ("Return");
+    EXPECT_FALSE (file.existsAsFile()) << "Delete... did not delete the preset's file";
+
+    window.close (*app);
+    EXPECT_EQ (savedValue (home, "delta"), 0.0f);
+    EXPECT_EQ (savedValue (home, "depth"), 70.0f);
+}

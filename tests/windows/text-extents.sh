@@ -22,7 +22,10 @@ text_box() {
 # Name, then the area (x y w h). The window's: inside the value boxes' outlines, clear of the
 # knobs' ticks, the screws and the bypass switch's light.
 window_areas=$(cat <<'AREAS'
-title               285  30   80 30
+title               182  30   60 30
+preset              274  36  120 18
+ab                  534  36   48 18
+copy                594  36   48 18
 latency             700  32  158 26
 rec                 996  30   64 30
 depth                30 455   96 24

@@ -13,7 +13,8 @@
 #               Linux render; a pipe that gives the file's samples; a clash with an input by another
 #               spelling refused; a failed write and a Ctrl-C that keep the old file and leave no
 #               hidden file; names outside ASCII; 16- and 24-bit WAV and FLAC at depth 0 bit for
-#               bit; wildcards in cmd; the Windows --help in CR LF
+#               bit; wildcards in cmd; the Windows --help in CR LF; a user preset by a name outside
+#               ASCII from Documents\VST3 Presets
 #   installer   the installer (SETUP_EXE), silent, in a prefix of its own, with system PATHs of 900,
 #               1 023, 1 500 and 4 000 characters: every file in place (the 32-bit stub would exit
 #               0 and install nothing), the host finds the plug-in, the presets are Steinberg's
@@ -237,6 +238,24 @@ renderer)
     render 'tomás-ñandú-日本.flac' -o 'vuelta-ü.wav' -q || fail "a name outside ASCII could not be read"
     [ -s 'tomás-ñandú-日本.flac' ] && [ -s 'vuelta-ü.wav' ] || fail "the names outside ASCII were not kept"
     echo "names outside ASCII: written and read"
+
+    # A preset of the user's own, by its name outside ASCII, from the Windows user preset folder
+    # (Documents\VST3 Presets\MAKER\PLUG-IN): the Lead Vocal preset's file under another name
+    # renders as the factory preset does.
+    documents="$(wine64 cmd /c 'echo %USERPROFILE%' | tr -d '\r')\\Documents"
+    documents_unix="$(wine64 winepath -u "$documents" | tr -d '\r')"
+    # Wine links the user's Documents to the Linux home: this prefix gets a folder of its own.
+    if [ -L "$documents_unix" ]; then rm "$documents_unix" && mkdir "$documents_unix"; fi
+    user_presets="$documents_unix/VST3 Presets/OstrelLabs/OstrelLabs Velmo"
+    mkdir -p "$user_presets"
+    cp "$linux_tree/presets/Lead Vocal.vstpreset" "$user_presets/Lead vocal ñ.vstpreset"
+    status=0
+    render demo/input.wav --preset 'Lead vocal ñ' -o user-preset.wav -q || status=$?
+    rm -f "$user_presets/Lead vocal ñ.vstpreset"
+    [ "$status" = 0 ] || fail "--preset 'Lead vocal ñ' did not find the user preset in $documents (status $status)"
+    render demo/input.wav --preset 'lead vocal' -o factory-preset.wav -q || fail "--preset 'lead vocal' failed"
+    cmp -s user-preset.wav factory-preset.wav || fail "the user preset rendered otherwise than the same factory preset"
+    echo "a user preset by a name outside ASCII: found in $documents\\VST3 Presets, rendered as its values"
 
     # Integer samples are rounded, not truncated: at depth 0 every one comes back.
     for input in in16.wav in24.wav in16.flac in24.flac; do

@@ -1,6 +1,7 @@
 #include "cli/RenderOptions.h"
 
 #include "FactoryPresets.h"
+#include "PresetFiles.h"
 #include "OstrellVelmoProcessor.h"
 #include "ParameterTable.h"
 #include "platform/FileSystem.h"
@@ -240,16 +241,21 @@ private:
         const auto value = takeName();
         if (! value)
             return missing();
-        // A file by that name first, as before factory presets existed; then a preset's name.
+        // A file by that name first, as before factory presets existed; then a factory preset's
+        // name; then one of the user's own, saved from the window into the user preset folder.
         SettingChange change;
         change.preset = native_name::workingFolder().getChildFile (*value);
         if (! file_system::exists (change.preset))
         {
             change.factoryPreset = findFactoryPreset (value->trim().toStdString());
+            const auto userPreset = presetFiles::userFolder().getChildFile (*value + ".vstpreset");
             const bool looksLikeAPath = value->containsAnyOf ("/.");
-            if (change.factoryPreset == nullptr && ! looksLikeAPath)
+            if (change.factoryPreset == nullptr && ! presetFiles::nameProblem (*value) && file_system::exists (userPreset))
+                change.preset = userPreset;
+            else if (change.factoryPreset == nullptr && ! looksLikeAPath)
                 return UsageError { "--preset: there is no preset \"" + *value + "\"; the factory presets are "
-                                    + juce::String (factoryPresetNames()) + " (or give a preset file's path)" };
+                                    + juce::String (factoryPresetNames()) + ", your own are in "
+                                    + presetFiles::userFolder().getFullPathName() + " (or give a preset file's path)" };
         }
         options.settings.changes.push_back (change);
         return std::nullopt;
@@ -353,7 +359,8 @@ juce::String helpText (const OstrellVelmoProcessor& processor)
          << "Options:\n"
          << "  -o, --output PATH   output file (one input) or folder (several, or PATH/; created if needed);\n"
          << "                      - writes WAV to standard output (the report then goes to stderr)\n"
-         << "  --preset NAME|FILE  apply a factory preset by name (any case; see --list-presets), or\n"
+         << "  --preset NAME|FILE  apply a factory preset by name (any case; see --list-presets), one of\n"
+         << "                      your own by its name (saved from the window in the user preset folder), or\n"
          << "                      load a saved state: the plug-in's state block, its XML, or a\n"
          << "                      .vstpreset saved by a DAW. Presets are applied first (in the order\n"
          << "                      given), then the parameter options over them, wherever they stand;\n"
