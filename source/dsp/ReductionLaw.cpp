@@ -139,19 +139,19 @@ void runningSums (const float* levelA, float* prefixA, const float* levelB, floa
 }
 
 void targetsFromRunningSum (const float* levelDb, const float* prefixSum, const Neighbourhood& neighbourhood,
-                            const float* focusWeight, float threshold, float scale, float* targetDb) noexcept
+                            const float* focusWeight, float threshold, const float* scales, float* targetDb) noexcept
 {
     kernels::selected().targetsFromRunningSums (levelDb, prefixSum, neighbourhood.first.data(),
                                                 neighbourhood.afterLast.data(), neighbourhood.inverseCount.data(),
-                                                focusWeight, threshold, scale, maxReductionDb, targetDb,
+                                                focusWeight, threshold, scales, maxReductionDb, targetDb,
                                                 neighbourhood.getNumBins());
 }
 
 void computeTargets (const float* levelDb, float* prefixSum, const Neighbourhood& neighbourhood,
-                     const float* focusWeight, float threshold, float scale, float* targetDb) noexcept
+                     const float* focusWeight, float threshold, const float* scales, float* targetDb) noexcept
 {
     scan<1> ({ levelDb }, { prefixSum }, neighbourhood.getNumBins());
-    targetsFromRunningSum (levelDb, prefixSum, neighbourhood, focusWeight, threshold, scale, targetDb);
+    targetsFromRunningSum (levelDb, prefixSum, neighbourhood, focusWeight, threshold, scales, targetDb);
 }
 
 namespace

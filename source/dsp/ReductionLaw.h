@@ -48,9 +48,10 @@ public:
     std::vector<float> inverseCount; // 1 / count: the mean becomes a product
 };
 
-/** The reduction each bin asks for in this frame, before any smoothing. prefixSum needs numBins + 1 entries. */
+/** The reduction each bin asks for in this frame, before any smoothing, with each bin's own depth
+    scale (depthScale, or the depth curve's). prefixSum needs numBins + 1 entries. */
 void computeTargets (const float* levelDb, float* prefixSum, const Neighbourhood& neighbourhood,
-                     const float* focusWeight, float thresholdDb, float depthScale, float* targetDb) noexcept;
+                     const float* focusWeight, float thresholdDb, const float* depthScales, float* targetDb) noexcept;
 
 /** computeTargets in two steps, for two channels at once: first both channels' running sums,
     prefix[k] = level[0] + ... + level[k - 1] (numBins + 1 entries each), built side by side so
@@ -58,7 +59,8 @@ void computeTargets (const float* levelDb, float* prefixSum, const Neighbourhood
     The results are exactly computeTargets'. */
 void runningSums (const float* levelA, float* prefixA, const float* levelB, float* prefixB, int numBins) noexcept;
 void targetsFromRunningSum (const float* levelDb, const float* prefixSum, const Neighbourhood& neighbourhood,
-                            const float* focusWeight, float thresholdDb, float depthScale, float* targetDb) noexcept;
+                            const float* focusWeight, float thresholdDb, const float* depthScales,
+                            float* targetDb) noexcept;
 
 /** Two passes of a 1/4-1/2-1/4 blur, each followed by a peak hold at 80 %. scratch needs numBins entries. */
 void smoothAcrossFrequency (float* targetDb, float* scratch, int numBins) noexcept;
