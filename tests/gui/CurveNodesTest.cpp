@@ -1,8 +1,12 @@
 // The depth curve's nodes on the spectrum view, handled with the mouse on a real processor: what
 // the host hears of each drag, double-click and wheel turn, and where the curve is drawn.
+#include "DepthCurve.h"
 #include "EditorFixture.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -287,4 +291,117 @@ TEST_F (Nodes, TheReadoutSaysWhereTheNodeIs)
     };
     for (const auto& [node, text] : cases)
         EXPECT_EQ (describeNode (node.first, node.second), text);
+}
+
+namespace
+{
+/** The window on a processor that plays: two whistles over noise, 1 kHz where Band 2 is set and
+    6 kHz far from it, a second in 512-sample blocks. */
+struct ListeningNodes : Nodes
+{
+    static constexpr double rate = 48000.0;
+    static constexpr int blockSize = 512, numBlocks = 94;
+
+    ListeningNodes()
+    {
+        setFromHost (parameterIndex::depth, 80.0f);
+        setFromHost (parameterIndex::shape2Freq, 1000.0f);
+        setFromHost (parameterIndex::shape2Width, 0.5f);
+    }
+
+    static float sampleAt (int t, int channel)
+    {
+        juce::Random noise (static_cast<juce::int64> (2 * t + channel));
+        const auto phase = juce::MathConstants<double>::twoPi * t / rate;
+        return 0.2f * (noise.nextFloat() - 0.5f) + 0.3f * static_cast<float> (std::sin (1000.0 * phase))
+               + 0.2f * static_cast<float> (std::sin (6000.0 * phase));
+    }
+
+    /** The left channel of the second, calling beforeBlock (index) before each block. */
+    std::vector<float> play (const std::function<void (int)>& beforeBlock = [] (int) {})
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (juce::AudioChannelSet::stereo());
+        layout.outputBuses.add (juce::AudioChannelSet::stereo());
+        EXPECT_TRUE (processor.setBusesLayout (layout));
+        processor.setRateAndBufferSizeDetails (rate, blockSize);
+        processor.prepareToPlay (rate, blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        std::vector<float> out;
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (ch, i, sampleAt (block * blockSize + i, ch));
+            beforeBlock (block);
+            processor.processBlock (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        }
+        return out;
+    }
+
+    static double levelAtDb (const std::vector<float>& x, std::size_t start, std::size_t length, double hz)
+    {
+        double re = 0.0, im = 0.0;
+        for (std::size_t n = 0; n < length; ++n)
+        {
+            const auto w = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * static_cast<double> (n) / static_cast<double> (length));
+            const auto phase = juce::MathConstants<double>::twoPi * hz * static_cast<double> (n) / rate;
+            re += w * x[start + n] * std::cos (phase);
+            im -= w * x[start + n] * std::sin (phase);
+        }
+        return 10.0 * std::log10 (re * re + im * im + 1e-30);
+    }
+};
+} // namespace
+
+TEST_F (ListeningNodes, HoldingANodePlaysItsRegionsDeltaAndLettingGoRestoresTheOutput)
+{
+    const auto normal = play();
+    setFromHost (parameterIndex::delta, 1.0f);
+    const auto delta = play();
+    setFromHost (parameterIndex::delta, 0.0f);
+
+    enum class End
+    {
+        letGo,
+        windowClosed
+    };
+    struct Case
+    {
+        const char* how;
+        juce::ModifierKeys buttons;
+        End end;
+    };
+    const Case cases[] = {
+        { "the right button", juce::ModifierKeys::rightButtonModifier, End::letGo },
+        { "Alt and the left button", juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier), End::letGo },
+        { "the window closed while held", juce::ModifierKeys::rightButtonModifier, End::windowClosed },
+    };
+    for (const auto& [how, buttons, end] : cases)
+    {
+        const auto w = openListening();
+        NodeMouse mouse { *w.nodes[depth_curve::band2], buttons, {} };
+        // Held from block 30 to block 60, then the rest of the second as it was.
+        const auto heard = play ([&, end = end] (int block) {
+            if (block == 30)
+                mouse.press();
+            if (block == 45)
+                mouse.dragBy ({ 40.0f, -40.0f }); // a hand that moves while it holds moves nothing
+            if (block == 60 && end == End::letGo)
+                mouse.release ({ 40.0f, -40.0f });
+            if (block == 60 && end == End::windowClosed)
+                editor.reset();
+        });
+
+        const std::size_t heldFrom = 40 * blockSize, span = 8192;
+        EXPECT_NEAR (levelAtDb (heard, heldFrom, span, 1000.0), levelAtDb (delta, heldFrom, span, 1000.0), 0.5) << how;
+        EXPECT_LT (levelAtDb (heard, heldFrom, span, 6000.0), levelAtDb (delta, heldFrom, span, 6000.0) - 40.0) << how;
+        for (std::size_t t = 60 * blockSize + 12000; t < heard.size(); ++t) // the glide back has landed
+            ASSERT_EQ (heard[t], normal[t]) << how << " at sample " << t;
+        EXPECT_EQ (processor.getListenNode(), ResonanceSuppressor::noListenNode) << how;
+        EXPECT_TRUE (host.events.empty()) << how << ": listening is no parameter";
+        editor.reset();
+    }
 }
