@@ -99,7 +99,7 @@ const bool registered = [] {
     ratio_report::addRatio ("shaped depth curve / flat", "shapedEngineTenSeconds/512/0", "engineTenSeconds/512", 1.05);
     ratio_report::addRatio ("curve automated every 32-sample block / flat", "shapedEngineTenSeconds/32/1",
                             "engineTenSeconds/32", 1.6);
-    ratio_report::addRatio ("listening to one node / not", "listeningEngineTenSeconds", "engineTenSeconds/512", 1.9);
+    ratio_report::addRatio ("listening to one node / not", "listeningEngineTenSeconds", "engineTenSeconds/512", 1.4);
     return true;
 }();
 } // namespace

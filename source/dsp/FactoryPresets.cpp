@@ -109,6 +109,23 @@ constexpr FactoryPreset presetTable[] = {
                 { "shape1Width", 1.0f }, { "shape2Freq", 1200.0f }, { "shape2Amount", 0.0f }, { "shape2Width", 1.0f },
                 { "shape3Freq", 3500.0f }, { "shape3Amount", 0.0f }, { "shape3Width", 1.0f }, { "shape4Freq", 9000.0f },
                 { "shape4Amount", 0.0f }, { "shape4Width", 1.0f }, { "shapeHighFreq", 10000.0f }, { "shapeHighAmount", 0.0f } } }),
+    // The depth curve at work: hard where the trouble is, light or off where the material must stay.
+    preset ("Vocal De-Harsh", "a voice harsh from 2 to 5 kHz: cut hard there and at the sibilance, the chest left alone",
+            { { { "depth", 55.0f }, { "sharpness", 55.0f }, { "sensitivity", 55.0f }, { "attack", 3.0f }, { "release", 100.0f },
+                { "lowFocus", 100.0f }, { "highFocus", 14000.0f }, { "link", 100.0f }, { "mix", 100.0f }, { "trim", 0.0f },
+                { "delta", off }, { "bypass", off },
+                { "shapeLowFreq", 500.0f }, { "shapeLowAmount", -100.0f }, { "shape1Freq", 400.0f }, { "shape1Amount", 0.0f },
+                { "shape1Width", 1.0f }, { "shape2Freq", 1200.0f }, { "shape2Amount", -40.0f }, { "shape2Width", 1.0f },
+                { "shape3Freq", 3300.0f }, { "shape3Amount", 80.0f }, { "shape3Width", 1.6f }, { "shape4Freq", 7500.0f },
+                { "shape4Amount", 40.0f }, { "shape4Width", 0.8f }, { "shapeHighFreq", 10000.0f }, { "shapeHighAmount", 0.0f } } }),
+    preset ("Cymbal Top", "cymbals or overheads: ringing partials above 8 kHz treated hard, the kit's body below left alone",
+            { { { "depth", 50.0f }, { "sharpness", 60.0f }, { "sensitivity", 55.0f }, { "attack", 2.0f }, { "release", 250.0f },
+                { "lowFocus", 500.0f }, { "highFocus", 20000.0f }, { "link", 100.0f }, { "mix", 100.0f }, { "trim", 0.0f },
+                { "delta", off }, { "bypass", off },
+                { "shapeLowFreq", 2000.0f }, { "shapeLowAmount", -100.0f }, { "shape1Freq", 400.0f }, { "shape1Amount", 0.0f },
+                { "shape1Width", 1.0f }, { "shape2Freq", 1200.0f }, { "shape2Amount", 0.0f }, { "shape2Width", 1.0f },
+                { "shape3Freq", 4000.0f }, { "shape3Amount", -50.0f }, { "shape3Width", 1.5f }, { "shape4Freq", 9000.0f },
+                { "shape4Amount", 0.0f }, { "shape4Width", 1.0f }, { "shapeHighFreq", 8000.0f }, { "shapeHighAmount", 90.0f } } }),
 };
 } // namespace
 

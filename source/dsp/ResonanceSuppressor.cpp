@@ -286,6 +286,24 @@ VELMO_VECTOR_CLONES (template <OutputMode mode>, streamSettled, <mode>,
                       float gain),
                      (io, ring, change, numSamples, mix, gain))
 
+/** One channel of a run while a node's region is heard and nothing glides: what is removed there. */
+VELMO_VECTOR_BODY void streamListenedBody (float* __restrict io, float* __restrict ring, float* __restrict change,
+                                          float* __restrict listened, int numSamples, float active, float gain) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float removed = -listened[i] * active;
+        ring[i] = io[i];
+        change[i] = 0.0f;
+        listened[i] = 0.0f;
+        io[i] = removed * gain;
+    }
+}
+VELMO_VECTOR_CLONES (, streamListened, ,
+                     (float* __restrict io, float* __restrict ring, float* __restrict change, float* __restrict listened,
+                      int numSamples, float active, float gain),
+                     (io, ring, change, listened, numSamples, active, gain))
+
 /** out = a * b, eight at a time where the CPU can. */
 VELMO_VECTOR_BODY void multiplyBody (const float* __restrict a, const float* __restrict b, float* __restrict out, int n) noexcept
 {
@@ -384,10 +402,24 @@ void ResonanceSuppressor::streamSamples (float* left, float* right, int numSampl
     float* listenL = listenAccum[0].data() + start;
     float* listenR = listenAccum[1].data() + start;
 
-    const bool settled = mixGlide.arrived() && deltaGlide.arrived() && activeGlide.arrived() && gainStep == 0.0f
-                         && listenGlide.arrived() && listenGlide.now == 0.0f;
+    const bool outputSettled = mixGlide.arrived() && deltaGlide.arrived() && activeGlide.arrived() && gainStep == 0.0f
+                               && listenGlide.arrived();
+    const bool settled = outputSettled && listenGlide.now == 0.0f;
 
-    if (settled)
+    if (outputSettled && listenGlide.now == 1.0f)
+    {
+        // A node's region heard alone, the glide in done: only its own change plays.
+        if (right == nullptr)
+        {
+            std::copy (left, left + numSamples, ringR);
+            std::fill (changeR, changeR + numSamples, 0.0f);
+            std::fill (listenR, listenR + numSamples, 0.0f);
+        }
+        else
+            streamListened (right, ringR, changeR, listenR, numSamples, activeGlide.now, trimGain);
+        streamListened (left, ringL, changeL, listenL, numSamples, activeGlide.now, trimGain);
+    }
+    else if (settled)
     {
         // Nothing moves: each channel runs on its own, in the one formula that applies. Mono
         // feeds its input to both analysis channels and has one output.
