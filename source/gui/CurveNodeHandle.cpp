@@ -7,6 +7,9 @@ CurveNodeHandle::CurveNodeHandle (SpectrumView& owner, std::size_t index) : view
 {
     setComponentID (curveNodeBindings[index].componentId);
     setRepaintsOnMouseActivity (false);
+    // Kept as a picture: the spectrum under a handle repaints on most ticks, the handle itself
+    // only when it is hovered, dragged or held.
+    setBufferedToImage (true);
 }
 
 CurveNodeActions* CurveNodeHandle::actions() const

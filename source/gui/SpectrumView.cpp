@@ -3,6 +3,7 @@
 #include "OstrelLookAndFeel.h"
 
 #include <cmath>
+#include <limits>
 
 SpectrumView::SpectrumView()
 {
@@ -82,8 +83,8 @@ float SpectrumView::Plot::curvePercentAtY (float y) const
 bool SpectrumView::Picture::operator== (const Picture& other) const
 {
     return levelDb == other.levelDb && outputDb == other.outputDb && barDb == other.barDb
-        && lowFocusHz == other.lowFocusHz && highFocusHz == other.highFocusHz && bandSpan == other.bandSpan
-        && hasData == other.hasData;
+           && lowFocusHz == other.lowFocusHz && highFocusHz == other.highFocusHz && bandSpan == other.bandSpan
+           && hasData == other.hasData;
 }
 
 SpectrumView::Picture SpectrumView::picture() const
@@ -192,6 +193,7 @@ void SpectrumView::showCurve()
     shownCurve = curveNodes;
     curveShown = true;
     curveLayer.invalidate();
+    staticLayers.invalidate(); // the curve's fill is part of it
     layOutCurve();
     for (std::size_t i = 0; i < numCurveNodes; ++i)
         if (handles[i]->getBounds() != handlesBefore[i])
@@ -203,9 +205,9 @@ void SpectrumView::showCurve()
     {
         if (i < before.size() && before[i].points == curveSlices[i].points)
             continue;
-        repaint (curveSlices[i].area);
+        repaint (curveSlices[i].fillArea);
         if (i < before.size())
-            repaint (before[i].area);
+            repaint (before[i].fillArea);
     }
 }
 
@@ -240,13 +242,14 @@ void SpectrumView::layOutCurve()
     curveArea.clear();
     if (plot.width > 0.0f)
     {
-        // Each strip reaches from the zero line (the fill's edge) to the curve's furthest point in
-        // it, the points at its two ends included, and by the stroke's width and smoothing beyond.
+        // In each strip the line reaches from the curve's highest to its lowest point there, the
+        // points at its two ends included, and the fill from there to the zero line; both by the
+        // stroke's width and smoothing beyond.
         for (auto sliceLeft = plot.left; sliceLeft < plot.right(); sliceLeft += curveSliceWidth)
         {
             const auto sliceRight = juce::jmin (plot.right(), sliceLeft + curveSliceWidth);
             CurveSlice slice;
-            auto top = zeroY, bottom = zeroY;
+            auto top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
             const auto first = std::floor ((sliceLeft - plot.left) / curveStepPixels) * curveStepPixels + plot.left;
             for (auto x = first;; x += curveStepPixels)
             {
@@ -258,8 +261,12 @@ void SpectrumView::layOutCurve()
                 if (at >= sliceRight)
                     break;
             }
-            slice.area = juce::Rectangle<float>::leftTopRightBottom (sliceLeft, top, sliceRight, bottom).expanded (3.0f).getSmallestIntegerContainer();
-            curveArea.add (slice.area);
+            const auto line = juce::Rectangle<float>::leftTopRightBottom (sliceLeft, top, sliceRight, bottom);
+            slice.lineArea = line.expanded (3.0f).getSmallestIntegerContainer();
+            slice.fillArea = juce::Rectangle<float>::leftTopRightBottom (sliceLeft, juce::jmin (top, zeroY), sliceRight, juce::jmax (bottom, zeroY))
+                                 .expanded (3.0f)
+                                 .getSmallestIntegerContainer();
+            curveArea.add (slice.lineArea);
             curveSlices.push_back (std::move (slice));
         }
     }
@@ -295,18 +302,21 @@ void SpectrumView::hideReadout()
     }
 }
 
-void SpectrumView::paintCurve (juce::Graphics& g, const Plot& plot) const
+void SpectrumView::paintCurveFill (juce::Graphics& g, const Plot& plot) const
 {
-    const auto line = curvePath (plot);
+    auto fill = curvePath (plot);
     const auto zeroY = plot.yForCurvePercent (0.0f);
-    auto fill = line;
     fill.lineTo (plot.right(), zeroY);
     fill.lineTo (plot.left, zeroY);
     fill.closeSubPath();
     g.setColour (OstrelLookAndFeel::accentDark.withAlpha (0.16f));
     g.fillPath (fill);
+}
+
+void SpectrumView::paintCurve (juce::Graphics& g, const Plot& plot) const
+{
     g.setColour (OstrelLookAndFeel::accentMid);
-    g.strokePath (line, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath (curvePath (plot), juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
 void SpectrumView::moved()
@@ -381,7 +391,9 @@ void SpectrumView::paintStaticLayers (juce::Graphics& g, const Plot& plot) const
                     juce::Justification::centred, true);
     }
 
-    // The depth curve's own scale, on the right, and its 0 across the middle.
+    // The depth curve's fill (its line is drawn over the live layers), its own scale on the
+    // right, and its 0 across the middle.
+    paintCurveFill (g, plot);
     g.setColour (OstrelLookAndFeel::accent.withAlpha (0.22f));
     g.fillRect (plot.left, static_cast<float> (static_cast<int> (plot.yForCurvePercent (0.0f))), plot.width, 1.0f);
     g.setColour (OstrelLookAndFeel::accentMid.withAlpha (0.75f));

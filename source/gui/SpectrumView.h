@@ -24,7 +24,8 @@
     The view is opaque: the panel behind its rounded corners, its background, grid, labels and
     focus shading are one cached picture, and only the curves, bars and caption are drawn afresh,
     where they moved. The depth curve is a second cached picture, drawn again only when a node
-    moves, and copied only over the strips it covers.
+    moves, and copied only over the strips its line covers; the curve's fill is part of the
+    first picture.
 */
 class SpectrumView : public juce::Component, public juce::SettableTooltipClient
 {
@@ -101,7 +102,8 @@ private:
 
     void paintStaticLayers (juce::Graphics&, const Plot&) const;
     void paintLiveLayers (juce::Graphics&, const Plot&, const Picture&) const;
-    void paintCurve (juce::Graphics&, const Plot&) const;
+    void paintCurve (juce::Graphics&, const Plot&) const; // its line, over the live layers
+    void paintCurveFill (juce::Graphics&, const Plot&) const; // its fill, in the static layers
 
     /** Takes curveNodes as the curve shown: repaints where the old and the new curve lie, and
         moves the handles. */
@@ -116,10 +118,11 @@ private:
     struct CurveSlice
     {
         std::vector<float> points; // the curve's heights through the strip, its two ends included
-        juce::Rectangle<int> area; // where it has pixels there
+        juce::Rectangle<int> lineArea; // where its line has pixels there
+        juce::Rectangle<int> fillArea; // and its line and its fill down (or up) to the zero line
     };
     std::vector<CurveSlice> curveSlices;
-    juce::RectangleList<int> curveArea; // where the curve layer has pixels: the slices' areas
+    juce::RectangleList<int> curveArea; // where the curve layer has pixels: the slices' line areas
     std::array<std::unique_ptr<CurveNodeHandle>, numCurveNodes> handles;
     CurveNodeReadout readout;
     CurveNodeActions* nodeActions = nullptr;
