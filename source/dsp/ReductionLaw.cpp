@@ -37,11 +37,6 @@ float thresholdDb (float sensitivityPercent) noexcept
     return 12.0f - sensitivityPercent * 10.0f * 0.01f;
 }
 
-float depthScale (float depthPercent) noexcept
-{
-    return depthPercent * 0.01f * 1.25f;
-}
-
 void binOctaves (float* octaves, int numBins, int fftSize, float sampleRate) noexcept
 {
     const float size = static_cast<float> (fftSize);

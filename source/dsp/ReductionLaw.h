@@ -22,7 +22,8 @@ float releaseCoefficient (float releaseMs, float sampleRate, int hopSize) noexce
 /** Neighbourhood of bin k reaches from k / ratio to k * ratio: 0.62 octave at sharpness 0, 0.16 at 100. */
 float windowRatio (float sharpnessPercent) noexcept;
 float thresholdDb (float sensitivityPercent) noexcept;
-float depthScale (float depthPercent) noexcept;
+/** Inline: the depth curve takes it at every bin. */
+inline float depthScale (float depthPercent) noexcept { return depthPercent * 0.01f * 1.25f; }
 
 /** Each bin's frequency in octaves (log2 of hertz, DC counted as 1 Hz): the focus weights'
     axis, fixed by the frame size and the rate, so the logarithms are taken once in prepare. */
