@@ -239,13 +239,20 @@ struct EmptyContent final : juce::Component
 };
 
 /** A depth curve with every node away from the default, so the curve and its handles cover much
-    of the spectrum. A build without the curve has none of these parameters and keeps its window
-    as it was, which is what the row is measured against. */
+    of the spectrum, at Depth 0: the curve then changes nothing of the sound, nor of what the
+    display shows of it. A build without the curve has none of its parameters and keeps its window
+    as it was: the same row on it, at Depth 0 too, is the comparison. */
 void shapeTheCurve (juce::AudioPluginInstance& plugin)
 {
     const std::pair<const char*, const char*> shape[] = {
-        { "Low Shelf", "-80" }, { "Band 1", "-40" }, { "Band 2", "30" },       { "Band 3", "70" },
-        { "Band 3 Width", "2" }, { "Band 4", "-60" }, { "High Shelf", "50" },
+        { "Depth", "0" },
+        { "Low Shelf", "-80" },
+        { "Band 1", "-40" },
+        { "Band 2", "30" },
+        { "Band 3", "70" },
+        { "Band 3 Width", "2" },
+        { "Band 4", "-60" },
+        { "High Shelf", "50" },
     };
     for (const auto& [name, text] : shape)
         for (auto* parameter : plugin.getParameters())
