@@ -80,6 +80,8 @@ struct EmptyContent : juce::Component
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
 };
 
+juce::Point<float> nodeOnScreen (const juce::Component& editor, float hz, float percent);
+
 // The processes this program starts itself (screenshots), apart from any the plug-in starts.
 std::atomic<int> processesStartedByTheTests { 0 };
 
@@ -100,6 +102,16 @@ TEST_F (HostedWindow, EditorShowsLiveAudioInARealWindow)
 {
     auto plugin = loadPrepared();
     ASSERT_NE (plugin, nullptr);
+    // A shaped depth curve, as the README's picture of the window shows it: harder around the
+    // whistle, lighter in the lows.
+    const std::pair<const char*, const char*> shape[] = {
+        { "Band 3 Freq", "2500" }, { "Band 3", "60" },       { "Band 3 Width", "1.5" },
+        { "Band 1 Freq", "400" },  { "Band 1", "-40" },      { "Low Shelf Freq", "120" },
+        { "Low Shelf", "-80" },    { "High Shelf", "25" },
+    };
+    for (const auto& [name, text] : shape)
+        if (auto* parameter = parameterNamed (*plugin, name))
+            parameter->setValueNotifyingHost (parameter->getValueForText (text));
 
     {
         LiveAudio audio (*plugin);
@@ -132,6 +144,17 @@ TEST_F (HostedWindow, EditorShowsLiveAudioInARealWindow)
             for (int y = 36; y < 54; ++y)
                 brightInReadOut += image.getPixelAt (x, y).getBrightness() > 0.4f ? 1 : 0;
         EXPECT_GT (brightInReadOut, 20) << "latency read-out empty";
+
+        // Band 3's handle, lifted to +60 % at 2.5 kHz: its ring in the accent colour.
+        const auto node = nodeOnScreen (*editor, 2500.0f, 60.0f) - area.getPosition().toFloat();
+        auto ringPixels = 0;
+        for (int dx = -9; dx <= 9; ++dx)
+            for (int dy = -9; dy <= 9; ++dy)
+            {
+                const auto p = image.getPixelAt (juce::roundToInt (node.x) + dx, juce::roundToInt (node.y) + dy);
+                ringPixels += p.getGreen() > 200 && p.getBlue() > 150 && p.getRed() < 180 ? 1 : 0;
+            }
+        EXPECT_GT (ringPixels, 10) << "no handle where Band 3 was put";
 
         window.clearContentComponent();
         plugin->editorBeingDeleted (editor.get());
