@@ -43,6 +43,45 @@ void engineTenSeconds (benchmark::State& state)
     });
 }
 
+/** The same with the depth curve shaped (a cut low shelf, a boosted band), and with one band's
+    frequency automated in every block, which rebuilds the curve once per frame. */
+void shapedEngineTenSeconds (benchmark::State& state)
+{
+    const int blockSize = static_cast<int> (state.range (0));
+    const bool sweeping = state.range (1) != 0;
+    SuppressorSettings settings;
+    settings.depth = 100.0f;
+    settings.shapeLowAmount = -50.0f;
+    settings.shape3Amount = 60.0f;
+    ResonanceSuppressor engine;
+    engine.prepare (bench_signals::sampleRate);
+
+    FlushDenormals noDenormals;
+    int block = 0;
+    bench_signals::processTenSecondsInBlocks (state, blockSize, [&] (float* left, float* right, int numSamples) {
+        if (sweeping)
+            settings.shape3Freq = 2000.0f + static_cast<float> (block++ % 4000);
+        engine.setParameters (settings);
+        engine.process (left, right, numSamples);
+    });
+}
+
+/** The window holding a node: its region's delta resynthesised besides the output. */
+void listeningEngineTenSeconds (benchmark::State& state)
+{
+    SuppressorSettings settings;
+    settings.depth = 100.0f;
+    ResonanceSuppressor engine;
+    engine.prepare (bench_signals::sampleRate);
+    engine.setListenNode (depth_curve::band3);
+
+    FlushDenormals noDenormals;
+    bench_signals::processTenSecondsInBlocks (state, 512, [&] (float* left, float* right, int numSamples) {
+        engine.setParameters (settings);
+        engine.process (left, right, numSamples);
+    });
+}
+
 /** The least any STFT engine of this shape must spend: two N-point transforms per hop. */
 void fftFloorTenSeconds (benchmark::State& state)
 {
@@ -50,11 +89,17 @@ void fftFloorTenSeconds (benchmark::State& state)
 }
 
 BENCHMARK (engineTenSeconds)->Arg (512)->Arg (32)->Unit (benchmark::kMillisecond);
+BENCHMARK (shapedEngineTenSeconds)->Args ({ 512, 0 })->Args ({ 32, 1 })->Unit (benchmark::kMillisecond);
+BENCHMARK (listeningEngineTenSeconds)->Unit (benchmark::kMillisecond);
 BENCHMARK (fftFloorTenSeconds)->Unit (benchmark::kMillisecond);
 
 const bool registered = [] {
     ratio_report::addRatio ("engine (512-sample blocks) / FFT floor", "engineTenSeconds/512", "fftFloorTenSeconds", 2.0);
     ratio_report::addRatio ("engine 32-sample / 512-sample blocks", "engineTenSeconds/32", "engineTenSeconds/512", 1.15);
+    ratio_report::addRatio ("shaped depth curve / flat", "shapedEngineTenSeconds/512/0", "engineTenSeconds/512", 1.05);
+    ratio_report::addRatio ("curve automated every 32-sample block / flat", "shapedEngineTenSeconds/32/1",
+                            "engineTenSeconds/32", 1.6);
+    ratio_report::addRatio ("listening to one node / not", "listeningEngineTenSeconds", "engineTenSeconds/512", 1.4);
     return true;
 }();
 } // namespace

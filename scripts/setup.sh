@@ -23,7 +23,7 @@ if [ "${1:-all}" != build ]; then
     packages+=(
         googletest libgtest-dev libbenchmark-dev libfftw3-dev
         clang libclang-rt-14-dev lld
-        xvfb xauth xdotool imagemagick lilv-utils librsvg2-bin
+        xvfb xauth xdotool imagemagick lilv-utils librsvg2-bin libxtst-dev
         lv2-dev sordi
         dpkg-dev lintian help2man desktop-file-utils
         qemu-user sox libglib2.0-bin time procps

@@ -238,13 +238,37 @@ struct EmptyContent final : juce::Component
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
 };
 
-void windowState (benchmark::State& state, int width, int height, Audio audio)
+/** A depth curve with every node away from the default, so the curve and its handles cover much
+    of the spectrum, at Depth 0: the curve then changes nothing of the sound, nor of what the
+    display shows of it. A build without the curve has none of its parameters and keeps its window
+    as it was: the same row on it, at Depth 0 too, is the comparison. */
+void shapeTheCurve (juce::AudioPluginInstance& plugin)
+{
+    const std::pair<const char*, const char*> shape[] = {
+        { "Depth", "0" },
+        { "Low Shelf", "-80" },
+        { "Band 1", "-40" },
+        { "Band 2", "30" },
+        { "Band 3", "70" },
+        { "Band 3 Width", "2" },
+        { "Band 4", "-60" },
+        { "High Shelf", "50" },
+    };
+    for (const auto& [name, text] : shape)
+        for (auto* parameter : plugin.getParameters())
+            if (parameter->getName (64) == name)
+                parameter->setValueNotifyingHost (parameter->getValueForText (text));
+}
+
+void windowState (benchmark::State& state, int width, int height, Audio audio, bool shapedCurve = false)
 {
     for (auto _ : state)
     {
         Session session (state);
         if (session.plugin == nullptr)
             return;
+        if (shapedCurve)
+            shapeTheCurve (*session.plugin);
         std::unique_ptr<RealTimeAudio> feeding;
         if (audio != Audio::none)
             feeding = std::make_unique<RealTimeAudio> (*session.plugin);
@@ -284,6 +308,7 @@ void windowState (benchmark::State& state, int width, int height, Audio audio)
 }
 
 void windowDefaultWithAudio (benchmark::State& state) { windowState (state, 1100, 640, Audio::playing); }
+void windowDefaultShapedWithAudio (benchmark::State& state) { windowState (state, 1100, 640, Audio::playing, true); }
 void windowLargestWithAudio (benchmark::State& state) { windowState (state, 1700, 1000, Audio::playing); }
 void windowDefaultNoAudio (benchmark::State& state) { windowState (state, 1100, 640, Audio::none); }
 void windowDefaultSettledSilence (benchmark::State& state) { windowState (state, 1100, 640, Audio::goneSilentTwoSecondsBefore); }
@@ -378,6 +403,7 @@ void setUp (benchmark::internal::Benchmark* b)
 BENCHMARK (firstWindowOpenAudioGap)->Apply (setUp);
 BENCHMARK (floorPictureAt30Hz)->Apply (setUp);
 BENCHMARK (windowDefaultWithAudio)->Apply (setUp);
+BENCHMARK (windowDefaultShapedWithAudio)->Apply (setUp);
 BENCHMARK (windowLargestWithAudio)->Apply (setUp);
 BENCHMARK (windowDefaultNoAudio)->Apply (setUp);
 BENCHMARK (windowDefaultSettledSilence)->Apply (setUp);
@@ -390,6 +416,7 @@ const bool registered = [] {
         ratio_report::addRatio (label, state + "/iterations:1/manual_time", "floorPictureAt30Hz/iterations:1/manual_time", target);
     };
     add ("window, default size, with audio / floor", "windowDefaultWithAudio", 1.33);
+    add ("window, default size, shaped curve, with audio / floor", "windowDefaultShapedWithAudio", 1.33);
     add ("window, largest size, with audio / floor", "windowLargestWithAudio", 2.67);
     add ("window, default size, no audio / floor", "windowDefaultNoAudio", 0.17);
     add ("window, default size, settled silence / floor", "windowDefaultSettledSilence", 0.17);

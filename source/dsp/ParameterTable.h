@@ -39,7 +39,39 @@
     FLOAT (mix, mix, "Mix", "%", 0.0f, 100.0f, 100.0f, 1.0f, 0.0f, "dry/wet, the dry signal delayed to line up")         \
     FLOAT (trimDb, trim, "Trim", "dB", -24.0f, 12.0f, 0.0f, 0.1f, 0.0f, "output gain")                                  \
     SWITCH (delta, delta, "Delta", "play only what is being removed")                                                    \
-    SWITCH (bypass, bypass, "Bypass", "glide to the delayed dry signal")
+    SWITCH (bypass, bypass, "Bypass", "glide to the delayed dry signal")                                                 \
+    FLOAT (shapeLowFreq, shapeLowFreq, "Low Shelf Freq", "Hz", 20.0f, 2000.0f, 150.0f, 1.0f, 250.0f,                     \
+           "the depth curve's low shelf sits here")                                                                      \
+    FLOAT (shapeLowAmount, shapeLowAmount, "Low Shelf", "%", -100.0f, 100.0f, 0.0f, 1.0f, 0.0f,                          \
+           "depth below the low shelf: -100 leaves it alone, +100 doubles it")                                           \
+    FLOAT (shape1Freq, shape1Freq, "Band 1 Freq", "Hz", 20.0f, 20000.0f, 400.0f, 1.0f, 1000.0f,                          \
+           "the depth curve's band 1 is centred here")                                                                   \
+    FLOAT (shape1Amount, shape1Amount, "Band 1", "%", -100.0f, 100.0f, 0.0f, 1.0f, 0.0f,                                 \
+           "depth around band 1: -100 leaves it alone, +100 doubles it")                                                 \
+    FLOAT (shape1Width, shape1Width, "Band 1 Width", "oct", 0.1f, 4.0f, 1.0f, 0.01f, 1.0f,                               \
+           "band 1's width at half height")                                                                              \
+    FLOAT (shape2Freq, shape2Freq, "Band 2 Freq", "Hz", 20.0f, 20000.0f, 1200.0f, 1.0f, 1000.0f,                         \
+           "the depth curve's band 2 is centred here")                                                                   \
+    FLOAT (shape2Amount, shape2Amount, "Band 2", "%", -100.0f, 100.0f, 0.0f, 1.0f, 0.0f,                                 \
+           "depth around band 2: -100 leaves it alone, +100 doubles it")                                                 \
+    FLOAT (shape2Width, shape2Width, "Band 2 Width", "oct", 0.1f, 4.0f, 1.0f, 0.01f, 1.0f,                               \
+           "band 2's width at half height")                                                                              \
+    FLOAT (shape3Freq, shape3Freq, "Band 3 Freq", "Hz", 20.0f, 20000.0f, 3500.0f, 1.0f, 1000.0f,                         \
+           "the depth curve's band 3 is centred here")                                                                   \
+    FLOAT (shape3Amount, shape3Amount, "Band 3", "%", -100.0f, 100.0f, 0.0f, 1.0f, 0.0f,                                 \
+           "depth around band 3: -100 leaves it alone, +100 doubles it")                                                 \
+    FLOAT (shape3Width, shape3Width, "Band 3 Width", "oct", 0.1f, 4.0f, 1.0f, 0.01f, 1.0f,                               \
+           "band 3's width at half height")                                                                              \
+    FLOAT (shape4Freq, shape4Freq, "Band 4 Freq", "Hz", 20.0f, 20000.0f, 9000.0f, 1.0f, 1000.0f,                         \
+           "the depth curve's band 4 is centred here")                                                                   \
+    FLOAT (shape4Amount, shape4Amount, "Band 4", "%", -100.0f, 100.0f, 0.0f, 1.0f, 0.0f,                                 \
+           "depth around band 4: -100 leaves it alone, +100 doubles it")                                                 \
+    FLOAT (shape4Width, shape4Width, "Band 4 Width", "oct", 0.1f, 4.0f, 1.0f, 0.01f, 1.0f,                               \
+           "band 4's width at half height")                                                                              \
+    FLOAT (shapeHighFreq, shapeHighFreq, "High Shelf Freq", "Hz", 1000.0f, 20000.0f, 10000.0f, 1.0f, 5000.0f,            \
+           "the depth curve's high shelf sits here")                                                                     \
+    FLOAT (shapeHighAmount, shapeHighAmount, "High Shelf", "%", -100.0f, 100.0f, 0.0f, 1.0f, 0.0f,                       \
+           "depth above the high shelf: -100 leaves it alone, +100 doubles it")
 
 #include <cstddef>
 #include <iterator>

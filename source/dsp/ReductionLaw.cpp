@@ -37,11 +37,6 @@ float thresholdDb (float sensitivityPercent) noexcept
     return 12.0f - sensitivityPercent * 10.0f * 0.01f;
 }
 
-float depthScale (float depthPercent) noexcept
-{
-    return depthPercent * 0.01f * 1.25f;
-}
-
 void binOctaves (float* octaves, int numBins, int fftSize, float sampleRate) noexcept
 {
     const float size = static_cast<float> (fftSize);
@@ -139,19 +134,19 @@ void runningSums (const float* levelA, float* prefixA, const float* levelB, floa
 }
 
 void targetsFromRunningSum (const float* levelDb, const float* prefixSum, const Neighbourhood& neighbourhood,
-                            const float* focusWeight, float threshold, float scale, float* targetDb) noexcept
+                            const float* focusWeight, float threshold, const float* scales, float* targetDb) noexcept
 {
     kernels::selected().targetsFromRunningSums (levelDb, prefixSum, neighbourhood.first.data(),
                                                 neighbourhood.afterLast.data(), neighbourhood.inverseCount.data(),
-                                                focusWeight, threshold, scale, maxReductionDb, targetDb,
+                                                focusWeight, threshold, scales, maxReductionDb, targetDb,
                                                 neighbourhood.getNumBins());
 }
 
 void computeTargets (const float* levelDb, float* prefixSum, const Neighbourhood& neighbourhood,
-                     const float* focusWeight, float threshold, float scale, float* targetDb) noexcept
+                     const float* focusWeight, float threshold, const float* scales, float* targetDb) noexcept
 {
     scan<1> ({ levelDb }, { prefixSum }, neighbourhood.getNumBins());
-    targetsFromRunningSum (levelDb, prefixSum, neighbourhood, focusWeight, threshold, scale, targetDb);
+    targetsFromRunningSum (levelDb, prefixSum, neighbourhood, focusWeight, threshold, scales, targetDb);
 }
 
 namespace

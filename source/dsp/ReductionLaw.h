@@ -22,7 +22,8 @@ float releaseCoefficient (float releaseMs, float sampleRate, int hopSize) noexce
 /** Neighbourhood of bin k reaches from k / ratio to k * ratio: 0.62 octave at sharpness 0, 0.16 at 100. */
 float windowRatio (float sharpnessPercent) noexcept;
 float thresholdDb (float sensitivityPercent) noexcept;
-float depthScale (float depthPercent) noexcept;
+/** Inline: the depth curve takes it at every bin. */
+inline float depthScale (float depthPercent) noexcept { return depthPercent * 0.01f * 1.25f; }
 
 /** Each bin's frequency in octaves (log2 of hertz, DC counted as 1 Hz): the focus weights'
     axis, fixed by the frame size and the rate, so the logarithms are taken once in prepare. */
@@ -48,9 +49,10 @@ public:
     std::vector<float> inverseCount; // 1 / count: the mean becomes a product
 };
 
-/** The reduction each bin asks for in this frame, before any smoothing. prefixSum needs numBins + 1 entries. */
+/** The reduction each bin asks for in this frame, before any smoothing, with each bin's own depth
+    scale (depthScale, or the depth curve's). prefixSum needs numBins + 1 entries. */
 void computeTargets (const float* levelDb, float* prefixSum, const Neighbourhood& neighbourhood,
-                     const float* focusWeight, float thresholdDb, float depthScale, float* targetDb) noexcept;
+                     const float* focusWeight, float thresholdDb, const float* depthScales, float* targetDb) noexcept;
 
 /** computeTargets in two steps, for two channels at once: first both channels' running sums,
     prefix[k] = level[0] + ... + level[k - 1] (numBins + 1 entries each), built side by side so
@@ -58,7 +60,8 @@ void computeTargets (const float* levelDb, float* prefixSum, const Neighbourhood
     The results are exactly computeTargets'. */
 void runningSums (const float* levelA, float* prefixA, const float* levelB, float* prefixB, int numBins) noexcept;
 void targetsFromRunningSum (const float* levelDb, const float* prefixSum, const Neighbourhood& neighbourhood,
-                            const float* focusWeight, float thresholdDb, float depthScale, float* targetDb) noexcept;
+                            const float* focusWeight, float thresholdDb, const float* depthScales,
+                            float* targetDb) noexcept;
 
 /** Two passes of a 1/4-1/2-1/4 blur, each followed by a peak hold at 80 %. scratch needs numBins entries. */
 void smoothAcrossFrequency (float* targetDb, float* scratch, int numBins) noexcept;

@@ -60,12 +60,18 @@ void ResonanceSuppressor::prepare (double newSampleRate)
         zero (levelDb[ch], numBins + 2);
         zero (reductionDb[ch], numBins + 2);
         zero (prefixSum[ch], numBins + 2);
+        zero (listenAccum[ch], fftSize);
     }
     zero (fftRe, fftSize);
     zero (fftIm, fftSize);
     zero (targetDb, numBins + 2);
     zero (blurScratch, numBins + 2);
     zero (focusWeight, numBins + 2);
+    depthCurve.assign (static_cast<size_t> (numBins + 2), 1.0f);
+    zero (depthScales, numBins + 2);
+    zero (listenWeights, fftSize);
+    zero (listenRe, fftSize);
+    zero (listenIm, fftSize);
     zero (binOctave, numBins);
     reduction::binOctaves (binOctave.data(), numBins, fftSize, static_cast<float> (sampleRate));
     for (auto* spectrum : { &leftRe, &leftIm, &rightRe, &rightIm })
@@ -78,6 +84,10 @@ void ResonanceSuppressor::prepare (double newSampleRate)
     neighbourhood.setNumBins (numBins);
     neighbourhoodRatio = 0.0f;
     focusLowHz = focusHighHz = -1.0f;
+    curveKnown = false;
+    scaledDepth = -1.0f;
+    listenWeightsNode = noListenNode;
+    listenAccumHolds = false;
 
     bandEdges.build (static_cast<float> (sampleRate), fftSize);
     resetDisplayBands (displayBands);
@@ -120,7 +130,6 @@ void ResonanceSuppressor::setParameters (const SuppressorSettings& newSettings) 
     attackCoef = reduction::attackCoefficient (settings.attackMs, fs, hopSize);
     releaseCoef = reduction::releaseCoefficient (settings.releaseMs, fs, hopSize);
     threshold = reduction::thresholdDb (settings.sensitivity);
-    depthScale = reduction::depthScale (settings.depth);
 
     if (! prepared)
         return;
@@ -143,6 +152,46 @@ void ResonanceSuppressor::updateFocusWeightsIfNeeded() noexcept
     focusLowHz = settings.lowFocusHz;
     focusHighHz = settings.highFocusHz;
     reduction::computeFocusWeights (focusWeight.data(), binOctave.data(), numBins, focusLowHz, focusHighHz);
+}
+
+void ResonanceSuppressor::updateDepthScalesIfNeeded() noexcept
+{
+    // The curve costs transcendentals at every bin for every node, so like the focus weights it
+    // is rebuilt at most once per frame, and only when a node moved (or prepare cleared it).
+    const auto shape = depth_curve::shapeOf (settings);
+    const bool curveMoved = ! curveKnown || ! depth_curve::sameShape (shape, curveShape);
+    if (curveMoved)
+    {
+        curveShape = shape;
+        curveFlat = depth_curve::isFlat (shape);
+        curveKnown = true;
+        depth_curve::computeCurve (curveShape, binOctave.data(), depthCurve.data(), numBins);
+        listenWeightsNode = noListenNode; // the node's g may have moved with it
+    }
+    if (curveMoved || settings.depth != scaledDepth)
+    {
+        scaledDepth = settings.depth;
+        depth_curve::computeDepthScales (scaledDepth, depthCurve.data(), curveFlat, depthScales.data(), numBins);
+    }
+}
+
+void ResonanceSuppressor::setListenNode (int node) noexcept
+{
+    const bool known = node >= 0 && node < depth_curve::numNodes;
+    requestedListenNode.store (known ? node : noListenNode, std::memory_order_relaxed);
+}
+
+void ResonanceSuppressor::updateListenWeightsIfNeeded() noexcept
+{
+    if (listenNode == noListenNode || listenNode == listenWeightsNode)
+        return;
+    // The packed transform holds bin k at k and its mirror at N - k: both take the bin's g.
+    float* weights = listenWeights.data();
+    depth_curve::computeNodeWeights (curveShape, static_cast<depth_curve::Node> (listenNode), binOctave.data(), weights,
+                                     numBins);
+    for (int k = 1; k < numBins - 1; ++k)
+        weights[fftSize - k] = weights[k];
+    listenWeightsNode = listenNode;
 }
 
 namespace
@@ -173,6 +222,12 @@ void ResonanceSuppressor::process (float* left, float* right, int numSamples) no
 {
     if (numSamples <= 0 || ! prepared)
         return;
+
+    // The listened node is taken once per block; until audio plays there is nothing to glide from.
+    listenNode = requestedListenNode.load (std::memory_order_relaxed);
+    listenGlide.target = listenNode != noListenNode ? 1.0f : 0.0f;
+    if (! playedSincePrepare)
+        listenGlide.jumpToTarget();
 
     playedSincePrepare = true;
     const float gainStep = (trimGainTarget - trimGain) / static_cast<float> (numSamples);
@@ -230,6 +285,24 @@ VELMO_VECTOR_CLONES (template <OutputMode mode>, streamSettled, <mode>,
                      (float* __restrict io, float* __restrict ring, float* __restrict change, int numSamples, float mix,
                       float gain),
                      (io, ring, change, numSamples, mix, gain))
+
+/** One channel of a run while a node's region is heard and nothing glides: what is removed there. */
+VELMO_VECTOR_BODY void streamListenedBody (float* __restrict io, float* __restrict ring, float* __restrict change,
+                                          float* __restrict listened, int numSamples, float active, float gain) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float removed = -listened[i] * active;
+        ring[i] = io[i];
+        change[i] = 0.0f;
+        listened[i] = 0.0f;
+        io[i] = removed * gain;
+    }
+}
+VELMO_VECTOR_CLONES (, streamListened, ,
+                     (float* __restrict io, float* __restrict ring, float* __restrict change, float* __restrict listened,
+                      int numSamples, float active, float gain),
+                     (io, ring, change, listened, numSamples, active, gain))
 
 /** out = a * b, eight at a time where the CPU can. */
 VELMO_VECTOR_BODY void multiplyBody (const float* __restrict a, const float* __restrict b, float* __restrict out, int n) noexcept
@@ -305,6 +378,15 @@ float glidingOutput (float dry, float change, float mix, float delta, float acti
     const float removed = -change * active;
     return delta == 1.0f ? removed : mixed + (removed - mixed) * delta;
 }
+
+/** That output blended by listen towards what is removed in the listened region alone. */
+float listenedOutput (float output, float listenChange, float listen, float active) noexcept
+{
+    if (listen == 0.0f)
+        return output;
+    const float removed = -listenChange * active;
+    return listen == 1.0f ? removed : output + (removed - output) * listen;
+}
 } // namespace
 
 void ResonanceSuppressor::streamSamples (float* left, float* right, int numSamples, float gainStep) noexcept
@@ -317,9 +399,27 @@ void ResonanceSuppressor::streamSamples (float* left, float* right, int numSampl
     float* changeL = outputAccum[0].data() + start;
     float* changeR = outputAccum[1].data() + start;
 
-    const bool settled = mixGlide.arrived() && deltaGlide.arrived() && activeGlide.arrived() && gainStep == 0.0f;
+    float* listenL = listenAccum[0].data() + start;
+    float* listenR = listenAccum[1].data() + start;
 
-    if (settled)
+    const bool outputSettled = mixGlide.arrived() && deltaGlide.arrived() && activeGlide.arrived() && gainStep == 0.0f
+                               && listenGlide.arrived();
+    const bool settled = outputSettled && listenGlide.now == 0.0f;
+
+    if (outputSettled && listenGlide.now == 1.0f)
+    {
+        // A node's region heard alone, the glide in done: only its own change plays.
+        if (right == nullptr)
+        {
+            std::copy (left, left + numSamples, ringR);
+            std::fill (changeR, changeR + numSamples, 0.0f);
+            std::fill (listenR, listenR + numSamples, 0.0f);
+        }
+        else
+            streamListened (right, ringR, changeR, listenR, numSamples, activeGlide.now, trimGain);
+        streamListened (left, ringL, changeL, listenL, numSamples, activeGlide.now, trimGain);
+    }
+    else if (settled)
     {
         // Nothing moves: each channel runs on its own, in the one formula that applies. Mono
         // feeds its input to both analysis channels and has one output.
@@ -364,11 +464,17 @@ void ResonanceSuppressor::streamSamples (float* left, float* right, int numSampl
             const float mix = mixGlide.step (glideCoef);
             const float delta = deltaGlide.step (glideCoef);
             const float active = activeGlide.step (glideCoef);
+            const float listen = listenGlide.step (glideCoef);
             gain += gainStep;
 
-            left[i] = glidingOutput (dL, cL, mix, delta, active) * gain;
+            const float lL = listenL[i];
+            const float lR = listenR[i];
+            listenL[i] = 0.0f;
+            listenR[i] = 0.0f;
+
+            left[i] = listenedOutput (glidingOutput (dL, cL, mix, delta, active), lL, listen, active) * gain;
             if (right != nullptr)
-                right[i] = glidingOutput (dR, cR, mix, delta, active) * gain;
+                right[i] = listenedOutput (glidingOutput (dR, cR, mix, delta, active), lR, listen, active) * gain;
         }
         trimGain = gain;
     }
@@ -380,6 +486,7 @@ void ResonanceSuppressor::streamSamples (float* left, float* right, int numSampl
 void ResonanceSuppressor::processFrame() noexcept
 {
     updateFocusWeightsIfNeeded();
+    updateDepthScalesIfNeeded();
     analyseFrame();
     reduction::runningSums (levelDb[0].data(), prefixSum[0].data(), levelDb[1].data(), prefixSum[1].data(), numBins);
     computeReduction (0);
@@ -387,7 +494,8 @@ void ResonanceSuppressor::processFrame() noexcept
     linkAndApplyGains();
     updateDisplay();
     recombineSpectra();
-    resynthesise();
+    resynthesiseListenedRegion();
+    resynthesise (fftRe.data(), fftIm.data(), outputAccum);
 }
 
 void ResonanceSuppressor::analyseFrame() noexcept
@@ -430,7 +538,7 @@ void ResonanceSuppressor::computeReduction (int channel) noexcept
     float* target = targetDb.data();
     float* reductionOut = reductionDb[ch].data();
     reduction::targetsFromRunningSum (levelDb[ch].data(), prefixSum[ch].data(), neighbourhood, focusWeight.data(),
-                                      threshold, depthScale, target);
+                                      threshold, depthScales.data(), target);
     reduction::smoothAcrossFrequencyAndTime (target, blurScratch.data(), envelopeDb[ch].data(), reductionOut, numBins,
                                              attackCoef, releaseCoef);
 }
@@ -457,11 +565,28 @@ void ResonanceSuppressor::recombineSpectra() noexcept
                  numBins);
 }
 
-void ResonanceSuppressor::resynthesise() noexcept
+void ResonanceSuppressor::resynthesiseListenedRegion() noexcept
+{
+    if (! listening())
+    {
+        // Heard no more: what is left in the accumulator would play at the next listen.
+        if (listenAccumHolds)
+            for (auto& accumulator : listenAccum)
+                std::fill (accumulator.begin(), accumulator.end(), 0.0f);
+        listenAccumHolds = false;
+        return;
+    }
+    // Gliding out after release, the last node's weights go on applying.
+    updateListenWeightsIfNeeded();
+    multiply (fftRe.data(), listenWeights.data(), listenRe.data(), fftSize);
+    multiply (fftIm.data(), listenWeights.data(), listenIm.data(), fftSize);
+    resynthesise (listenRe.data(), listenIm.data(), listenAccum);
+    listenAccumHolds = true;
+}
+
+void ResonanceSuppressor::resynthesise (float* re, float* im, ChannelArrays& accumulator) noexcept
 {
     const int n = fftSize;
-    float* re = fftRe.data();
-    float* im = fftIm.data();
 
     // Inverse transform by swapping the real and imaginary parts on the way in and out:
     // swap (FFT (swap Z)) / N, the same as conj (FFT (conj Z)) / N without the negations.
@@ -472,8 +597,8 @@ void ResonanceSuppressor::resynthesise() noexcept
     const float* w = synthesisWindow.data();
     // Frame samples [from, to) go to the ring from ringStart on (pointers stay inside the ring).
     const auto addSegment = [&] (int from, int to, int ringStart) {
-        multiplyAdd (re + from, w + from, outputAccum[0].data() + ringStart, to - from);
-        multiplyAdd (im + from, w + from, outputAccum[1].data() + ringStart, to - from);
+        multiplyAdd (re + from, w + from, accumulator[0].data() + ringStart, to - from);
+        multiplyAdd (im + from, w + from, accumulator[1].data() + ringStart, to - from);
     };
     addSegment (0, n - writePos, writePos);
     addSegment (n - writePos, n, 0);

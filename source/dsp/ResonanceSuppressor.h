@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DepthCurve.h"
 #include "DisplayAnalysis.h"
 #include "DisplayBands.h"
 #include "Fft.h"
@@ -54,6 +55,17 @@ public:
 
     const DisplayBands& getDisplayBands() const noexcept { return displayBands; }
 
+    /** Plays what is being removed in one node's region alone (depth_curve::Node: 0 the low
+        shelf, 1 to 4 the bands, 5 the high shelf): the delta weighted bin by bin by that node's
+        own g, gliding in and out in 20 ms as delta does. A state of the window, not a setting:
+        safe to call from any thread (an atomic the audio thread reads once per block). A node
+        outside 0 to 5 is the same as clearListenNode. */
+    void setListenNode (int node) noexcept;
+    void clearListenNode() noexcept { setListenNode (noListenNode); }
+    /** The node last asked for, or noListenNode. */
+    int getListenNode() const noexcept { return requestedListenNode.load (std::memory_order_relaxed); }
+    static constexpr int noListenNode = -1;
+
     /** Each bin's reduction in the last frame, in dB (0 or more), for channel 0 or 1: what an
         offline report sums up. Read on the thread that calls process(), between calls. */
     const float* getBinReductionDb (int channel) const noexcept { return reductionDb[static_cast<size_t> (channel)].data(); }
@@ -74,8 +86,12 @@ private:
     void linkAndApplyGains() noexcept;
     void updateDisplay() noexcept;
     void recombineSpectra() noexcept;
-    void resynthesise() noexcept;
     void updateFocusWeightsIfNeeded() noexcept;
+    void updateDepthScalesIfNeeded() noexcept;
+    void updateListenWeightsIfNeeded() noexcept;
+    void resynthesise (float* re, float* im, ChannelArrays& accumulator) noexcept;
+    void resynthesiseListenedRegion() noexcept;
+    bool listening() const noexcept { return listenNode != noListenNode || listenGlide.now != 0.0f || ! listenGlide.arrived(); }
 
     double sampleRate = 48000.0;
     SuppressorSettings settings;
@@ -102,6 +118,8 @@ private:
     ChannelArrays levelDb, reductionDb;
     ChannelArrays prefixSum; // each channel's running sum of its levels
     std::vector<float> targetDb, focusWeight;
+    std::vector<float> depthCurve; // s at each bin: 1 where the curve is flat
+    std::vector<float> depthScales; // the gain law's depth scale at each bin, from the depth and the curve
     std::vector<float> binOctave; // each bin's frequency in octaves, for the focus weights
     std::vector<float> blurScratch; // the first of the two passes across frequency
 
@@ -121,7 +139,20 @@ private:
     reduction::Neighbourhood neighbourhood;
     float neighbourhoodRatio = 0.0f;
     float focusLowHz = -1.0f, focusHighHz = -1.0f;
-    float threshold = 7.0f, depthScale = 0.625f;
+    float threshold = 7.0f;
+    depth_curve::Shape curveShape {};
+    bool curveKnown = false, curveFlat = true;
+    float scaledDepth = -1.0f; // the depth depthScales were computed for
+
+    // Listening to one node's region: its own change, weighted by the node's g, resynthesised
+    // into an accumulator of its own only while it is heard or gliding out.
+    std::atomic<int> requestedListenNode { noListenNode };
+    int listenNode = noListenNode; // what the audio thread took for this block
+    int listenWeightsNode = noListenNode; // the node listenWeights hold (mirrored for the full transform)
+    Glide listenGlide;
+    ChannelArrays listenAccum;
+    bool listenAccumHolds = false;
+    std::vector<float> listenWeights, listenRe, listenIm;
 
     DisplayBandEdges bandEdges;
     DisplayBands displayBands;

@@ -31,14 +31,14 @@ void measureLevelsScalar (const float* re, const float* im, float* power, float*
 }
 
 void targetsScalar (const float* level, const float* prefix, const int* first, const int* afterLast,
-                    const float* inverseCount, const float* focus, float threshold, float scale, float cap,
+                    const float* inverseCount, const float* focus, float threshold, const float* scale, float cap,
                     float* target, int from, int numBins) noexcept
 {
     for (int k = from; k < numBins; ++k)
     {
         const float windowSum = prefix[afterLast[k]] - prefix[first[k]];
         const float excess = level[k] - windowSum * inverseCount[k] - threshold;
-        target[k] = std::min (std::max (excess, 0.0f) * scale, cap) * focus[k];
+        target[k] = std::min (std::max (excess, 0.0f) * scale[k], cap) * focus[k];
     }
 }
 
@@ -64,7 +64,7 @@ void measureLevelsPlain (const float* re, const float* im, float* power, float* 
 }
 
 void targetsPlain (const float* level, const float* prefix, const int* first, const int* afterLast,
-                   const float* inverseCount, const float* focus, float threshold, float scale, float cap,
+                   const float* inverseCount, const float* focus, float threshold, const float* scale, float cap,
                    float* target, int numBins) noexcept
 {
     targetsScalar (level, prefix, first, afterLast, inverseCount, focus, threshold, scale, cap, target, 0, numBins);
@@ -99,10 +99,10 @@ void measureLevelsSse2 (const float* re, const float* im, float* power, float* l
 }
 
 void targetsSse2 (const float* level, const float* prefix, const int* first, const int* afterLast,
-                  const float* inverseCount, const float* focus, float threshold, float scale, float cap,
+                  const float* inverseCount, const float* focus, float threshold, const float* scale, float cap,
                   float* target, int numBins) noexcept
 {
-    const __m128 t = _mm_set1_ps (threshold), s = _mm_set1_ps (scale), c = _mm_set1_ps (cap), zero = _mm_setzero_ps();
+    const __m128 t = _mm_set1_ps (threshold), c = _mm_set1_ps (cap), zero = _mm_setzero_ps();
     const auto gather = [prefix] (const int* index) {
         return _mm_setr_ps (prefix[index[0]], prefix[index[1]], prefix[index[2]], prefix[index[3]]);
     };
@@ -112,7 +112,7 @@ void targetsSse2 (const float* level, const float* prefix, const int* first, con
         const __m128 windowSum = _mm_sub_ps (gather (afterLast + k), gather (first + k));
         const __m128 mean = _mm_mul_ps (windowSum, _mm_loadu_ps (inverseCount + k));
         const __m128 excess = _mm_sub_ps (_mm_sub_ps (_mm_loadu_ps (level + k), mean), t);
-        const __m128 r = _mm_min_ps (_mm_mul_ps (_mm_max_ps (excess, zero), s), c);
+        const __m128 r = _mm_min_ps (_mm_mul_ps (_mm_max_ps (excess, zero), _mm_loadu_ps (scale + k)), c);
         _mm_storeu_ps (target + k, _mm_mul_ps (r, _mm_loadu_ps (focus + k)));
     }
     targetsScalar (level, prefix, first, afterLast, inverseCount, focus, threshold, scale, cap, target, k, numBins);
@@ -183,10 +183,10 @@ VELMO_AVX2 inline __m256 lookUpEight (const float* prefix, int size, const int* 
 }
 
 VELMO_AVX2 void targetsAvx2 (const float* level, const float* prefix, const int* first, const int* afterLast,
-                             const float* inverseCount, const float* focus, float threshold, float scale, float cap,
+                             const float* inverseCount, const float* focus, float threshold, const float* scale, float cap,
                              float* target, int numBins) noexcept
 {
-    const __m256 t = _mm256_set1_ps (threshold), s = _mm256_set1_ps (scale), c = _mm256_set1_ps (cap);
+    const __m256 t = _mm256_set1_ps (threshold), c = _mm256_set1_ps (cap);
     const __m256 zero = _mm256_setzero_ps();
     const int prefixSize = numBins + 1;
     int k = 0;
@@ -196,7 +196,7 @@ VELMO_AVX2 void targetsAvx2 (const float* level, const float* prefix, const int*
                                                 lookUpEight (prefix, prefixSize, first + k));
         const __m256 mean = _mm256_mul_ps (windowSum, _mm256_loadu_ps (inverseCount + k));
         const __m256 excess = _mm256_sub_ps (_mm256_sub_ps (_mm256_loadu_ps (level + k), mean), t);
-        const __m256 r = _mm256_min_ps (_mm256_mul_ps (_mm256_max_ps (excess, zero), s), c);
+        const __m256 r = _mm256_min_ps (_mm256_mul_ps (_mm256_max_ps (excess, zero), _mm256_loadu_ps (scale + k)), c);
         _mm256_storeu_ps (target + k, _mm256_mul_ps (r, _mm256_loadu_ps (focus + k)));
     }
     targetsScalar (level, prefix, first, afterLast, inverseCount, focus, threshold, scale, cap, target, k, numBins);

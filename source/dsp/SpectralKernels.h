@@ -14,10 +14,11 @@ struct Table
                            float smoothing, float powerFloor, float offsetDb) noexcept;
 
     /** With the window sum prefixSum[afterLast] - prefixSum[first] and mean = sum * inverseCount:
-        target = min (max (level - mean - threshold, 0) * scale, cap) * focus. */
+        target = min (max (level - mean - threshold, 0) * scale, cap) * focus, scale being the bin's depth scale. */
     void (*targetsFromRunningSums) (const float* levelDb, const float* prefixSum, const int* first,
                                     const int* afterLast, const float* inverseCount, const float* focusWeight,
-                                    float thresholdDb, float scale, float capDb, float* targetDb, int numBins) noexcept;
+                                    float thresholdDb, const float* scale, float capDb, float* targetDb,
+                                    int numBins) noexcept;
 
     /** re, im *= exp (-reduction * dbToNeper) - 1, what the gain changes; exactly 0 in bins that lose nothing. */
     void (*gainChanges) (const float* reductionDb, float dbToNeper, float* re, float* im, int numBins) noexcept;

@@ -43,6 +43,9 @@ OstrellVelmoEditor::OstrellVelmoEditor (OstrellVelmoProcessor& owner)
 
     addAndMakeVisible (spectrumView);
     tooltips.add (spectrumView, utf8 (tooltipTexts::spectrum.english), utf8 (tooltipTexts::spectrum.spanish));
+    for (std::size_t i = 0; i < numCurveNodes; ++i)
+        tooltips.add (spectrumView.nodeHandle (i), utf8 (curveNodeBindings[i].tooltip.english),
+                      utf8 (curveNodeBindings[i].tooltip.spanish));
 
     for (size_t i = 0; i < knobs.size(); ++i)
     {
@@ -308,6 +311,7 @@ void OstrellVelmoEditor::timerCallback()
     spectrumView.sampleRate = static_cast<float> (processorRef.currentSampleRate.load());
     spectrumView.highFocusHz = processorRef.parameterTree.getRawParameterValue (ParamIDs::highFocus)->load();
     spectrumView.lowFocusHz = processorRef.parameterTree.getRawParameterValue (ParamIDs::lowFocus)->load();
+    curveAttachments.refresh();
     // Each widget repaints only what would look different, so a still window costs nothing.
     spectrumView.repaintWhatChanged();
 

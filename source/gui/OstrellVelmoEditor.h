@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "CachedLayer.h"
+#include "CurveNodeAttachments.h"
 #include "KnobBindings.h"
 #include "OstrelButtons.h"
 #include "OstrelLookAndFeel.h"
@@ -20,9 +21,9 @@ class OstrellVelmoProcessor;
 
 /**
     The plug-in's window: a knob per row of knobBindings, the trim fader, DELTA and BYPASS, the
-    spectrum view, two output meters, the latency read-out and, between the product's name and
-    the read-out, undo and redo and the A/B sets, refreshed from the processor every
-    33 ms. Each widget carries its component ID (ComponentIds.h).
+    spectrum view with the depth curve's nodes (curveNodeBindings), two output meters, the latency
+    read-out and, between the product's name and the read-out, undo and redo and the A/B sets,
+    refreshed from the processor every 33 ms. Each widget carries its component ID (ComponentIds.h).
 
     Members are declared so that attachments and the tooltip manager go before the widgets they
     refer to, and the look and feel after every widget that draws through it.
@@ -95,6 +96,7 @@ private:
     CachedLayer chassisLayer;
 
     SpectrumView spectrumView;
+    CurveNodeAttachments curveAttachments { processorRef, spectrumView };
     std::array<Knob, numKnobs> knobs;
     OstrelPillButton deltaButton { "DELTA" };
     std::unique_ptr<PolledButtonAttachment> deltaAttachment;

@@ -3,10 +3,17 @@
 #include "OstrelLookAndFeel.h"
 
 #include <cmath>
+#include <limits>
 
 SpectrumView::SpectrumView()
 {
     setOpaque (true);
+    for (std::size_t i = 0; i < numCurveNodes; ++i)
+    {
+        handles[i] = std::make_unique<CurveNodeHandle> (*this, i);
+        addAndMakeVisible (*handles[i]);
+    }
+    addChildComponent (readout);
 }
 
 SpectrumView::~SpectrumView() = default;
@@ -58,11 +65,26 @@ float SpectrumView::Plot::xForBandEdge (int edge) const
     return left + static_cast<float> (edge) * bandWidth();
 }
 
+float SpectrumView::Plot::frequencyAtX (float x) const
+{
+    return FrequencyAxis::full().frequencyAt (width > 0.0f ? (x - left) / width : 0.0f);
+}
+
+float SpectrumView::Plot::yForCurvePercent (float percent) const
+{
+    return top + (100.0f - juce::jlimit (-100.0f, 100.0f, percent)) * height / 200.0f;
+}
+
+float SpectrumView::Plot::curvePercentAtY (float y) const
+{
+    return height > 0.0f ? 100.0f - (y - top) * 200.0f / height : 0.0f;
+}
+
 bool SpectrumView::Picture::operator== (const Picture& other) const
 {
     return levelDb == other.levelDb && outputDb == other.outputDb && barDb == other.barDb
-        && lowFocusHz == other.lowFocusHz && highFocusHz == other.highFocusHz && bandSpan == other.bandSpan
-        && hasData == other.hasData;
+           && lowFocusHz == other.lowFocusHz && highFocusHz == other.highFocusHz && bandSpan == other.bandSpan
+           && hasData == other.hasData;
 }
 
 SpectrumView::Picture SpectrumView::picture() const
@@ -87,6 +109,9 @@ SpectrumView::Picture SpectrumView::picture() const
 
 void SpectrumView::repaintWhatChanged()
 {
+    if (! curveShown || curveNodes != shownCurve)
+        showCurve();
+
     const auto now = picture();
     if (lastPainted.has_value() && *lastPainted == now)
         return;
@@ -149,6 +174,149 @@ juce::Rectangle<float> SpectrumView::areaAroundBand (const Picture& before, cons
 void SpectrumView::resized()
 {
     staticLayers.invalidate();
+    curveLayer.invalidate();
+    shownCurve = curveNodes;
+    curveShown = true;
+    layOutCurve();
+}
+
+//==============================================================================
+void SpectrumView::showCurve()
+{
+    // Only the strips whose points moved are repainted, where the curve was and where it is now,
+    // and the handles that moved, where they were and are (asked here too: the framework asks for
+    // a moved child's areas only while the window is on the screen).
+    const auto before = curveSlices;
+    std::array<juce::Rectangle<int>, numCurveNodes> handlesBefore;
+    for (std::size_t i = 0; i < numCurveNodes; ++i)
+        handlesBefore[i] = handles[i]->getBounds();
+    shownCurve = curveNodes;
+    curveShown = true;
+    curveLayer.invalidate();
+    staticLayers.invalidate(); // the curve's fill is part of it
+    layOutCurve();
+    for (std::size_t i = 0; i < numCurveNodes; ++i)
+        if (handles[i]->getBounds() != handlesBefore[i])
+        {
+            repaint (handlesBefore[i]);
+            repaint (handles[i]->getBounds());
+        }
+    for (std::size_t i = 0; i < curveSlices.size(); ++i)
+    {
+        if (i < before.size() && before[i].points == curveSlices[i].points)
+            continue;
+        repaint (curveSlices[i].fillArea);
+        if (i < before.size())
+            repaint (before[i].fillArea);
+    }
+}
+
+namespace
+{
+constexpr float curveStepPixels = 2.0f; // the curve is drawn through a point every this many pixels
+constexpr float curveSliceWidth = 32.0f; // and copied over strips this wide, each as tall as it reaches there
+} // namespace
+
+juce::Path SpectrumView::curvePath (const Plot& plot) const
+{
+    juce::Path path;
+    for (auto x = plot.left;; x += curveStepPixels)
+    {
+        x = juce::jmin (x, plot.right());
+        const juce::Point<float> point (x, plot.yForCurvePercent (curvePercentAt (shownCurve, plot.frequencyAtX (x))));
+        if (x == plot.left)
+            path.startNewSubPath (point);
+        else
+            path.lineTo (point);
+        if (x >= plot.right())
+            break;
+    }
+    return path;
+}
+
+void SpectrumView::layOutCurve()
+{
+    const auto plot = getPlot();
+    const auto zeroY = plot.yForCurvePercent (0.0f);
+    curveSlices.clear();
+    curveArea.clear();
+    if (plot.width > 0.0f)
+    {
+        // In each strip the line reaches from the curve's highest to its lowest point there, the
+        // points at its two ends included, and the fill from there to the zero line; both by the
+        // stroke's width and smoothing beyond.
+        for (auto sliceLeft = plot.left; sliceLeft < plot.right(); sliceLeft += curveSliceWidth)
+        {
+            const auto sliceRight = juce::jmin (plot.right(), sliceLeft + curveSliceWidth);
+            CurveSlice slice;
+            auto top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
+            const auto first = std::floor ((sliceLeft - plot.left) / curveStepPixels) * curveStepPixels + plot.left;
+            for (auto x = first;; x += curveStepPixels)
+            {
+                const auto at = juce::jmin (x, plot.right());
+                const auto y = plot.yForCurvePercent (curvePercentAt (shownCurve, plot.frequencyAtX (at)));
+                slice.points.push_back (y);
+                top = juce::jmin (top, y);
+                bottom = juce::jmax (bottom, y);
+                if (at >= sliceRight)
+                    break;
+            }
+            const auto line = juce::Rectangle<float>::leftTopRightBottom (sliceLeft, top, sliceRight, bottom);
+            slice.lineArea = line.expanded (3.0f).getSmallestIntegerContainer();
+            slice.fillArea = juce::Rectangle<float>::leftTopRightBottom (sliceLeft, juce::jmin (top, zeroY), sliceRight, juce::jmax (bottom, zeroY))
+                                 .expanded (3.0f)
+                                 .getSmallestIntegerContainer();
+            curveArea.add (slice.lineArea);
+            curveSlices.push_back (std::move (slice));
+        }
+    }
+
+    for (std::size_t i = 0; i < numCurveNodes; ++i)
+    {
+        const juce::Point<float> centre (plot.xForFrequency (shownCurve[i].frequencyHz), plot.yForCurvePercent (shownCurve[i].amountPercent));
+        handles[i]->setBounds (juce::Rectangle<int> (CurveNodeHandle::size, CurveNodeHandle::size).withCentre (centre.roundToInt()));
+    }
+    for (std::size_t i = 0; i < numCurveNodes; ++i)
+        if (handles[i]->isDragging())
+            showReadout (i);
+}
+
+void SpectrumView::showReadout (std::size_t node)
+{
+    const auto before = readout.isVisible() ? readout.getBounds() : juce::Rectangle<int>();
+    readout.show (describeNode (curveNodeBindings[node].kind, shownCurve[node]), handles[node]->getBounds().toFloat().getCentre());
+    readout.toFront (false);
+    if (readout.getBounds() != before)
+    {
+        repaint (before); // as for the handles: asked here whether or not the window is on the screen
+        repaint (readout.getBounds());
+    }
+}
+
+void SpectrumView::hideReadout()
+{
+    if (readout.isVisible())
+    {
+        readout.setVisible (false);
+        repaint (readout.getBounds());
+    }
+}
+
+void SpectrumView::paintCurveFill (juce::Graphics& g, const Plot& plot) const
+{
+    auto fill = curvePath (plot);
+    const auto zeroY = plot.yForCurvePercent (0.0f);
+    fill.lineTo (plot.right(), zeroY);
+    fill.lineTo (plot.left, zeroY);
+    fill.closeSubPath();
+    g.setColour (OstrelLookAndFeel::accentDark.withAlpha (0.16f));
+    g.fillPath (fill);
+}
+
+void SpectrumView::paintCurve (juce::Graphics& g, const Plot& plot) const
+{
+    g.setColour (OstrelLookAndFeel::accentMid);
+    g.strokePath (curvePath (plot), juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
 void SpectrumView::moved()
@@ -176,6 +344,14 @@ void SpectrumView::paint (juce::Graphics& g)
 
     paintLiveLayers (g, plot, now);
     lastPainted = now;
+
+    if (! curveArea.isEmpty())
+    {
+        g.saveState();
+        g.reduceClipRegion (curveArea);
+        curveLayer.draw (g, getWidth(), getHeight(), [this, &plot] (juce::Graphics& layer) { paintCurve (layer, plot); });
+        g.restoreState();
+    }
 }
 
 void SpectrumView::paintStaticLayers (juce::Graphics& g, const Plot& plot) const
@@ -213,6 +389,21 @@ void SpectrumView::paintStaticLayers (juce::Graphics& g, const Plot& plot) const
         const auto label = hz < 1000 ? juce::String (hz) : juce::String (hz / 1000) + "k";
         g.drawText (label, juce::Rectangle<float> (x - 20.0f, plot.height + 10.0f, 40.0f, 12.0f),
                     juce::Justification::centred, true);
+    }
+
+    // The depth curve's fill (its line is drawn over the live layers), its own scale on the
+    // right, and its 0 across the middle.
+    paintCurveFill (g, plot);
+    g.setColour (OstrelLookAndFeel::accent.withAlpha (0.22f));
+    g.fillRect (plot.left, static_cast<float> (static_cast<int> (plot.yForCurvePercent (0.0f))), plot.width, 1.0f);
+    g.setColour (OstrelLookAndFeel::accentMid.withAlpha (0.75f));
+    for (const int percent : { 100, 0, -100 })
+    {
+        const auto y = plot.yForCurvePercent (static_cast<float> (percent));
+        const auto label = (percent > 0 ? "+" : "") + juce::String (percent) + " %";
+        const auto row = percent == -100 ? juce::Rectangle<float> (plot.right() - 64.0f, y - 13.0f, 60.0f, 12.0f)
+                                         : juce::Rectangle<float> (plot.right() - 64.0f, y + 1.0f, 60.0f, 12.0f);
+        g.drawText (label, row, juce::Justification::centredRight, true);
     }
 
     g.setColour (juce::Colours::black.withAlpha (0.35f));

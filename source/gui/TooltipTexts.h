@@ -14,8 +14,8 @@ inline constexpr TooltipText language {
     "Idioma de estos textos de ayuda: inglés / español"
 };
 inline constexpr TooltipText spectrum {
-    "The spectrum of the input (grey), what is left after the peaks are turned down (coloured line) and, hanging in red from the top, how many dB are being removed at each frequency. The darker sides are outside the focus range.",
-    "El espectro de la entrada (gris), lo que queda después de bajar los picos (línea de color) y, colgando en rojo desde arriba, cuántos dB se están sacando en cada frecuencia. Los costados más oscuros están fuera de la zona de trabajo."
+    "The spectrum of the input (grey), what is left after the peaks are turned down (coloured line) and, hanging in red from the top, how many dB are being removed at each frequency. The darker sides are outside the focus range. The line with the six handles is the depth curve: how hard it works at each frequency, from -100 % (left alone) to +100 % (twice as hard).",
+    "El espectro de la entrada (gris), lo que queda después de bajar los picos (línea de color) y, colgando en rojo desde arriba, cuántos dB se están sacando en cada frecuencia. Los costados más oscuros están fuera de la zona de trabajo. La línea con los seis puntos es la curva de profundidad: cuánto trabaja en cada frecuencia, de -100 % (sin tocar) a +100 % (el doble)."
 };
 inline constexpr TooltipText depth {
     "Depth: how much of each resonance is removed. 100 % flattens the peak down to the level around it; 50 % removes about half of it. Start low and listen with DELTA.",
@@ -96,5 +96,29 @@ inline constexpr TooltipText previousPreset {
 inline constexpr TooltipText nextPreset {
     "Load the next preset in the list.",
     "Cargar el preset siguiente de la lista."
+};
+inline constexpr TooltipText lowShelfNode {
+    "Low shelf of the depth curve: how hard it works below this frequency. Drag up (to +100 %, twice as hard, never past Depth 100 %) or down (to -100 %, left alone), left or right to move it; double-click for 0. Hold it with the right button (or Alt and click) to hear only what is removed there.",
+    "Estante grave de la curva de profundidad: cuánto trabaja por debajo de esta frecuencia. Arrastralo hacia arriba (hasta +100 %, el doble, nunca más allá de Depth 100 %) o hacia abajo (hasta -100 %, sin tocar), a los costados para moverlo; doble clic lo vuelve a 0. Mantenelo con el botón derecho (o Alt y clic) para oír solo lo que se saca ahí."
+};
+inline constexpr TooltipText band1Node {
+    "Band 1 of the depth curve: how hard it works around this frequency. Drag up (to +100 %, twice as hard) or down (to -100 %, left alone), left or right to move it; the mouse wheel changes its width; double-click for 0. Hold it with the right button (or Alt and click) to hear only what is removed there.",
+    "Banda 1 de la curva de profundidad: cuánto trabaja alrededor de esta frecuencia. Arrastrala hacia arriba (hasta +100 %, el doble) o hacia abajo (hasta -100 %, sin tocar), a los costados para moverla; la rueda del mouse cambia su ancho; doble clic la vuelve a 0. Mantenela con el botón derecho (o Alt y clic) para oír solo lo que se saca ahí."
+};
+inline constexpr TooltipText band2Node {
+    "Band 2 of the depth curve: how hard it works around this frequency. Drag up (to +100 %, twice as hard) or down (to -100 %, left alone), left or right to move it; the mouse wheel changes its width; double-click for 0. Hold it with the right button (or Alt and click) to hear only what is removed there.",
+    "Banda 2 de la curva de profundidad: cuánto trabaja alrededor de esta frecuencia. Arrastrala hacia arriba (hasta +100 %, el doble) o hacia abajo (hasta -100 %, sin tocar), a los costados para moverla; la rueda del mouse cambia su ancho; doble clic la vuelve a 0. Mantenela con el botón derecho (o Alt y clic) para oír solo lo que se saca ahí."
+};
+inline constexpr TooltipText band3Node {
+    "Band 3 of the depth curve: how hard it works around this frequency. Drag up (to +100 %, twice as hard) or down (to -100 %, left alone), left or right to move it; the mouse wheel changes its width; double-click for 0. Hold it with the right button (or Alt and click) to hear only what is removed there.",
+    "Banda 3 de la curva de profundidad: cuánto trabaja alrededor de esta frecuencia. Arrastrala hacia arriba (hasta +100 %, el doble) o hacia abajo (hasta -100 %, sin tocar), a los costados para moverla; la rueda del mouse cambia su ancho; doble clic la vuelve a 0. Mantenela con el botón derecho (o Alt y clic) para oír solo lo que se saca ahí."
+};
+inline constexpr TooltipText band4Node {
+    "Band 4 of the depth curve: how hard it works around this frequency. Drag up (to +100 %, twice as hard) or down (to -100 %, left alone), left or right to move it; the mouse wheel changes its width; double-click for 0. Hold it with the right button (or Alt and click) to hear only what is removed there.",
+    "Banda 4 de la curva de profundidad: cuánto trabaja alrededor de esta frecuencia. Arrastrala hacia arriba (hasta +100 %, el doble) o hacia abajo (hasta -100 %, sin tocar), a los costados para moverla; la rueda del mouse cambia su ancho; doble clic la vuelve a 0. Mantenela con el botón derecho (o Alt y clic) para oír solo lo que se saca ahí."
+};
+inline constexpr TooltipText highShelfNode {
+    "High shelf of the depth curve: how hard it works above this frequency. Drag up (to +100 %, twice as hard, never past Depth 100 %) or down (to -100 %, left alone), left or right to move it; double-click for 0. Hold it with the right button (or Alt and click) to hear only what is removed there.",
+    "Estante agudo de la curva de profundidad: cuánto trabaja por encima de esta frecuencia. Arrastralo hacia arriba (hasta +100 %, el doble, nunca más allá de Depth 100 %) o hacia abajo (hasta -100 %, sin tocar), a los costados para moverlo; doble clic lo vuelve a 0. Mantenelo con el botón derecho (o Alt y clic) para oír solo lo que se saca ahí."
 };
 } // namespace tooltipTexts

@@ -60,6 +60,15 @@ public:
     /** The engine, for the editor's latency read-out and display bands. */
     const ResonanceSuppressor& getEngine() const noexcept { return engine; }
 
+    /** Hold-to-listen from the window: plays what is removed in one depth-curve node's region
+        alone (0 the low shelf, 1 to 4 the bands, 5 the high shelf), gliding in and out like
+        Delta, until clearListenNode. Not a parameter: never saved, automated or told to the
+        host. Safe from the message thread (one atomic store); any other node clears it. */
+    void setListenNode (int node) noexcept { engine.setListenNode (node); }
+    void clearListenNode() noexcept { engine.clearListenNode(); }
+    /** The node being listened to, or ResonanceSuppressor::noListenNode. */
+    int getListenNode() const noexcept { return engine.getListenNode(); }
+
     static constexpr float levelFloorDb = -100.0f;
 
     juce::AudioProcessorValueTreeState parameterTree;

@@ -88,6 +88,7 @@ TEST (Kernels, EveryImplementationComputesTargetsLikeTheScalarOne)
             for (const int n : lengths)
             {
                 const auto level = randomValues (n, -90.0f, 0.0f, 4), focus = randomValues (n, 0.0f, 1.0f, 5);
+                const auto scale = randomValues (n, 0.0f, 1.25f, 6); // each bin's depth scale, as the curve gives them
                 std::vector<float> prefix (static_cast<size_t> (n) + 1, 0.0f);
                 for (int k = 0; k < n; ++k)
                     prefix[static_cast<size_t> (k) + 1] = prefix[static_cast<size_t> (k)] + level[static_cast<size_t> (k)];
@@ -102,9 +103,9 @@ TEST (Kernels, EveryImplementationComputesTargetsLikeTheScalarOne)
                 }
                 std::vector<float> expected (static_cast<size_t> (n)), target (static_cast<size_t> (n));
                 kernels::scalar()->targetsFromRunningSums (level.data(), prefix.data(), first.data(), afterLast.data(),
-                                                           inverseCount.data(), focus.data(), 4.0f, 1.25f, 24.0f, expected.data(), n);
+                                                           inverseCount.data(), focus.data(), 4.0f, scale.data(), 24.0f, expected.data(), n);
                 impl.table->targetsFromRunningSums (level.data(), prefix.data(), first.data(), afterLast.data(),
-                                                    inverseCount.data(), focus.data(), 4.0f, 1.25f, 24.0f, target.data(), n);
+                                                    inverseCount.data(), focus.data(), 4.0f, scale.data(), 24.0f, target.data(), n);
                 for (size_t k = 0; k < target.size(); ++k)
                     ASSERT_NEAR (target[k], expected[k], 1e-4f) << impl.name << ", " << window.name << " windows, n " << n << " bin " << k;
             }

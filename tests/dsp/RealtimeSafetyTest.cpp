@@ -40,6 +40,8 @@ TEST (RealtimeSafety, EngineNeverAllocatesAfterPrepare)
             {
                 const int n = std::uniform_int_distribution<int> (0, 8192) (rng);
                 engine.setParameters (block % 7 == 0 ? randomSettings (rng) : SuppressorSettings {});
+                if (block % 5 == 0) // the window holding a node, another, or none
+                    engine.setListenNode (std::uniform_int_distribution<int> (-1, 5) (rng));
                 engine.process (left.data(), mono ? nullptr : right.data(), n);
             }
             EXPECT_EQ (counting.allocations(), 0) << rate << " Hz, " << (mono ? "mono" : "stereo");

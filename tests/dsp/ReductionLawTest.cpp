@@ -22,8 +22,9 @@ struct DetectorFixture : ::testing::Test
     {
         neighbourhood.update (reduction::windowRatio (sharpness));
         std::vector<float> target (binsAt2048 + 2, -1.0f);
+        const std::vector<float> scales (binsAt2048 + 2, reduction::depthScale (depth));
         reduction::computeTargets (level.data(), prefix.data(), neighbourhood, focus.data(),
-                                   reduction::thresholdDb (sensitivity), reduction::depthScale (depth), target.data());
+                                   reduction::thresholdDb (sensitivity), scales.data(), target.data());
         return target;
     }
 
@@ -154,10 +155,11 @@ TEST_F (DetectorFixture, BothChannelsAtOnceGiveExactlyTheOneChannelTargets)
         {
             const auto& channelPrefix = channel == &left ? prefixLeft : prefixRight;
             std::vector<float> together (binsAt2048 + 2), alone (binsAt2048 + 2);
+            const std::vector<float> scales (binsAt2048 + 2, 1.25f);
             reduction::targetsFromRunningSum (channel->data(), channelPrefix.data(), neighbourhood, focus.data(), 7.0f,
-                                              1.25f, together.data());
-            reduction::computeTargets (channel->data(), prefix.data(), neighbourhood, focus.data(), 7.0f, 1.25f,
-                                       alone.data());
+                                              scales.data(), together.data());
+            reduction::computeTargets (channel->data(), prefix.data(), neighbourhood, focus.data(), 7.0f,
+                                       scales.data(), alone.data());
             for (size_t k = 0; k < binsAt2048; ++k)
                 ASSERT_EQ (together[k], alone[k]) << "sharpness " << sharpness << ", bin " << k;
         }

@@ -64,21 +64,22 @@ TEST_F (Drawing, SpectrumGridAndFocusShadingSitAtTheirPositions)
     SpectrumView view;
     view.setSize (920, 318); // opening layout: plot from x 42 to 912, y 8 to 294
     auto image = render (view);
+    // Probed on a row clear of the depth curve, which lies flat on its zero line at y 151.
     const auto blue = [&image] (int x, int y) { return image.getPixelAt (x, y).getBlue(); };
 
     for (const int y : { 8, 65, 122, 179, 236 })
         EXPECT_GT (blue (400, y), blue (400, y + 2)) << "level line at y " << y;
     for (const int x : { 157, 244, 332, 447, 534, 622, 737, 824 })
-        EXPECT_GT (blue (x, 150), blue (x + 2, 150)) << "frequency line at x " << x;
+        EXPECT_GT (blue (x, 100), blue (x + 2, 100)) << "frequency line at x " << x;
 
     // Default focus 80 Hz to 16 kHz: shaded up to x 216.6 and from x 883.9.
-    EXPECT_LT (blue (214, 150), blue (219, 150));
-    EXPECT_LT (blue (887, 150), blue (880, 150));
+    EXPECT_LT (blue (214, 100), blue (219, 100));
+    EXPECT_LT (blue (887, 100), blue (880, 100));
 
     view.lowFocusHz = 2000.0f;
     image = render (view);
-    EXPECT_LT (blue (619, 150), blue (625, 150));
-    EXPECT_LT (blue (400, 150), blue (625, 150));
+    EXPECT_LT (blue (619, 100), blue (625, 100));
+    EXPECT_LT (blue (400, 100), blue (625, 100));
 }
 
 TEST_F (Drawing, ReductionBarsHangFromTheTopUpToThirtyPercent)

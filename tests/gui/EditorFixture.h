@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ComponentIds.h"
+#include "CurveNodes.h"
 #include "KnobBindings.h"
 #include "OstrelButtons.h"
 #include "OstrelMeters.h"
@@ -77,6 +78,8 @@ struct EditorWidgets
           presetMenu (findWidget<OstrelPresetButton> (editor, componentIds::presetMenu)),
           nextPreset (findWidget<OstrelArrowButton> (editor, componentIds::nextPreset))
     {
+        for (const auto& binding : curveNodeBindings)
+            nodes.push_back (spectrum != nullptr ? findWidget<CurveNodeHandle> (*spectrum, binding.componentId) : nullptr);
         for (const auto& binding : knobBindings)
         {
             const juce::String id (parameterTable[binding.parameter].id);
@@ -113,6 +116,60 @@ struct EditorWidgets
     OstrelArrowButton* nextPreset;
     std::vector<juce::Slider*> knobs;
     std::vector<juce::Label*> captions;
+    std::vector<CurveNodeHandle*> nodes; // the depth curve's handles, in the order of curveNodeBindings
+};
+
+/**
+    The mouse on one of the spectrum view's node handles, as the window system hands it the
+    events: each at a point of the view, given to the handle in its own coordinates at that moment
+    (a dragged handle moves under the pointer).
+*/
+struct NodeMouse
+{
+    CurveNodeHandle& handle;
+    juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier;
+    juce::Point<float> downAt;
+    juce::Time downTime = juce::Time::getCurrentTime();
+
+    juce::MouseEvent at (juce::Point<float> inView, int clicks = 1, bool dragged = false) const
+    {
+        const auto offset = handle.getPosition().toFloat();
+        return { juce::Desktop::getInstance().getMainMouseSource(), inView - offset, buttons, juce::MouseInputSource::defaultPressure,
+                 0.0f, 0.0f, 0.0f, 0.0f, &handle, &handle, juce::Time::getCurrentTime(), downAt - offset, downTime, clicks, dragged };
+    }
+
+    juce::Point<float> centre() const { return handle.getBounds().toFloat().getCentre(); }
+
+    void press (int clicks = 1)
+    {
+        downAt = centre();
+        handle.mouseDown (at (downAt, clicks));
+    }
+
+    /** Moves the pointer by this much from where it went down, in steps, as a hand would. */
+    void dragBy (juce::Point<float> distance, int steps = 8)
+    {
+        for (int s = 1; s <= steps; ++s)
+            handle.mouseDrag (at (downAt + distance * (static_cast<float> (s) / static_cast<float> (steps)), 1, true));
+    }
+
+    void release (juce::Point<float> distance = {}) { handle.mouseUp (at (downAt + distance, 1, distance != juce::Point<float>())); }
+
+    void doubleClick()
+    {
+        press();
+        release();
+        press (2);
+        handle.mouseDoubleClick (at (downAt, 2));
+        release();
+    }
+
+    void turnWheel (float deltaY)
+    {
+        juce::MouseWheelDetails wheel {};
+        wheel.deltaY = deltaY;
+        handle.mouseWheelMove (at (centre()), wheel);
+    }
 };
 
 /**

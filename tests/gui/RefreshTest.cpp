@@ -397,12 +397,19 @@ TEST_F (ScreenPicture, RepaintsOnlyWhatChangedAndWhatItLeavesAloneIsAlreadyRight
     };
     whileNothingMoves ("before any audio");
 
+    NodeMouse band1 { *widgets().nodes[1], juce::ModifierKeys::leftButtonModifier, {} };
     const std::pair<const char*, std::function<void()>> steps[] = {
         { "audio arrives", [this] { playAudio (48000.0, 20); } },
         { "audio goes on", [this] { playAudio (48000.0, 3); } },
         { "focus automated", [this] { processor.parameterTree.getParameter ("lowFocus")->setValueNotifyingHost (0.6f);
                                       processor.parameterTree.getParameter ("highFocus")->setValueNotifyingHost (0.7f); } },
         { "depth automated", [this] { processor.parameterTree.getParameter ("depth")->setValueNotifyingHost (0.9f); } },
+        { "a band of the depth curve automated", [this] { processor.parameterTree.getParameter ("shape3Amount")->setValueNotifyingHost (0.9f);
+                                                         processor.parameterTree.getParameter ("shape3Width")->setValueNotifyingHost (0.1f); } },
+        { "a shelf of the depth curve automated", [this] { processor.parameterTree.getParameter ("shapeHighAmount")->setValueNotifyingHost (0.2f); } },
+        { "a node dragged", [&band1] { band1.press(); band1.dragBy ({ 70.0f, -90.0f }); } },
+        { "the node dragged further", [&band1] { band1.dragBy ({ 20.0f, 60.0f }, 1); } },
+        { "the node let go", [&band1] { band1.release ({ 20.0f, 60.0f }); } },
         { "window resized", [this] { editor->setSize (1700, 1000); } },
         { "audio goes silent", [this] { playAudio (48000.0, 3, 0.0f); } },
         { "a tip over the spectrum", [this] { showTip (widgets().spectrum->getBounds().getCentre(), tooltipTexts::spectrum.english); } },
@@ -431,4 +438,34 @@ TEST_F (ScreenPicture, RepaintsOnlyWhatChangedAndWhatItLeavesAloneIsAlreadyRight
     EXPECT_EQ (pixelsDifferingFromAWholePaint(), 0) << "bypassed";
     tick();
     EXPECT_TRUE (repaintAskedAreas().isEmpty()) << "bypassed and still, the window asks for nothing";
+}
+
+TEST_F (ScreenPicture, AMovedNodeRepaintsTheCurveAroundItAndNothingElse)
+{
+    openOnScreen();
+    processor.parameterTree.getParameter ("bypass")->setValueNotifyingHost (1.0f); // the light holds still
+    for (int t = 0; t < 60; ++t) // and the display falls from where it starts, then holds still
+    {
+        tick();
+        repaintAskedAreas();
+    }
+    ASSERT_TRUE (repaintAskedAreas().isEmpty());
+
+    // Band 1 sits at 400 Hz, an octave wide: raised, it changes the curve within a few octaves
+    // of there, and the rest of the view stays as it was.
+    processor.parameterTree.getParameter ("shape1Amount")->setValueNotifyingHost (0.8f);
+    tick();
+    const auto areas = repaintAskedAreas();
+    ASSERT_FALSE (areas.isEmpty());
+    const auto* spectrum = widgets().spectrum;
+    const auto plot = spectrum->getPlot();
+    const auto from = spectrum->getX() + juce::roundToInt (plot.xForFrequency (50.0f));
+    const auto to = spectrum->getX() + juce::roundToInt (plot.xForFrequency (3200.0f));
+    EXPECT_GE (areas.getBounds().getX(), from) << areas.getBounds().toString();
+    EXPECT_LE (areas.getBounds().getRight(), to) << areas.getBounds().toString();
+    EXPECT_EQ (pixelsDifferingFromAWholePaint(), 0);
+
+    tick();
+    const auto still = repaintAskedAreas();
+    EXPECT_TRUE (still.isEmpty()) << "a curve that holds still asks for nothing: " << still.getBounds().toString();
 }

@@ -19,6 +19,8 @@ struct Tooltips : EditorFixture
         const auto w = widgets();
         namespace t = tooltipTexts;
         std::vector<ExpectedTip> tips { { w.language, t::language }, { w.spectrum, t::spectrum } };
+        for (size_t i = 0; i < numCurveNodes; ++i)
+            tips.push_back ({ w.nodes[i], curveNodeBindings[i].tooltip });
         for (size_t i = 0; i < numKnobs; ++i)
             tips.push_back ({ w.knobs[i], knobBindings[i].tooltip });
         tips.insert (tips.end(), { { w.delta, t::delta }, { w.latency, t::latency }, { w.trim, t::trim }, { w.bypass, t::bypass } });
@@ -32,8 +34,11 @@ struct Tooltips : EditorFixture
         const auto tips = expectedTips();
         for (const auto& tip : tips)
             EXPECT_EQ (tip.control->getTooltip(), juce::String::fromUTF8 (spanish ? tip.text.spanish : tip.text.english));
-        // ... and nothing else in the window shows one (a knob's caption, the meters).
-        for (auto* child : editor->getChildren())
+        // ... and nothing else in the window shows one (a knob's caption, the meters, the
+        // spectrum's value read-out).
+        auto children = editor->getChildren();
+        children.addArray (widgets().spectrum->getChildren());
+        for (auto* child : children)
         {
             auto* client = dynamic_cast<juce::SettableTooltipClient*> (child);
             if (client != nullptr && client->getTooltip().isNotEmpty())

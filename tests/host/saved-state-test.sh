@@ -10,6 +10,8 @@ set -euo pipefail
 host_check="$1" folder="$2" fixtures="$3"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# What a fresh instance shows: every parameter at its default.
+"$host_check" "$folder" render 48000 2 "$fixtures/input.f32" "$work/fresh" fresh > /dev/null
 for state in "$fixtures"/*.state; do
     name="$(basename "$state" .state)"
     "$host_check" "$folder" restore "$state" 48000 2 "$fixtures/input.f32" "$work/$name.f32" | tr -d '\r' > "$work/$name.txt"
@@ -17,6 +19,9 @@ for state in "$fixtures"/*.state; do
     shown="$(grep -Fxf "$fixtures/$name.txt" "$work/$name.txt" || true)"
     [ "$shown" = "$(cat "$fixtures/$name.txt")" ] \
         || { echo "$name: the parameters are not as saved:"; diff "$fixtures/$name.txt" "$work/$name.txt" || true; exit 1; }
+    # The rest are the parameters added since, each at its default.
+    added="$(grep -Fxvf "$fixtures/$name.txt" "$work/$name.txt" | grep -Fxvf <(tr -d '\r' < "$work/fresh/fresh.txt") || true)"
+    [ -z "$added" ] || { echo "$name: parameters added since are not at their defaults:"; echo "$added"; exit 1; }
     cmp "$fixtures/$name.f32" "$work/$name.f32" || { echo "$name: the render differs from the one that release made"; exit 1; }
     echo "$name: every value as saved, the render byte for byte"
 done

@@ -150,13 +150,13 @@ renders | states)
                                 "$name ($rate Hz, $channels ch), Windows against Linux"
             done
         done <<'CASES'
-48000 2 input-48k.f32 defaults deep:Depth=100 delta:Depth=100,Sharpness=0,Delta=On shaped:Sensitivity=80,Attack=1,Release=500,Low%20Focus=200,High%20Focus=8000,Stereo%20Link=0,Mix=50,Trim=-6 bypassed:Bypass=On
+48000 2 input-48k.f32 defaults deep:Depth=100 delta:Depth=100,Sharpness=0,Delta=On shaped:Sensitivity=80,Attack=1,Release=500,Low%20Focus=200,High%20Focus=8000,Stereo%20Link=0,Mix=50,Trim=-6 curve:Depth=70,Low%20Shelf=-60,Band%202%20Freq=900,Band%202=-40,Band%203%20Freq=3000,Band%203=80,Band%203%20Width=0.5,High%20Shelf%20Freq=12000,High%20Shelf=40 bypassed:Bypass=On
 96000 2 input-96k.f32 rate96k:Depth=80,Sharpness=100
 48000 1 input-mono.f32 mono:Depth=100
 CASES
     else
         # Saved on Linux, restored on Windows; saved on Windows, restored on Linux.
-        setting="crossing:Depth=90,Sharpness=30,Attack=2,Low Focus=150,Mix=80,Trim=-3,Delta=On"
+        setting="crossing:Depth=90,Sharpness=30,Attack=2,Low Focus=150,Mix=80,Trim=-3,Delta=On,Band 1 Freq=700,Band 1=60,Band 1 Width=2.5,High Shelf=-30"
         "$linux_host_check" "$linux_vst3_folder" render 48000 2 input-48k.f32 linux "$setting" > /dev/null
         in_wine ../velmo-host-check.exe "$vst3_folder" render 48000 2 input-48k.f32 windows "$setting" \
             > /dev/null 2> windows.err || { cat windows.err >&2; fail "the Windows host could not render"; }

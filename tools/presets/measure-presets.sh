@@ -52,3 +52,6 @@ measure "Electric Bite"   "3500:0.15 9000:0.1"     ""                          "
 measure "Cymbals"         "5000:0.1 11000:0.1 500:0.15" ""                     "4950-5050 10900-11100" "480-520"
 measure "Mix Bus"         "2000:0.05 40:0.2"       ""                          "1980-2020"            "35-45"
 measure "Low-Mid Rings"   "600:0.3 3000:0.15"      ""                          "590-610"              "2950-3050"
+# The depth curve's presets: each decoy sits inside the focus range, where only the curve spares it.
+measure "Vocal De-Harsh"  "3500:0.15 7500:0.1 250:0.2" ""                      "3450-3550 7400-7600"  "245-255"
+measure "Cymbal Top"      "10000:0.1 13000:0.1 1000:0.15" ""                   "9900-10100 12900-13100" "980-1020"
