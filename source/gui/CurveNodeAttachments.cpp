@@ -57,14 +57,26 @@ void CurveNodeAttachments::set (juce::RangedAudioParameter& parameter, float val
         parameter.setValueNotifyingHost (normalised);
 }
 
+void CurveNodeAttachments::beginGesture (juce::RangedAudioParameter& parameter)
+{
+    parameter.beginChangeGesture();
+    processor.windowEdits.beginGesture (static_cast<size_t> (parameter.getParameterIndex()));
+}
+
+void CurveNodeAttachments::endGesture (juce::RangedAudioParameter& parameter)
+{
+    parameter.endChangeGesture();
+    processor.windowEdits.endGesture (static_cast<size_t> (parameter.getParameterIndex()));
+}
+
 void CurveNodeAttachments::dragStarted (std::size_t node)
 {
     auto& n = nodes[node];
     if (n.inGesture || n.frequency == nullptr || n.amount == nullptr)
         return;
     n.inGesture = true;
-    n.frequency->beginChangeGesture();
-    n.amount->beginChangeGesture();
+    beginGesture (*n.frequency);
+    beginGesture (*n.amount);
 }
 
 void CurveNodeAttachments::dragged (std::size_t node, float frequencyHz, float amountPercent)
@@ -83,8 +95,8 @@ void CurveNodeAttachments::dragEnded (std::size_t node)
     if (! n.inGesture)
         return;
     n.inGesture = false;
-    n.frequency->endChangeGesture();
-    n.amount->endChangeGesture();
+    endGesture (*n.frequency);
+    endGesture (*n.amount);
 }
 
 void CurveNodeAttachments::widthScaled (std::size_t node, float factor)
@@ -92,9 +104,9 @@ void CurveNodeAttachments::widthScaled (std::size_t node, float factor)
     auto* width = nodes[node].width;
     if (width == nullptr || nodes[node].inGesture)
         return;
-    width->beginChangeGesture();
+    beginGesture (*width);
     set (*width, valueOf (width, 1.0f) * factor);
-    width->endChangeGesture();
+    endGesture (*width);
     showNow();
 }
 
@@ -103,9 +115,9 @@ void CurveNodeAttachments::amountReset (std::size_t node)
     auto* amount = nodes[node].amount;
     if (amount == nullptr || nodes[node].inGesture)
         return;
-    amount->beginChangeGesture();
+    beginGesture (*amount);
     set (*amount, 0.0f);
-    amount->endChangeGesture();
+    endGesture (*amount);
     showNow();
 }
 

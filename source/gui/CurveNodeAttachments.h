@@ -14,7 +14,7 @@ class SpectrumView;
     Binds the spectrum view's curve nodes to their parameters: refresh() shows the parameters'
     values (read on the window's tick, as the other controls' are), and each drag, wheel turn and
     double-click of a handle sets them inside the host's begin and end of a gesture, so hosts
-    record it as automation and as one undo step. Holding a node is the processor's listen call,
+    record it as automation and as one undo step, and so does the window's own history. Holding a node is the processor's listen call,
     a state of the window alone: letting go, or closing the window, ends it.
 */
 class CurveNodeAttachments final : public CurveNodeActions
@@ -42,6 +42,9 @@ private:
         bool inGesture = false;
     };
 
+    /** A gesture the host sees, and one step of the window's undo history. */
+    void beginGesture (juce::RangedAudioParameter&);
+    void endGesture (juce::RangedAudioParameter&);
     static void set (juce::RangedAudioParameter&, float value);
     static float valueOf (const juce::RangedAudioParameter*, float otherwise);
     void showNow();

@@ -405,3 +405,30 @@ TEST_F (ListeningNodes, HoldingANodePlaysItsRegionsDeltaAndLettingGoRestoresTheO
         editor.reset();
     }
 }
+
+TEST_F (Nodes, EachDragWheelTurnAndDoubleClickIsOneStepOfTheWindowsUndo)
+{
+    const auto w = openListening();
+    const auto& band3 = curveNodeBindings[3];
+    const auto before = processor.windowEdits.currentValues();
+    NodeMouse mouse { *w.nodes[3], juce::ModifierKeys::leftButtonModifier, {} };
+    mouse.press();
+    mouse.dragBy ({ 40.0f, -60.0f });
+    mouse.release ({ 40.0f, -60.0f });
+    const auto dragged = processor.windowEdits.currentValues();
+    ASSERT_NE (dragged, before);
+    mouse.turnWheel (0.2f);
+    const auto widened = processor.windowEdits.currentValues();
+    ASSERT_NE (widened, dragged);
+    NodeMouse { *w.nodes[3], juce::ModifierKeys::leftButtonModifier, {} }.doubleClick();
+    pumpMessages();
+    EXPECT_EQ (value (band3.amount), 0.0f);
+
+    for (const auto* expected : { &widened, &dragged, &before })
+    {
+        ASSERT_TRUE (processor.windowEdits.canUndo());
+        processor.windowEdits.undo();
+        EXPECT_EQ (processor.windowEdits.currentValues(), *expected);
+    }
+    EXPECT_FALSE (processor.windowEdits.canUndo()) << "three steps, no more";
+}
