@@ -87,8 +87,10 @@ std::variant<juce::MemoryBlock, juce::String> stateFromVstPreset (const juce::Me
 {
     constexpr size_t headerSize = 4 + 4 + 32 + 8;
     const auto* bytes = static_cast<const char*> (data.getData());
-    if (data.getSize() < headerSize || std::memcmp (bytes, "VST3", 4) != 0)
+    if (data.getSize() < 4 || std::memcmp (bytes, "VST3", 4) != 0)
         return juce::String ("not a .vstpreset");
+    if (data.getSize() < headerSize)
+        return juce::String ("a .vstpreset too short for its header");
     const auto listOffset = readInt64 (data, 40);
     if (listOffset < static_cast<std::int64_t> (headerSize) || static_cast<size_t> (listOffset) + 8 > data.getSize())
         return juce::String ("a .vstpreset whose chunk list lies outside the file");

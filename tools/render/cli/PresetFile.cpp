@@ -2,54 +2,14 @@
 
 #include "cli/RenderOptions.h"
 #include "OstrellVelmoProcessor.h"
+#include "PresetFiles.h"
 #include "platform/FileSystem.h"
 
+#include <cstring>
 #include <optional>
 
 namespace
 {
-std::int64_t readInt64 (const juce::MemoryBlock& data, size_t offset)
-{
-    std::int64_t value = 0;
-    std::memcpy (&value, static_cast<const char*> (data.getData()) + offset, sizeof value);
-    return juce::ByteOrder::swapIfBigEndian (value);
-}
-
-/** The component state chunk of a VST3 preset file: header "VST3", version, class ID, chunk list. */
-std::variant<juce::MemoryBlock, juce::String> componentChunk (const juce::MemoryBlock& data)
-{
-    constexpr size_t headerSize = 4 + 4 + 32 + 8;
-    if (data.getSize() < headerSize)
-        return juce::String ("a .vstpreset too short for its header");
-    const auto listOffset = readInt64 (data, 40);
-    if (listOffset < static_cast<std::int64_t> (headerSize) || static_cast<size_t> (listOffset) + 8 > data.getSize())
-        return juce::String ("a .vstpreset whose chunk list lies outside the file");
-
-    const auto* bytes = static_cast<const char*> (data.getData());
-    const auto list = static_cast<size_t> (listOffset);
-    if (std::memcmp (bytes + list, "List", 4) != 0)
-        return juce::String ("a .vstpreset without a chunk list");
-    std::int32_t entries = 0;
-    std::memcpy (&entries, bytes + list + 4, 4);
-    entries = juce::ByteOrder::swapIfBigEndian (entries);
-    for (std::int32_t e = 0; e < entries; ++e)
-    {
-        const auto entry = list + 8 + static_cast<size_t> (e) * 20;
-        if (entry + 20 > data.getSize())
-            break;
-        const auto offset = readInt64 (data, entry + 4);
-        const auto size = readInt64 (data, entry + 12);
-        if (std::memcmp (bytes + entry, "Comp", 4) != 0)
-            continue;
-        // Compared without adding: a hostile offset and size could overflow the sum.
-        const auto fileSize = static_cast<std::int64_t> (data.getSize());
-        if (offset < 0 || size < 0 || offset > fileSize || size > fileSize - offset)
-            return juce::String ("a .vstpreset whose component chunk lies outside the file");
-        return juce::MemoryBlock (bytes + offset, static_cast<size_t> (size));
-    }
-    return juce::String ("a .vstpreset without a component state");
-}
-
 /** What in a state's parameters the processor would not take as written, or nothing. */
 std::optional<juce::String> invalidValue (const juce::XmlElement& state, const OstrellVelmoProcessor& processor)
 {
@@ -84,7 +44,7 @@ std::variant<juce::MemoryBlock, juce::String> readPresetFile (const juce::File& 
     const auto& name = file.getFullPathName();
     if (data.getSize() >= 4 && std::memcmp (data.getData(), "VST3", 4) == 0)
     {
-        auto chunk = componentChunk (data);
+        auto chunk = presetFiles::stateFromVstPreset (data);
         if (auto* reason = std::get_if<juce::String> (&chunk))
             return "preset " + name + " is " + *reason;
         data = std::get<juce::MemoryBlock> (chunk);
