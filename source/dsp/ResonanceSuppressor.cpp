@@ -162,11 +162,19 @@ void ResonanceSuppressor::updateDepthScalesIfNeeded() noexcept
     const bool curveMoved = ! curveKnown || ! depth_curve::sameShape (shape, curveShape);
     if (curveMoved)
     {
+        // The heard node's weights follow its own frequency and width alone: another node moved
+        // under automation leaves them as they are.
+        if (listenWeightsNode != noListenNode)
+        {
+            const auto& was = curveShape[static_cast<size_t> (listenWeightsNode)];
+            const auto& now = shape[static_cast<size_t> (listenWeightsNode)];
+            if (was.frequencyHz != now.frequencyHz || was.widthOctaves != now.widthOctaves)
+                listenWeightsNode = noListenNode;
+        }
         curveShape = shape;
         curveFlat = depth_curve::isFlat (shape);
         curveKnown = true;
         depth_curve::computeCurve (curveShape, binOctave.data(), depthCurve.data(), numBins);
-        listenWeightsNode = noListenNode; // the node's g may have moved with it
     }
     if (curveMoved || settings.depth != scaledDepth)
     {

@@ -1,4 +1,5 @@
 #include "PresetLibrary.h"
+#include "SavedNumber.h"
 
 #include "OstrellVelmoProcessor.h"
 #include "PresetFiles.h"
@@ -13,16 +14,6 @@ const juce::String extension (".vstpreset");
 bool isFactoryName (const juce::String& name)
 {
     return findFactoryPreset (name.toStdString()) != nullptr;
-}
-
-/** A saved value's number, if it is one: its whole text a finite number. */
-std::optional<float> finiteNumber (const juce::String& saved)
-{
-    const auto text = saved.trim();
-    if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE"))
-        return std::nullopt;
-    const auto value = text.getFloatValue();
-    return std::isfinite (value) ? std::optional<float> (value) : std::nullopt;
 }
 
 /** The values a preset's state gives the parameters (those it does not name keep theirs), or
@@ -41,7 +32,7 @@ std::variant<WindowEdits::Values, juce::String> valuesOfState (const juce::Memor
         if (child == nullptr)
             continue;
         const auto text = child->getStringAttribute ("value");
-        const auto value = finiteNumber (text);
+        const auto value = savedNumber (text);
         // What the plug-in writes can sit a rounding step beyond an end.
         const auto& range = ranged->getNormalisableRange();
         const auto slack = 1.0e-4f * (range.end - range.start);

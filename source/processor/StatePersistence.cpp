@@ -1,4 +1,5 @@
 #include "OstrellVelmoProcessor.h"
+#include "SavedNumber.h"
 #include "XmlNesting.h"
 
 #include <algorithm>
@@ -121,16 +122,6 @@ void addOtherSet (juce::ValueTree& state, const WindowEdits::Sets& sets, const W
     state.appendChild (other, nullptr);
 }
 
-/** A saved value's number, if it is one: its whole text a finite number. */
-std::optional<float> finiteNumber (const juce::var& saved)
-{
-    const auto text = saved.toString().trim();
-    if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE"))
-        return std::nullopt;
-    const auto value = text.getFloatValue();
-    return std::isfinite (value) ? std::optional<float> (value) : std::nullopt;
-}
-
 /** The sets a loaded state gives: without an other set (a state from before sets), B is A. A
     value that is missing or no finite number in the other set takes the active set's. */
 WindowEdits::Sets readOtherSet (const juce::ValueTree& other, const juce::AudioProcessor& processor, const WindowEdits::Values& active)
@@ -142,7 +133,7 @@ WindowEdits::Sets readOtherSet (const juce::ValueTree& other, const juce::AudioP
     for (size_t i = 0; i < active.size(); ++i)
     {
         const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameters[static_cast<int> (i)]);
-        if (const auto value = finiteNumber (other.getChildWithProperty ("id", ranged->paramID).getProperty ("value")))
+        if (const auto value = savedNumber (other.getChildWithProperty ("id", ranged->paramID).getProperty ("value").toString()))
             (*sets.other)[i] = ranged->convertTo0to1 (*value);
     }
     return sets;
