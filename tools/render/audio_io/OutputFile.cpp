@@ -59,11 +59,6 @@ juce::String standardOutputProblem()
     return standardOutputFailure;
 }
 
-bool sameFile (const juce::File& a, const juce::File& b)
-{
-    return file_system::sameFile (a, b);
-}
-
 std::optional<juce::String> checkOutputs (const std::vector<juce::File>& inputs, const std::vector<juce::File>& outputs)
 {
     // Each name's identity once, in hash maps: a batch of thousands of files is checked in

@@ -34,10 +34,6 @@ bool writeStandardOutput (const juce::String& text);
 /** Why standard output could not be written, or nothing. */
 juce::String standardOutputProblem();
 
-/** Whether two names lead to one file (the same device and inode when both exist, else the
-    same path with every link and ./.. resolved). */
-bool sameFile (const juce::File& a, const juce::File& b);
-
 /** Writes a whole text file through an OutputFile: an empty string, or the one-line reason. */
 juce::String writeText (const juce::File& target, const juce::String& text);
 } // namespace output_files

@@ -519,6 +519,8 @@ juce::String describe (const RenderResult& r)
     if (r.nonFiniteSamples > 0)
         text << "  not numbers: " << juce::String (r.nonFiniteSamples)
              << " input samples were NaN or infinite; they were taken as silence\n";
+    // The bound the text names is the engine's.
+    static_assert (ResonanceSuppressor::largestInputMagnitude == 0x1p50f, "the report says 1.1e15 and 301 dB");
     if (r.outOfRangeSamples > 0)
         text << "  out of range: " << juce::String (r.outOfRangeSamples)
              << " input samples were beyond +/-1.1e15 (301 dB above full scale); they were clamped to that\n";
