@@ -34,10 +34,13 @@ void OstrellVelmoProcessor::prepareToPlay (double sampleRate, int)
     currentSampleRate.store (ResonanceSuppressor::usableSampleRate (sampleRate));
     engine.prepare (sampleRate);
     engine.setParameters (readSettings());
-    setLatencySamples (engine.getLatencySamples()); // tells the host only when it changed
+    latencyReport.prepared();
 }
 
-void OstrellVelmoProcessor::releaseResources() {}
+void OstrellVelmoProcessor::releaseResources()
+{
+    latencyReport.released();
+}
 
 void OstrellVelmoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {

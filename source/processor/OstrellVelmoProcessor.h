@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LatencyReport.h"
 #include "PresetLibrary.h"
 #include "ResonanceSuppressor.h"
 #include "SuppressorSettings.h"
@@ -94,6 +95,7 @@ private:
 
     ResonanceSuppressor engine;
     EditorFactory editorFactory;
+    LatencyReport latencyReport { *this, [this] { return engine.getLatencySamples(); } };
 
     // Each parameter's raw value, in the parameter table's order.
     std::array<std::atomic<float>*, numParameters> rawValues {};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+
+/**
+    Tells the host the engine's latency whenever it changes: in prepare, and when Live comes into
+    force or leaves it, which the engine does on the audio thread in the block that switches.
+
+    Telling the host from the audio thread would post a message to the framework's queue (a lock,
+    and on Linux an allocation whenever the queue's storage grows back) and run the host's
+    restart there, so the message thread looks instead, with a timer that runs only while the
+    plug-in is prepared: every few milliseconds for a while after a change is expected (the
+    window's switch, a loaded state or preset) or found, and at a slower pace otherwise, which is
+    how a switch the host sent with its audio is found.
+*/
+class LatencyReport final : private juce::Timer
+{
+public:
+    /** engineLatency is read from the message thread: the engine keeps its latency atomically. */
+    LatencyReport (juce::AudioProcessor& processor, std::function<int()> engineLatency);
+    ~LatencyReport() override;
+
+    /** After the engine is prepared (any thread but the audio thread): tells the host the
+        engine's latency if it differs from the last one told, and starts watching. */
+    void prepared();
+    /** When processing stops: stops watching. */
+    void released();
+    /** A change of latency is on its way (the Live switch moved). Safe from any thread; on the
+        message thread it makes the watch quick for a while, elsewhere it does nothing, as the
+        regular watch finds the change. */
+    void expectChange() noexcept;
+
+    /** How often the message thread looks, while quick and otherwise. */
+    static constexpr int quickIntervalMs = 5, regularIntervalMs = 50;
+    /** How long the watch stays quick after a change was expected or found. */
+    static constexpr int quickForMs = 500;
+
+private:
+    void timerCallback() override;
+    /** Tells the host the engine's latency when it is not the one told last; true if it told. */
+    bool tellIfChanged();
+    void beQuick();
+
+    juce::AudioProcessor& processor;
+    std::function<int()> engineLatency;
+    // setLatencySamples runs on the message thread and in prepare, which a host may call from
+    // another thread: one at a time. Re-entrant, as a host may prepare again from inside the
+    // restart it is told.
+    juce::CriticalSection telling;
+    std::atomic<bool> watching { false };
+    std::atomic<juce::uint32> quickUntilMs { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LatencyReport)
+};
