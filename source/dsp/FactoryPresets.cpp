@@ -41,6 +41,7 @@ constexpr FactoryPreset preset (const char* name, const char* use, const PresetV
 }
 
 constexpr float off = 0.0f;
+constexpr float stereo = static_cast<float> (ChannelMode::stereo);
 
 // Each value against its parameter: a new parameter, or a reordered table, cannot shift one into
 // another's place. Built when compiled, so a preset that names a parameter wrongly is an error.
@@ -52,7 +53,8 @@ constexpr FactoryPreset presetTable[] = {
                 { "shapeLowFreq", 150.0f }, { "shapeLowAmount", 0.0f }, { "shape1Freq", 400.0f }, { "shape1Amount", 0.0f },
                 { "shape1Width", 1.0f }, { "shape2Freq", 1200.0f }, { "shape2Amount", 0.0f }, { "shape2Width", 1.0f },
                 { "shape3Freq", 3500.0f }, { "shape3Amount", 0.0f }, { "shape3Width", 1.0f }, { "shape4Freq", 9000.0f },
-                { "shape4Amount", 0.0f }, { "shape4Width", 1.0f }, { "shapeHighFreq", 10000.0f }, { "shapeHighAmount", 0.0f } } }),
+                { "shape4Amount", 0.0f }, { "shape4Width", 1.0f }, { "shapeHighFreq", 10000.0f }, { "shapeHighAmount", 0.0f },
+                { "channels", stereo }, { "sidechain", off }, { "live", off } } }),
     preset ("Lead Vocal", "a sung lead: narrow resonances of the voice and the room, above the chest",
             { { { "depth", 50.0f }, { "sharpness", 60.0f }, { "sensitivity", 50.0f }, { "attack", 5.0f }, { "release", 120.0f },
                 { "lowFocus", 150.0f }, { "highFocus", 12000.0f }, { "link", 100.0f }, { "mix", 100.0f }, { "trim", 0.0f },
@@ -60,7 +62,8 @@ constexpr FactoryPreset presetTable[] = {
                 { "shapeLowFreq", 150.0f }, { "shapeLowAmount", 0.0f }, { "shape1Freq", 400.0f }, { "shape1Amount", 0.0f },
                 { "shape1Width", 1.0f }, { "shape2Freq", 1200.0f }, { "shape2Amount", 0.0f }, { "shape2Width", 1.0f },
                 { "shape3Freq", 3500.0f }, { "shape3Amount", 0.0f }, { "shape3Width", 1.0f }, { "shape4Freq", 9000.0f },
-                { "shape4Amount", 0.0f }, { "shape4Width", 1.0f }, { "shapeHighFreq", 10000.0f }, { "shapeHighAmount", 0.0f } } }),
+                { "shape4Amount", 0.0f }, { "shape4Width", 1.0f }, { "shapeHighFreq", 10000.0f }, { "shapeHighAmount", 0.0f },
+                { "channels", stereo }, { "sidechain", off }, { "live", off } } }),
     preset ("Harsh Vocal", "a harsh or sibilant voice, dialogue included: fast, firm cuts from 2 kHz up",
             { { { "depth", 70.0f }, { "sharpness", 55.0f }, { "sensitivity", 60.0f }, { "attack", 2.0f }, { "release", 80.0f },
                 { "lowFocus", 2000.0f }, { "highFocus", 12000.0f }, { "link", 100.0f }, { "mix", 100.0f }, { "trim", 0.0f },
@@ -68,7 +71,8 @@ constexpr FactoryPreset presetTable[] = {
                 { "shapeLowFreq", 150.0f }, { "shapeLowAmount", 0.0f }, { "shape1Freq", 400.0f }, { "shape1Amount", 0.0f },
                 { "shape1Width", 1.0f }, { "shape2Freq", 1200.0f }, { "shape2Amount", 0.0f }, { "shape2Width", 1.0f },
                 { "shape3Freq", 3500.0f }, { "shape3Amount", 0.0f }, { "shape3Width", 1.0f }, { "shape4Freq", 9000.0f },
-                { "shape4Amount", 0.0f }, { "shape4Width", 1.0f }, { "shapeHighFreq", 10000.0f }, { "shapeHighAmount", 0.0f } } }),
+                { "shape4Amount", 0.0f }, { "shape4Width", 1.0f }, { "shapeHighFreq", 10000.0f }, { "shapeHighAmount", 0.0f },
+                { "channels", stereo }, { "sidechain", off }, { "live", off } } }),
     preset ("Acoustic Guitar", "steel strings and body: rings of the top and the pickup, slow to let go",
             { { { "depth", 45.0f }, { "sharpness", 65.0f }, { "sensitivity", 50.0f }, { "attack", 8.0f }, { "release", 200.0f },
                 { "lowFocus", 120.0f }, { "highFocus", 10000.0f }, { "link", 100.0f }, { "mix", 100.0f }, { "trim", 0.0f },
@@ -76,7 +80,8 @@ constexpr FactoryPreset presetTable[] = {
                 { "shapeLowFreq", 150.0f }, { "shapeLowAmount", 0.0f }, { "shape1Freq", 400.0f }, { "shape1Amount", 0.0f },
                 { "shape1Width", 1.0f }, { "shape2Freq", 1200.0f }, { "shape2Amount", 0.0f }, { "shape2Width", 1.0f },
                 { "shape3Freq", 3500.0f }, { "shape3Amount", 0.0f }, { "shape3Width", 1.0f }, { "shape4Freq", 9000.0f },
-                { "shape4Amount", 0.0f }, { "shape4Width", 1.0f }, { "shapeHighFreq", 10000.0f }, { "shapeHighAmount", 0.0f } } }),
+                { "shape4Amount", 0.0f }, { "shape4Width", 1.0f }, { "shapeHighFreq", 10000.0f }, { "shapeHighAmount", 0.0f },
+                { "channels", stereo }, { "sidechain", off }, { "live", off } } }),
     preset ("Electric Bite", "a distorted guitar's fizz and the cabinet's peaks in the upper mids",
             { { { "depth", 55.0f }, { "sharpness", 55.0f }, { "sensitivity", 55.0f }, { "attack", 5.0f }, { "release", 150.0f },
                 { "lowFocus", 1000.0f }, { "highFocus", 6000.0f }, { "link", 100.0f }, { "mix", 100.0f }, { "trim", 0.0f },
@@ -84,7 +89,8 @@ constexpr FactoryPreset presetTable[] = {
                 { "shapeLowFreq", 150.0f }, { "shapeLowAmount", 0.0f }, { "shape1Freq", 400.0f }, { "shape1Amount", 0.0f },
                 { "shape1Width", 1.0f }, { "shape2Freq", 1200.0f }, { "shape2Amount", 0.0f }, { "shape2Width", 1.0f },
                 { "shape3Freq", 3500.0f }, { "shape3Amount", 0.0f }, { "shape3Width", 1.0f }, { "shape4Freq", 9000.0f },
-                { "shape4Amount", 0.0f }, { "shape4Width", 1.0f }, { "shapeHighFreq", 10000.0f }, { "shapeHighAmount", 0.0f } } }),
+                { "shape4Amount", 0.0f }, { "shape4Width", 1.0f }, { "shapeHighFreq", 10000.0f }, { "shapeHighAmount", 0.0f },
+                { "channels", stereo }, { "sidechain", off }, { "live", off } } }),
     preset ("Cymbals", "cymbals and overheads: ringing partials from 2 kHz to the top",
             { { { "depth", 50.0f }, { "sharpness", 60.0f }, { "sensitivity", 55.0f }, { "attack", 3.0f }, { "release", 250.0f },
                 { "lowFocus", 2000.0f }, { "highFocus", 20000.0f }, { "link", 100.0f }, { "mix", 100.0f }, { "trim", 0.0f },
@@ -92,7 +98,8 @@ constexpr FactoryPreset presetTable[] = {
                 { "shapeLowFreq", 150.0f }, { "shapeLowAmount", 0.0f }, { "shape1Freq", 400.0f }, { "shape1Amount", 0.0f },
                 { "shape1Width", 1.0f }, { "shape2Freq", 1200.0f }, { "shape2Amount", 0.0f }, { "shape2Width", 1.0f },
                 { "shape3Freq", 3500.0f }, { "shape3Amount", 0.0f }, { "shape3Width", 1.0f }, { "shape4Freq", 9000.0f },
-                { "shape4Amount", 0.0f }, { "shape4Width", 1.0f }, { "shapeHighFreq", 10000.0f }, { "shapeHighAmount", 0.0f } } }),
+                { "shape4Amount", 0.0f }, { "shape4Width", 1.0f }, { "shapeHighFreq", 10000.0f }, { "shapeHighAmount", 0.0f },
+                { "channels", stereo }, { "sidechain", off }, { "live", off } } }),
     preset ("Mix Bus", "a whole mix or a bus: little depth, only the sharpest peaks, slow",
             { { { "depth", 20.0f }, { "sharpness", 70.0f }, { "sensitivity", 30.0f }, { "attack", 20.0f }, { "release", 400.0f },
                 { "lowFocus", 60.0f }, { "highFocus", 16000.0f }, { "link", 100.0f }, { "mix", 100.0f }, { "trim", 0.0f },
@@ -100,7 +107,8 @@ constexpr FactoryPreset presetTable[] = {
                 { "shapeLowFreq", 150.0f }, { "shapeLowAmount", 0.0f }, { "shape1Freq", 400.0f }, { "shape1Amount", 0.0f },
                 { "shape1Width", 1.0f }, { "shape2Freq", 1200.0f }, { "shape2Amount", 0.0f }, { "shape2Width", 1.0f },
                 { "shape3Freq", 3500.0f }, { "shape3Amount", 0.0f }, { "shape3Width", 1.0f }, { "shape4Freq", 9000.0f },
-                { "shape4Amount", 0.0f }, { "shape4Width", 1.0f }, { "shapeHighFreq", 10000.0f }, { "shapeHighAmount", 0.0f } } }),
+                { "shape4Amount", 0.0f }, { "shape4Width", 1.0f }, { "shapeHighFreq", 10000.0f }, { "shapeHighAmount", 0.0f },
+                { "channels", stereo }, { "sidechain", off }, { "live", off } } }),
     preset ("Low-Mid Rings", "drum rings, boxy and honky resonances between 80 Hz and 2 kHz, held a while",
             { { { "depth", 60.0f }, { "sharpness", 50.0f }, { "sensitivity", 50.0f }, { "attack", 15.0f }, { "release", 300.0f },
                 { "lowFocus", 80.0f }, { "highFocus", 2000.0f }, { "link", 100.0f }, { "mix", 100.0f }, { "trim", 0.0f },
@@ -108,7 +116,8 @@ constexpr FactoryPreset presetTable[] = {
                 { "shapeLowFreq", 150.0f }, { "shapeLowAmount", 0.0f }, { "shape1Freq", 400.0f }, { "shape1Amount", 0.0f },
                 { "shape1Width", 1.0f }, { "shape2Freq", 1200.0f }, { "shape2Amount", 0.0f }, { "shape2Width", 1.0f },
                 { "shape3Freq", 3500.0f }, { "shape3Amount", 0.0f }, { "shape3Width", 1.0f }, { "shape4Freq", 9000.0f },
-                { "shape4Amount", 0.0f }, { "shape4Width", 1.0f }, { "shapeHighFreq", 10000.0f }, { "shapeHighAmount", 0.0f } } }),
+                { "shape4Amount", 0.0f }, { "shape4Width", 1.0f }, { "shapeHighFreq", 10000.0f }, { "shapeHighAmount", 0.0f },
+                { "channels", stereo }, { "sidechain", off }, { "live", off } } }),
     // The depth curve at work: hard where the trouble is, light or off where the material must stay.
     preset ("Vocal De-Harsh", "a voice harsh from 2 to 5 kHz: cut hard there and at the sibilance, the chest left alone",
             { { { "depth", 55.0f }, { "sharpness", 55.0f }, { "sensitivity", 55.0f }, { "attack", 3.0f }, { "release", 100.0f },
@@ -117,7 +126,8 @@ constexpr FactoryPreset presetTable[] = {
                 { "shapeLowFreq", 500.0f }, { "shapeLowAmount", -100.0f }, { "shape1Freq", 400.0f }, { "shape1Amount", 0.0f },
                 { "shape1Width", 1.0f }, { "shape2Freq", 1200.0f }, { "shape2Amount", -40.0f }, { "shape2Width", 1.0f },
                 { "shape3Freq", 3300.0f }, { "shape3Amount", 80.0f }, { "shape3Width", 1.6f }, { "shape4Freq", 7500.0f },
-                { "shape4Amount", 40.0f }, { "shape4Width", 0.8f }, { "shapeHighFreq", 10000.0f }, { "shapeHighAmount", 0.0f } } }),
+                { "shape4Amount", 40.0f }, { "shape4Width", 0.8f }, { "shapeHighFreq", 10000.0f }, { "shapeHighAmount", 0.0f },
+                { "channels", stereo }, { "sidechain", off }, { "live", off } } }),
     preset ("Cymbal Top", "cymbals or overheads: ringing partials above 8 kHz treated hard, the kit's body below left alone",
             { { { "depth", 50.0f }, { "sharpness", 60.0f }, { "sensitivity", 55.0f }, { "attack", 2.0f }, { "release", 250.0f },
                 { "lowFocus", 500.0f }, { "highFocus", 20000.0f }, { "link", 100.0f }, { "mix", 100.0f }, { "trim", 0.0f },
@@ -125,7 +135,8 @@ constexpr FactoryPreset presetTable[] = {
                 { "shapeLowFreq", 2000.0f }, { "shapeLowAmount", -100.0f }, { "shape1Freq", 400.0f }, { "shape1Amount", 0.0f },
                 { "shape1Width", 1.0f }, { "shape2Freq", 1200.0f }, { "shape2Amount", 0.0f }, { "shape2Width", 1.0f },
                 { "shape3Freq", 4000.0f }, { "shape3Amount", -50.0f }, { "shape3Width", 1.5f }, { "shape4Freq", 9000.0f },
-                { "shape4Amount", 0.0f }, { "shape4Width", 1.0f }, { "shapeHighFreq", 8000.0f }, { "shapeHighAmount", 90.0f } } }),
+                { "shape4Amount", 0.0f }, { "shape4Width", 1.0f }, { "shapeHighFreq", 8000.0f }, { "shapeHighAmount", 90.0f },
+                { "channels", stereo }, { "sidechain", off }, { "live", off } } }),
 };
 } // namespace
 
