@@ -1,12 +1,15 @@
 #include "LatencyReport.h"
 
-LatencyReport::LatencyReport (juce::AudioProcessor& processorToTell, std::function<int()> latencyOfEngine)
-    : processor (processorToTell), engineLatency (std::move (latencyOfEngine))
+LatencyReport::LatencyReport (juce::AudioProcessor& processorToTell, std::function<int()> latencyOfEngine,
+                              juce::AudioProcessorParameter& switchOfLatency)
+    : processor (processorToTell), engineLatency (std::move (latencyOfEngine)), latencySwitch (switchOfLatency)
 {
+    latencySwitch.addListener (this);
 }
 
 LatencyReport::~LatencyReport()
 {
+    latencySwitch.removeListener (this);
     // The formats delete the processor with the message thread locked, so no callback runs now.
     watching = false;
     stopTimer();

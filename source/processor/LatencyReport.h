@@ -16,11 +16,12 @@
     window's switch, a loaded state or preset) or found, and at a slower pace otherwise, which is
     how a switch the host sent with its audio is found.
 */
-class LatencyReport final : private juce::Timer
+class LatencyReport final : private juce::Timer, private juce::AudioProcessorParameter::Listener
 {
 public:
-    /** engineLatency is read from the message thread: the engine keeps its latency atomically. */
-    LatencyReport (juce::AudioProcessor& processor, std::function<int()> engineLatency);
+    /** engineLatency is read from the message thread: the engine keeps its latency atomically.
+        A change of the switch (the Live parameter) makes the watch quick. */
+    LatencyReport (juce::AudioProcessor& processor, std::function<int()> engineLatency, juce::AudioProcessorParameter& latencySwitch);
     ~LatencyReport() override;
 
     /** After the engine is prepared (any thread but the audio thread): tells the host the
@@ -40,12 +41,15 @@ public:
 
 private:
     void timerCallback() override;
+    void parameterValueChanged (int, float) override { expectChange(); }
+    void parameterGestureChanged (int, bool) override {}
     /** Tells the host the engine's latency when it is not the one told last; true if it told. */
     bool tellIfChanged();
     void beQuick();
 
     juce::AudioProcessor& processor;
     std::function<int()> engineLatency;
+    juce::AudioProcessorParameter& latencySwitch;
     // setLatencySamples runs on the message thread and in prepare, which a host may call from
     // another thread: one at a time. Re-entrant, as a host may prepare again from inside the
     // restart it is told.
