@@ -9,6 +9,6 @@
 namespace ParamIDs
 {
 #define VELMO_PARAM_ID(field, id, ...) inline const juce::String id { #id };
-VELMO_PARAMETERS (VELMO_PARAM_ID, VELMO_PARAM_ID)
+VELMO_PARAMETERS (VELMO_PARAM_ID, VELMO_PARAM_ID, VELMO_PARAM_ID)
 #undef VELMO_PARAM_ID
 } // namespace ParamIDs

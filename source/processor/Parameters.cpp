@@ -24,7 +24,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout OstrellVelmoProcessor::creat
     for (const auto& parameter : parameterTable)
     {
         if (parameter.isSwitch)
-            list.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { parameter.id, 1 }, parameter.name, false));
+            list.push_back (std::make_unique<juce::AudioParameterBool> (
+                juce::ParameterID { parameter.id, 1 }, parameter.name, false,
+                juce::AudioParameterBoolAttributes().withAutomatable (parameter.automatable)));
+        else if (parameter.isChoice())
+            list.push_back (std::make_unique<juce::AudioParameterChoice> (
+                juce::ParameterID { parameter.id, 1 }, parameter.name,
+                juce::StringArray::fromTokens (parameter.choices, "|", {}), 0));
         else
             addFloatParameter (list, parameter.id, parameter.name, { parameter.minimum, parameter.maximum, parameter.byDefault },
                                parameter.unit, parameter.step, parameter.centre);

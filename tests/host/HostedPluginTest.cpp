@@ -70,11 +70,19 @@ TEST_F (HostedPlugin, ParametersInTableOrder)
         EXPECT_EQ (p->getName (64), row.name) << i;
         EXPECT_EQ (p->getLabel(), row.unit) << row.name;
         EXPECT_EQ (text (p->getValue()), text (p->getDefaultValue())) << row.name << ": a fresh instance starts at its default";
-        EXPECT_TRUE (p->isAutomatable()) << row.name;
+        EXPECT_EQ (p->isAutomatable(), row.automatable) << row.name;
         if (row.isSwitch)
         {
             EXPECT_EQ (p->getNumSteps(), 2) << row.name;
             EXPECT_EQ (text (p->getDefaultValue()), "Off") << row.name;
+        }
+        else if (row.isChoice())
+        {
+            const auto choices = juce::StringArray::fromTokens (row.choices, "|", {});
+            EXPECT_EQ (p->getNumSteps(), choices.size()) << row.name;
+            EXPECT_EQ (text (0.0f), choices[0]) << row.name;
+            EXPECT_EQ (text (1.0f), choices[choices.size() - 1]) << row.name;
+            EXPECT_EQ (text (p->getDefaultValue()), choices[0]) << row.name;
         }
         else
         {

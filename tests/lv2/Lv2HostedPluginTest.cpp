@@ -83,11 +83,13 @@ TEST_F (Lv2Plugin, EachParameterIsAControlInputPortWithItsRangeAndKind)
         lilv_node_free (minimum);
         lilv_node_free (maximum);
 
-        // A switch is a toggle with its two labels; a range in whole steps holds whole numbers.
+        // A switch is a toggle with its two labels, a choice lists its names; a range in whole
+        // steps holds whole numbers.
         EXPECT_EQ (lilv_port_has_property (p, port, toggled.get()), parameter.isSwitch) << parameter.id;
         EXPECT_EQ (lilv_port_has_property (p, port, integer.get()), ! parameter.isSwitch && parameter.step == 1.0f) << parameter.id;
         LilvScalePoints* points = lilv_port_get_scale_points (p, port);
-        EXPECT_EQ (points != nullptr ? lilv_scale_points_size (points) : 0u, parameter.isSwitch ? 2u : 0u) << parameter.id;
+        const auto names = parameter.isSwitch ? 2u : parameter.isChoice() ? static_cast<unsigned> (parameter.maximum) + 1u : 0u;
+        EXPECT_EQ (points != nullptr ? lilv_scale_points_size (points) : 0u, names) << parameter.id;
         lilv_scale_points_free (points);
 
         LilvNodes* unit = lilv_port_get_value (p, port, unitPredicate.get());

@@ -96,9 +96,11 @@ TEST (HostileParameterValues, NeverReachTheSoundAndTheEngineRecovers)
 
 TEST (HostileParameterValues, AFiniteValueOutsideTheRangeActsAsTheNearestEnd)
 {
-    // Depth above its range sounds as depth 100, and the trim below it as -24 dB.
+    // Depth above its range sounds as depth 100, the trim below it as -24 dB, and a choice past
+    // its list as its last.
     for (const auto& [id, outside, end] : { std::tuple { ParamIDs::depth, 250.0f, 100.0f },
-                                            std::tuple { ParamIDs::trim, -60.0f, -24.0f } })
+                                            std::tuple { ParamIDs::trim, -60.0f, -24.0f },
+                                            std::tuple { ParamIDs::channels, 9.0f, 5.0f } })
     {
         juce::AudioBuffer<float> outputs[2];
         for (int which = 0; which < 2; ++which)

@@ -195,6 +195,16 @@ QuantisationError quantisationError (const juce::AudioBuffer<float>& got, const 
     e.correlation = cross / std::sqrt (squares * signal);
     return e;
 }
+
+/** A parameter's raw value as the command line names it: on or off, a choice's name, or the number. */
+juce::String optionValue (const ParameterInfo& row, float value)
+{
+    if (row.isSwitch)
+        return value > 0.5f ? "on" : "off";
+    if (row.isChoice())
+        return juce::StringArray::fromTokens (row.choices, "|", {})[juce::roundToInt (value)];
+    return juce::String (value);
+}
 } // namespace
 
 TEST_F (RenderCli, DitherIsTriangularNoiseOfOneStepAndRoundingHasNoBias)
@@ -397,8 +407,7 @@ TEST_F (RenderCli, FactoryPresetsByNameSetExactlyTheirValuesAndAreListed)
         juce::StringArray options { "in.wav", "-o", "options.wav", "-q" };
         const auto values = rawValuesOf (preset.settings);
         for (size_t i = 0; i < numParameters; ++i)
-            options.add (juce::String ("--") + parameterTable[i].id + "="
-                         + (parameterTable[i].isSwitch ? juce::String (values[i] > 0.5f ? "on" : "off") : juce::String (values[i])));
+            options.add (juce::String ("--") + parameterTable[i].id + "=" + optionValue (parameterTable[i], values[i]));
         ASSERT_EQ (run (options).exitCode, 0) << preset.name;
         const auto byName = run ({ "in.wav", "--preset", juce::String (preset.name).toLowerCase(), "-o", "named.wav", "-q" });
         ASSERT_EQ (byName.exitCode, 0) << preset.name << ": " << byName.output;

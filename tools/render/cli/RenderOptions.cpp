@@ -25,6 +25,17 @@ bool isSwitch (const juce::RangedAudioParameter& parameter)
     return dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr;
 }
 
+const juce::AudioParameterChoice* asChoice (const juce::RangedAudioParameter& parameter)
+{
+    return dynamic_cast<const juce::AudioParameterChoice*> (&parameter);
+}
+
+/** A choice's names as the command line takes them: lower case, joined by "|". */
+juce::String choiceNames (const juce::AudioParameterChoice& choice)
+{
+    return choice.choices.joinIntoString ("|").toLowerCase();
+}
+
 juce::String formatNumber (float value)
 {
     if (std::abs (value - std::round (value)) < 1.0e-4f)
@@ -269,7 +280,10 @@ private:
             return UsageError { "unknown option " + arg + " (see --help)" };
         SettingChange change;
         change.parameterId = parameter->paramID;
-        const auto problem = isSwitch (*parameter) ? readSwitch (change.value) : readNumber (*parameter, change.value);
+        const auto* choice = asChoice (*parameter);
+        const auto problem = isSwitch (*parameter) ? readSwitch (change.value)
+                             : choice != nullptr   ? readChoice (*choice, change.value)
+                                                   : readNumber (*parameter, change.value);
         if (problem)
             return problem;
         options.settings.changes.push_back (change);
@@ -312,6 +326,21 @@ private:
             return UsageError { arg + ": " + *value + " is out of range; allowed " + rangeText (parameter) };
         into = *number;
         return std::nullopt;
+    }
+
+    /** One of a choice's names, in any case: --channels mid/side. */
+    Problem readChoice (const juce::AudioParameterChoice& choice, float& into)
+    {
+        const auto value = takeValue();
+        if (! value)
+            return missing();
+        for (int index = 0; index < choice.choices.size(); ++index)
+            if (choice.choices[index].equalsIgnoreCase (value->trim()))
+            {
+                into = static_cast<float> (index);
+                return std::nullopt;
+            }
+        return UsageError { arg + ": \"" + *value + "\" is not one of " + choiceNames (choice) };
     }
 
     const juce::StringArray& args;
@@ -384,6 +413,8 @@ juce::String helpText (const OstrellVelmoProcessor& processor)
          << "  --version           the program's version\n\n"
          << "The plug-in's parameters, in their own units (--name VALUE or --name=VALUE):\n";
 
+    // The option's name and value in a column of its own, a space after a long one.
+    const auto column = [] (const juce::String& option) { return option.length() < 22 ? option.paddedRight (' ', 22) : option + " "; };
     const auto& parameters = processor.getParameters();
     for (size_t i = 0; i < numParameters; ++i)
     {
@@ -393,11 +424,14 @@ juce::String helpText (const OstrellVelmoProcessor& processor)
         const auto defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
         auto line = "  --" + parameter->paramID;
         if (isSwitch (*parameter))
-            text << (line + " [on|off]").paddedRight (' ', 22) << parameter->getName (64)
+            text << column (line + " [on|off]") << parameter->getName (64)
                  << ": a switch, off unless given; on alone, or on or off after it (--" << parameter->paramID
                  << " off)\n";
+        else if (const auto* choice = asChoice (*parameter))
+            text << column (line + " NAME") << parameter->getName (64) << ": " << choiceNames (*choice)
+                 << " (default " << choice->choices[0].toLowerCase() << ")\n";
         else
-            text << (line + " N").paddedRight (' ', 22) << parameter->getName (64) << ": " << rangeText (*parameter)
+            text << column (line + " N") << parameter->getName (64) << ": " << rangeText (*parameter)
                  << " (default " << formatNumber (defaultValue) << ")\n";
         text << juce::String().paddedRight (' ', 22) << parameterTable[i].help << "\n";
     }
