@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
+#if VELMO_AVX2_PATH
+ #include <immintrin.h>
+#endif
+
 namespace
 {
 constexpr float pi = 3.1415927f;
 
 /** out[i] = tail[i] + sum over j of taps[j] x[i - j], x indexed back from its pointer. */
-VELMO_VECTOR_BODY void directFormBody (const float* __restrict taps, int numTaps, const float* __restrict x,
+VELMO_VECTOR_BODY void directFormPlainBody (const float* __restrict taps, int numTaps, const float* __restrict x,
                                       const float* __restrict tail, float* __restrict out, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
@@ -23,13 +27,81 @@ VELMO_VECTOR_BODY void directFormBody (const float* __restrict taps, int numTaps
             out[i] += h * from[i];
     }
 }
-VELMO_VECTOR_CLONES (, directForm, ,
+VELMO_VECTOR_CLONES (, directFormPlain, ,
                      (const float* __restrict taps, int numTaps, const float* __restrict x,
                       const float* __restrict tail, float* __restrict out, int count),
                      (taps, numTaps, x, tail, out, count))
 
+/** How far past a run the buffers the fast paths read and write reach: they work in whole groups
+    of 32 outputs. */
+constexpr int overhang = 32;
+
+#if VELMO_AVX2_PATH
+/** The direct form for up to `groups` times 8 outputs, held in registers across every tap. */
+template <int groups>
+VELMO_AVX2 inline void directFormGroups (const float* taps, int numTaps, const float* x, const float* tail,
+                                         float* out) noexcept
+{
+    __m256 sum[groups];
+    for (int g = 0; g < groups; ++g)
+        sum[g] = _mm256_loadu_ps (tail + 8 * g);
+    for (int j = 0; j < numTaps; ++j)
+    {
+        const __m256 h = _mm256_broadcast_ss (taps + j);
+        const float* from = x - j;
+        for (int g = 0; g < groups; ++g)
+            sum[g] = _mm256_fmadd_ps (h, _mm256_loadu_ps (from + 8 * g), sum[g]);
+    }
+    for (int g = 0; g < groups; ++g)
+        _mm256_storeu_ps (out + 8 * g, sum[g]);
+}
+
+/** Reads and writes up to overhang - 1 samples past the run. */
+VELMO_AVX2 void directFormAvx2 (const float* taps, int numTaps, const float* x, const float* tail, float* out,
+                                int count) noexcept
+{
+    for (int i = 0; i < count; i += 32)
+    {
+        switch ((std::min (count - i, 32) + 7) / 8)
+        {
+            case 1: directFormGroups<1> (taps, numTaps, x + i, tail + i, out + i); break;
+            case 2: directFormGroups<2> (taps, numTaps, x + i, tail + i, out + i); break;
+            case 3: directFormGroups<3> (taps, numTaps, x + i, tail + i, out + i); break;
+            default: directFormGroups<4> (taps, numTaps, x + i, tail + i, out + i); break;
+        }
+    }
+}
+
+/** y = the sum over partitions of x[p] h[p], bins outer so that each sum stays in registers. */
+VELMO_AVX2 void sumOfProductsAvx2 (const float* const* x, const float* const* h, int count, int stride, float* y) noexcept
+{
+    for (int k = 0; k < stride; k += 8)
+    {
+        __m256 sumRe = _mm256_setzero_ps(), sumIm = _mm256_setzero_ps();
+        for (int p = 0; p < count; ++p)
+        {
+            const __m256 ar = _mm256_loadu_ps (x[p] + k), ai = _mm256_loadu_ps (x[p] + stride + k);
+            const __m256 br = _mm256_loadu_ps (h[p] + k), bi = _mm256_loadu_ps (h[p] + stride + k);
+            sumRe = _mm256_fmadd_ps (ar, br, _mm256_fnmadd_ps (ai, bi, sumRe));
+            sumIm = _mm256_fmadd_ps (ar, bi, _mm256_fmadd_ps (ai, br, sumIm));
+        }
+        _mm256_storeu_ps (y + k, sumRe);
+        _mm256_storeu_ps (y + stride + k, sumIm);
+    }
+}
+#endif
+
+void directForm (const float* taps, int numTaps, const float* x, const float* tail, float* out, int count) noexcept
+{
+#if VELMO_AVX2_PATH
+    if (cpu::hasAvx2Fma())
+        return directFormAvx2 (taps, numTaps, x, tail, out, count);
+#endif
+    directFormPlain (taps, numTaps, x, tail, out, count);
+}
+
 /** y += x h, complex, bin by bin. */
-VELMO_VECTOR_BODY void multiplyAccumulateBody (const float* __restrict xr, const float* __restrict xi,
+VELMO_VECTOR_BODY void multiplyAccumulatePlainBody (const float* __restrict xr, const float* __restrict xi,
                                               const float* __restrict hr, const float* __restrict hi,
                                               float* __restrict yr, float* __restrict yi, int n) noexcept
 {
@@ -39,10 +111,22 @@ VELMO_VECTOR_BODY void multiplyAccumulateBody (const float* __restrict xr, const
         yi[k] += xr[k] * hi[k] + xi[k] * hr[k];
     }
 }
-VELMO_VECTOR_CLONES (, multiplyAccumulate, ,
+VELMO_VECTOR_CLONES (, multiplyAccumulatePlain, ,
                      (const float* __restrict xr, const float* __restrict xi, const float* __restrict hr,
                       const float* __restrict hi, float* __restrict yr, float* __restrict yi, int n),
                      (xr, xi, hr, hi, yr, yi, n))
+
+/** y = the sum over partitions of x[p] h[p], complex, each [re | im] at stride (a multiple of 8). */
+void sumOfProducts (const float* const* x, const float* const* h, int count, int stride, float* y) noexcept
+{
+#if VELMO_AVX2_PATH
+    if (cpu::hasAvx2Fma())
+        return sumOfProductsAvx2 (x, h, count, stride, y);
+#endif
+    std::fill (y, y + 2 * stride, 0.0f);
+    for (int p = 0; p < count; ++p)
+        multiplyAccumulatePlain (x[p], x[p] + stride, h[p], h[p] + stride, y, y + stride, stride);
+}
 
 /** out = from + (to - from) a, the crossfade's blend. */
 VELMO_VECTOR_BODY void blendBody (const float* __restrict from, float* __restrict to, const float* __restrict a,
@@ -99,7 +183,7 @@ void combine (const float* in, int stride, int n, float* zr, float* zi) noexcept
 void LiveFilter::prepare (int newBlockSize, int filterLength, int newCrossfadeLength)
 {
     blockSize = newBlockSize;
-    numPartitions = std::max (2, filterLength / blockSize);
+    numPartitions = std::clamp (filterLength / blockSize, 2, maxPartitions);
     stride = (blockSize + 1 + 7) / 8 * 8; // bins 0 ... blockSize, padded for eight-lane loops
     crossfadeLength = std::max (1, newCrossfadeLength);
     const auto twoBlocks = static_cast<size_t> (2 * blockSize);
@@ -110,10 +194,13 @@ void LiveFilter::prepare (int newBlockSize, int filterLength, int newCrossfadeLe
     workIm.assign (twoBlocks, 0.0f);
     history.assign (spectra, 0.0f);
     accumulated.assign (static_cast<size_t> (4 * stride), 0.0f);
+    // The run buffers reach past a block for the fast paths' whole groups.
+    const auto padded = static_cast<size_t> (blockSize + overhang);
     for (int ch = 0; ch < 2; ++ch)
     {
-        input[ch].assign (twoBlocks, 0.0f);
-        faded[ch].assign (static_cast<size_t> (blockSize), 0.0f);
+        input[ch].assign (twoBlocks + static_cast<size_t> (overhang), 0.0f);
+        latest[ch].assign (padded, 0.0f);
+        faded[ch].assign (padded, 0.0f);
     }
     for (auto& slot : slots)
     {
@@ -121,7 +208,7 @@ void LiveFilter::prepare (int newBlockSize, int filterLength, int newCrossfadeLe
         for (int ch = 0; ch < 2; ++ch)
         {
             slot.head[ch].assign (static_cast<size_t> (blockSize), 0.0f);
-            slot.tail[ch].assign (static_cast<size_t> (blockSize), 0.0f);
+            slot.tail[ch].assign (padded, 0.0f);
         }
     }
     // A raised cosine that reaches the new filters on the crossfade's last sample.
@@ -169,13 +256,13 @@ void LiveFilter::restart (const float* ringLeft, const float* ringRight, int rin
             takeBlockSpectrum();
     }
     for (auto& channel : input)
-        std::copy (channel.begin() + blockSize, channel.end(), channel.begin());
+        std::copy (channel.begin() + blockSize, channel.begin() + 2 * blockSize, channel.begin());
 }
 
 bool LiveFilter::isIdle() const noexcept
 {
-    const auto& latest = slots[static_cast<size_t> (current)];
-    return latest.zero[0] && latest.zero[1] && ! fading();
+    const auto& newestSlot = slots[static_cast<size_t> (current)];
+    return newestSlot.zero[0] && newestSlot.zero[1] && ! fading();
 }
 
 float* LiveFilter::historyEntry (int age) noexcept
@@ -187,8 +274,8 @@ float* LiveFilter::historyEntry (int age) noexcept
 
 void LiveFilter::takeBlockSpectrum() noexcept
 {
-    std::copy (input[0].begin(), input[0].end(), workRe.begin());
-    std::copy (input[1].begin(), input[1].end(), workIm.begin());
+    std::copy (input[0].begin(), input[0].begin() + 2 * blockSize, workRe.begin());
+    std::copy (input[1].begin(), input[1].begin() + 2 * blockSize, workIm.begin());
     fft.transform (workRe.data(), workIm.data());
     newest = (newest + 1) % (numPartitions - 1);
     separate (workRe.data(), workIm.data(), 2 * blockSize, historyEntry (0), stride);
@@ -236,20 +323,22 @@ void LiveFilter::computeTail (Slot& slot) noexcept
     }
     // Overlap-save: partition p meets the spectrum of the block p blocks back; the last half of
     // the sum's inverse transform is their output over this block.
-    std::fill (accumulated.begin(), accumulated.end(), 0.0f);
-    const int bins = blockSize + 1;
-    float* y = accumulated.data();
-    for (int p = 1; p < numPartitions; ++p)
+    float* y = accumulated.data(); // the bins past blockSize are zero throughout
+    std::array<const float*, maxPartitions> x {}, h {};
+    for (int ch = 0; ch < 2; ++ch)
     {
-        const float* x = historyEntry (p - 1);
-        const float* h = slot.spectra.data() + (p - 1) * 4 * stride;
-        for (int ch = 0; ch < 2; ++ch)
+        const int o = 2 * ch * stride;
+        if (slot.zero[static_cast<size_t> (ch)])
         {
-            if (slot.zero[static_cast<size_t> (ch)])
-                continue;
-            const int o = 2 * ch * stride;
-            multiplyAccumulate (x + o, x + o + stride, h + o, h + o + stride, y + o, y + o + stride, bins);
+            std::fill (y + o, y + o + 2 * stride, 0.0f);
+            continue;
         }
+        for (int p = 1; p < numPartitions; ++p)
+        {
+            x[static_cast<size_t> (p - 1)] = historyEntry (p - 1) + o;
+            h[static_cast<size_t> (p - 1)] = slot.spectra.data() + (p - 1) * 4 * stride + o;
+        }
+        sumOfProducts (x.data(), h.data(), numPartitions - 1, stride, y + o);
     }
     combine (y, stride, 2 * blockSize, workRe.data(), workIm.data());
     fft.transform (workIm.data(), workRe.data()); // the inverse, with the parts swapped
@@ -265,26 +354,26 @@ void LiveFilter::finishBlock() noexcept
 {
     takeBlockSpectrum();
     for (auto& channel : input)
-        std::copy (channel.begin() + blockSize, channel.end(), channel.begin());
+        std::copy (channel.begin() + blockSize, channel.begin() + 2 * blockSize, channel.begin());
     fill = 0;
     computeTail (slots[static_cast<size_t> (current)]);
     if (fading())
         computeTail (slots[static_cast<size_t> (1 - current)]);
 }
 
-void LiveFilter::runSlot (const Slot& slot, float* left, float* right, int count) noexcept
+void LiveFilter::runSlot (const Slot& slot, std::array<std::vector<float>, 2>& out, int count) noexcept
 {
     for (int ch = 0; ch < 2; ++ch)
     {
-        float* out = ch == 0 ? left : right;
+        float* o = out[static_cast<size_t> (ch)].data();
         if (slot.zero[static_cast<size_t> (ch)])
         {
-            std::fill (out, out + count, 0.0f);
+            std::fill (o, o + count, 0.0f);
             continue;
         }
         const float* x = input[static_cast<size_t> (ch)].data() + blockSize + fill;
         directForm (slot.head[static_cast<size_t> (ch)].data(), blockSize, x,
-                    slot.tail[static_cast<size_t> (ch)].data() + fill, out, count);
+                    slot.tail[static_cast<size_t> (ch)].data() + fill, o, count);
     }
 }
 
@@ -299,15 +388,17 @@ void LiveFilter::process (const float* inLeft, const float* inRight, float* chan
         std::copy (inLeft + done, inLeft + done + count, input[0].begin() + blockSize + fill);
         std::copy (inRight + done, inRight + done + count, input[1].begin() + blockSize + fill);
 
-        runSlot (slots[static_cast<size_t> (current)], changeLeft + done, changeRight + done, count);
+        runSlot (slots[static_cast<size_t> (current)], latest, count);
         if (fading())
         {
-            runSlot (slots[static_cast<size_t> (1 - current)], faded[0].data(), faded[1].data(), count);
+            runSlot (slots[static_cast<size_t> (1 - current)], faded, count);
             const float* a = fadeIn.data() + sinceChange;
-            blend (faded[0].data(), changeLeft + done, a, count);
-            blend (faded[1].data(), changeRight + done, a, count);
+            blend (faded[0].data(), latest[0].data(), a, count);
+            blend (faded[1].data(), latest[1].data(), a, count);
             sinceChange = std::min (sinceChange + count, crossfadeLength);
         }
+        std::copy (latest[0].begin(), latest[0].begin() + count, changeLeft + done);
+        std::copy (latest[1].begin(), latest[1].begin() + count, changeRight + done);
         fill += count;
         done += count;
     }

@@ -19,7 +19,7 @@
 class LiveFilter
 {
 public:
-    /** blockSize a power of two; filterLength a multiple of it, two blocks or more. */
+    /** blockSize a power of two; filterLength a multiple of it, from two to maxPartitions blocks. */
     void prepare (int blockSize, int filterLength, int crossfadeLength);
 
     /** Forgets the input and the filters: what follows starts from silence. */
@@ -37,6 +37,8 @@ public:
     /** The change the filters make to the next numSamples input samples of each channel. */
     void process (const float* inLeft, const float* inRight, float* changeLeft, float* changeRight,
                   int numSamples) noexcept;
+
+    static constexpr int maxPartitions = 32;
 
     int getBlockSize() const noexcept { return blockSize; }
     int getFilterLength() const noexcept { return numPartitions * blockSize; }
@@ -56,7 +58,7 @@ private:
     void finishBlock() noexcept;
     void computeTail (Slot& slot) noexcept;
     void takeBlockSpectrum() noexcept;
-    void runSlot (const Slot& slot, float* left, float* right, int count) noexcept;
+    void runSlot (const Slot& slot, std::array<std::vector<float>, 2>& out, int count) noexcept;
     bool fading() const noexcept { return sinceChange < crossfadeLength; }
     float* historyEntry (int age) noexcept; // age 0: the newest block's spectrum
 
@@ -71,6 +73,6 @@ private:
     int current = 0; // the slot of the latest filters; the other holds the ones faded from
     int sinceChange = 0;
     std::vector<float> fadeIn;
-    std::array<std::vector<float>, 2> faded; // the previous filters' change during a crossfade
+    std::array<std::vector<float>, 2> latest, faded; // the latest and the previous filters' change over a run
     std::vector<float> accumulated; // a slot's sum over partitions, [left re, im, right re, im][bin]
 };

@@ -22,17 +22,18 @@ void LivePath::prepare (int fftSize)
         heardRun[static_cast<size_t> (ch)].assign (static_cast<size_t> (hopSize), 0.0f);
     }
     regionHeard = false;
+    regionAsleep = true;
 }
 
-void LivePath::restart (const float* ringLeft, const float* ringRight, int oldest) noexcept
+void LivePath::restart (const InputRing& ring) noexcept
 {
-    filter.restart (ringLeft, ringRight, ringSize, oldest);
-    regionFilter.restart (ringLeft, ringRight, ringSize, oldest);
+    filter.restart (ring.left, ring.right, ringSize, ring.oldest);
     regionHeard = false;
+    regionAsleep = true;
 }
 
-void LivePath::setReductions (const float* reductionLeftDb, const float* reductionRightDb,
-                              const float* regionWeights) noexcept
+void LivePath::setReductions (const float* reductionLeftDb, const float* reductionRightDb, const float* regionWeights,
+                              const InputRing& ring) noexcept
 {
     auto zero = design.design (reductionLeftDb, reductionRightDb, nullptr, taps[0].data(), taps[1].data());
     filter.setFilters (taps[0].data(), taps[1].data(), zero.left, zero.right);
@@ -40,6 +41,9 @@ void LivePath::setReductions (const float* reductionLeftDb, const float* reducti
     // The heard region's filters fade out with the rest of the listen once it is let go.
     if (regionWeights != nullptr)
     {
+        if (regionAsleep)
+            regionFilter.restart (ring.left, ring.right, ringSize, ring.oldest);
+        regionAsleep = false;
         zero = design.design (reductionLeftDb, reductionRightDb, regionWeights, taps[0].data(), taps[1].data());
         regionFilter.setFilters (taps[0].data(), taps[1].data(), zero.left, zero.right);
         regionHeard = true;
@@ -56,5 +60,13 @@ void LivePath::run (const float* left, const float* right, int numSamples) noexc
     std::copy (left, left + numSamples, dryRun[0].begin());
     std::copy (right, right + numSamples, dryRun[1].begin());
     filter.process (left, right, changeRun[0].data(), changeRun[1].data(), numSamples);
+    if (regionAsleep)
+        return; // heardRun holds zeros since it last ran
     regionFilter.process (left, right, heardRun[0].data(), heardRun[1].data(), numSamples);
+    if (! regionHeard && regionFilter.isIdle())
+    {
+        regionAsleep = true;
+        for (auto& run : heardRun)
+            std::fill (run.begin(), run.end(), 0.0f);
+    }
 }

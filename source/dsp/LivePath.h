@@ -19,14 +19,22 @@ class LivePath
 public:
     void prepare (int fftSize);
 
-    /** Forgets the filters and takes the input history from the engine's ring (oldest sample
-        at oldest); called on a frame boundary. */
-    void restart (const float* ringLeft, const float* ringRight, int oldest) noexcept;
+    /** The engine's input ring, a frame long, with its oldest sample at oldest. */
+    struct InputRing
+    {
+        const float* left;
+        const float* right;
+        int oldest;
+    };
+
+    /** Forgets the filters and takes the input history from the ring; called on a frame boundary. */
+    void restart (const InputRing& ring) noexcept;
 
     /** A frame's linked reductions (dB per bin). regionWeights (a weight per bin, or null when no
-        region is heard) shape the heard region's change. */
-    void setReductions (const float* reductionLeftDb, const float* reductionRightDb,
-                        const float* regionWeights) noexcept;
+        region is heard) shape the heard region's change; its filters sleep while none is, and
+        take their history from the ring when one is again. */
+    void setReductions (const float* reductionLeftDb, const float* reductionRightDb, const float* regionWeights,
+                        const InputRing& ring) noexcept;
 
     /** Runs a stretch of input (at most a hop; right may be left for mono). Afterwards dry()
         holds the stretch itself, change() what the filters change in it, heard() the change in
@@ -43,5 +51,5 @@ private:
     LiveFilter filter, regionFilter;
     std::array<std::vector<float>, 2> taps;
     std::array<std::vector<float>, 2> dryRun, changeRun, heardRun;
-    bool regionHeard = false;
+    bool regionHeard = false, regionAsleep = true;
 };

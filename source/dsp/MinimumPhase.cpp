@@ -6,19 +6,25 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace
 {
 constexpr float pi = 3.1415927f;
 
-/** e^x for |x| below about 80, in a form the compiler vectorises: 2^n times a polynomial. */
+/** The nearest integer, for |x| below 2^22: adding and taking away 1.5 * 2^23 leaves no fraction. */
+[[gnu::always_inline]] inline float roundedToInteger (float x) noexcept
+{
+    constexpr float shifter = 12582912.0f;
+    return (x + shifter) - shifter;
+}
+
+/** e^x for |x| below about 80, in a form the compiler vectorises (no clamps: a float compare
+    would keep it from it): 2^n times a polynomial. Cuts are capped at 24 dB, so the log
+    magnitudes here lie within a few units of 0. */
 [[gnu::always_inline]] inline float expOf (float x) noexcept
 {
-    x = std::min (std::max (x, -80.0f), 80.0f);
-    const float t = x * 1.44269504f;
-    const int n = static_cast<int> (t + (t >= 0.0f ? 0.5f : -0.5f));
-    const float nf = static_cast<float> (n);
+    const float nf = roundedToInteger (x * 1.44269504f);
+    const int n = static_cast<int> (nf);
     const float f = (x - nf * 0.693359375f) - nf * -2.12194440e-4f;
     float p = 1.9875691500e-4f;
     p = p * f + 1.3981999507e-3f;
@@ -28,18 +34,14 @@ constexpr float pi = 3.1415927f;
     p = p * f + 5.0000001201e-1f;
     p = p * f * f + f + 1.0f;
     const std::int32_t bits = (n + 127) << 23;
-    float scale;
-    std::memcpy (&scale, &bits, sizeof scale);
-    return p * scale;
+    return p * __builtin_bit_cast (float, bits);
 }
 
-/** sin and cos of an angle of moderate size (a phase of a few turns): reduced to one turn,
+/** sin and cos of an angle of moderate size (a minimum phase of a few radians): reduced to one turn,
     then taken from the half angle, where short Taylor series are good to float rounding. */
 [[gnu::always_inline]] inline void sinCosOf (float x, float& sine, float& cosine) noexcept
 {
-    x = std::min (std::max (x, -1.0e4f), 1.0e4f);
-    const float turns = x * (0.5f / pi);
-    const float q = static_cast<float> (static_cast<int> (turns + (turns >= 0.0f ? 0.5f : -0.5f)));
+    const float q = roundedToInteger (x * (0.5f / pi));
     const float y = (x - q * 6.28125f) - q * 1.9353071795864769e-3f; // 2 pi in two parts
     const float h = 0.5f * y, h2 = h * h;
     const float s = h * (1.0f + h2 * (-1.0f / 6.0f + h2 * (1.0f / 120.0f + h2 * (-1.0f / 5040.0f + h2 * (1.0f / 362880.0f - h2 * (1.0f / 39916800.0f))))));
@@ -48,22 +50,30 @@ constexpr float pi = 3.1415927f;
     cosine = c * c - s * s;
 }
 
-/** change = e^z - 1 bin by bin, z = re + i im, scaled by a weight. */
-VELMO_VECTOR_BODY void changeOfLogSpectrumBody (float* __restrict re, float* __restrict im,
-                                               const float* __restrict weights, int n) noexcept
+/** change = e^z - 1 bin by bin, z = re + i im. */
+VELMO_VECTOR_BODY void changeOfLogSpectrumBody (float* __restrict re, float* __restrict im, int n) noexcept
 {
     for (int k = 0; k < n; ++k)
     {
         const float magnitude = expOf (re[k]);
         float s, c;
         sinCosOf (im[k], s, c);
-        const float w = weights != nullptr ? weights[k] : 1.0f;
-        re[k] = (magnitude * c - 1.0f) * w;
-        im[k] = magnitude * s * w;
+        re[k] = magnitude * c - 1.0f;
+        im[k] = magnitude * s;
     }
 }
-VELMO_VECTOR_CLONES (, changeOfLogSpectrum, ,
-                     (float* __restrict re, float* __restrict im, const float* __restrict weights, int n),
+VELMO_VECTOR_CLONES (, changeOfLogSpectrum, , (float* __restrict re, float* __restrict im, int n), (re, im, n))
+
+/** re, im *= weights. */
+VELMO_VECTOR_BODY void weighBody (float* __restrict re, float* __restrict im, const float* __restrict weights, int n) noexcept
+{
+    for (int k = 0; k < n; ++k)
+    {
+        re[k] *= weights[k];
+        im[k] *= weights[k];
+    }
+}
+VELMO_VECTOR_CLONES (, weigh, , (float* __restrict re, float* __restrict im, const float* __restrict weights, int n),
                      (re, im, weights, n))
 
 bool losesNothing (const float* reductionDb, int numBins) noexcept
@@ -163,8 +173,13 @@ void MinimumPhase::exponentiate (const float* weights) noexcept
         rightRe[static_cast<size_t> (k)] = (ai + bi) * 0.5f;
         rightIm[static_cast<size_t> (k)] = (br - ar) * 0.5f;
     }
-    changeOfLogSpectrum (leftRe.data(), leftIm.data(), weights, numBins);
-    changeOfLogSpectrum (rightRe.data(), rightIm.data(), weights, numBins);
+    changeOfLogSpectrum (leftRe.data(), leftIm.data(), numBins);
+    changeOfLogSpectrum (rightRe.data(), rightIm.data(), numBins);
+    if (weights != nullptr)
+    {
+        weigh (leftRe.data(), leftIm.data(), weights, numBins);
+        weigh (rightRe.data(), rightIm.data(), weights, numBins);
+    }
     // A real filter's response is real at DC and at Nyquist.
     leftIm[0] = rightIm[0] = 0.0f;
     leftIm[static_cast<size_t> (numBins - 1)] = rightIm[static_cast<size_t> (numBins - 1)] = 0.0f;

@@ -638,7 +638,7 @@ void ResonanceSuppressor::enterRequestedMode() noexcept
         return;
     if (liveSwitch.isLive())
     {
-        live.restart (inputRing[0].data(), inputRing[1].data(), writePos);
+        live.restart ({ inputRing[0].data(), inputRing[1].data(), writePos });
         return;
     }
     // Back to the delayed output: what the accumulators held is from before Live, and the
@@ -679,5 +679,6 @@ void ResonanceSuppressor::updateLivePath() noexcept
     const bool heard = listening();
     if (heard)
         updateListenWeightsIfNeeded();
-    live.setReductions (reductionDb[0].data(), reductionDb[1].data(), heard ? listenWeights.data() : nullptr);
+    live.setReductions (reductionDb[0].data(), reductionDb[1].data(), heard ? listenWeights.data() : nullptr,
+                        { inputRing[0].data(), inputRing[1].data(), writePos });
 }

@@ -164,4 +164,27 @@ TEST (LiveMode, MovingGainsAndSettingsNeverJumpMoreThanTheSignal)
     EXPECT_LE (largestStep (right), largestStep (input.right));
 }
 
+TEST (LiveMode, HoldingANodePlaysWhatIsRemovedInItsRegionAlone)
+{
+    // Two whistles, at 300 Hz and in band 3's region (3.5 kHz): held, band 3 plays what Live
+    // removes around 3.5 kHz and next to nothing of what it removes at 300 Hz.
+    const int total = 48000;
+    const auto tones = testsignals::plus (testsignals::sine (total, 300.0, rate, 0.3f), testsignals::sine (total, 3500.0, rate, 0.3f));
+    const EngineHarness::Stereo input { testsignals::plus (pinkNoise (total, 5, 0.01f), tones), testsignals::plus (pinkNoise (total, 6, 0.01f), tones) };
+    const auto output = EngineHarness::render (rate, liveSettings(), input);
+
+    auto heard = input;
+    ResonanceSuppressor engine;
+    engine.prepare (rate);
+    engine.setListenNode (depth_curve::band3);
+    EngineHarness::run (engine, liveSettings(), heard.left, &heard.right, EngineHarness::fixed (512));
+
+    std::vector<float> removed (input.left.size());
+    for (size_t t = 0; t < removed.size(); ++t)
+        removed[t] = input.left[t] - output.left[t];
+    const auto level = [] (const std::vector<float>& x, double hz) { return testsignals::levelAtDb (x, 24000, 24000, hz, rate); };
+    EXPECT_GT (level (removed, 300.0), level (input.left, 300.0) - 12.0) << "Live removes at 300 Hz";
+    EXPECT_NEAR (level (heard.left, 3500.0), level (removed, 3500.0), 1.0);
+    EXPECT_LT (level (heard.left, 300.0), level (removed, 300.0) - 20.0);
+}
 } // namespace

@@ -1,163 +1,160 @@
-// Live through the built VST3 bundle: the latency the host is told, and what comes out.
 #include "HostedPlugin.h"
+#include "Whistle.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <iostream>
 #include <random>
 #include <vector>
 
 namespace
 {
-/** The plug-in's component state with these settings (id, value in its units), the others at
-    their defaults: the block a host hands back when it opens a session saved with them. */
-void restoreComponentState (juce::AudioPluginInstance& plugin, const std::vector<std::pair<const char*, float>>& settings)
+/** Prepares with the settings already made, then runs the host's message loop until the
+    plug-in has reported the latency it works at (a host is told from the message thread). */
+int prepareAndReadLatency (juce::AudioPluginInstance& plugin, int blockSize, int expected)
 {
-    juce::XmlElement parameters ("PARAMETERS");
-    for (const auto& [id, value] : settings)
+    plugin.prepareToPlay (48000.0, blockSize);
+    const auto deadline = juce::Time::getMillisecondCounter() + 3000;
+    while (plugin.getLatencySamples() != expected && juce::Time::getMillisecondCounter() < deadline)
     {
-        auto* child = parameters.createNewChildElement ("PARAM");
-        child->setAttribute ("id", id);
-        child->setAttribute ("value", value);
-    }
-    juce::MemoryBlock component;
-    juce::AudioProcessor::copyXmlToBinary (parameters, component);
-    juce::XmlElement state ("VST3PluginState");
-    state.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
-    juce::MemoryBlock hostBlock;
-    juce::AudioProcessor::copyXmlToBinary (state, hostBlock);
-    plugin.setStateInformation (hostBlock.getData(), static_cast<int> (hostBlock.getSize()));
-}
-
-void runMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
-
-/** Plays noise through the plug-in in host blocks, running the host's message loop between
-    them as a host's other threads would, and keeps what went in and came out. */
-struct Session
-{
-    Session (juce::AudioPluginInstance& p, int samplesPerBlock) : plugin (p), blockSize (samplesPerBlock) {}
-
-    juce::AudioPluginInstance& plugin;
-    const int blockSize;
-    std::vector<float> input, output; // the left channel; the right one carries the same noise
-    std::mt19937 rng { 11 };
-
-    /** Plays `blocks` blocks; after each, the host's loop runs and then `afterBlock` is asked
-        whether to go on. Returns the blocks played. */
-    int play (int blocks, const std::function<bool()>& afterBlock = {})
-    {
-        std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
-        juce::AudioBuffer<float> block (2, blockSize);
-        juce::MidiBuffer midi;
-        for (int b = 0; b < blocks; ++b)
+        juce::Thread::sleep (2);
+        while (juce::dispatchNextMessageOnSystemQueue (true))
         {
-            for (int i = 0; i < blockSize; ++i)
-            {
-                const auto x = noise (rng);
-                input.push_back (x);
-                block.setSample (0, i, x);
-                block.setSample (1, i, x);
-            }
-            plugin.processBlock (block, midi);
-            output.insert (output.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
-            juce::Thread::sleep (1);
-            runMessages();
-            if (afterBlock && ! afterBlock())
-                return b + 1;
         }
-        return blocks;
     }
-
-    /** The largest difference between output and input delayed by `delay`, from sample `from`. */
-    float worstDifference (size_t from, size_t delay) const
-    {
-        float worst = 0.0f;
-        for (size_t i = std::max (from, delay); i < output.size(); ++i)
-            worst = std::max (worst, std::abs (output[i] - input[i - delay]));
-        return worst;
-    }
-};
-
-TEST_F (HostedPlugin, LiveIsASwitchTheHostCannotAutomate)
-{
-    auto plugin = load();
-    ASSERT_NE (plugin, nullptr);
-    auto* live = parameterNamed (*plugin, "Live");
-    ASSERT_NE (live, nullptr);
-    EXPECT_FALSE (live->isAutomatable());
-    EXPECT_EQ (live->getNumSteps(), 2);
-    EXPECT_EQ (live->getText (live->getDefaultValue(), 64), "Off");
+    return plugin.getLatencySamples();
 }
 
-TEST_F (HostedPlugin, ASessionSavedWithLiveOpensWithNoLatencyAndDepthZeroIsTheInput)
+/** Runs a stereo signal through in blocks, calling before (position) ahead of each block. */
+whistle::Stereo runStereo (juce::AudioPluginInstance& plugin, whistle::Stereo signal, int blockSize,
+                           const std::function<void (int)>& before = {})
 {
-    // As a host opens a session: the state first, then prepare, then the latency is read.
-    for (const auto rate : { 48000.0, 96000.0 })
+    juce::MidiBuffer midi;
+    const int total = static_cast<int> (signal.left.size());
+    for (int pos = 0; pos < total; pos += blockSize)
     {
-        auto plugin = load (rate);
-        ASSERT_NE (plugin, nullptr);
-        restoreComponentState (*plugin, { { "live", 1.0f }, { "depth", 0.0f } });
-        plugin->prepareToPlay (rate, 512);
-        EXPECT_EQ (plugin->getLatencySamples(), 0) << rate;
+        const int n = std::min (blockSize, total - pos);
+        if (before)
+            before (pos);
+        float* channels[] = { signal.left.data() + pos, signal.right.data() + pos };
+        juce::AudioBuffer<float> block (channels, 2, n);
+        plugin.processBlock (block, midi);
+    }
+    return signal;
+}
 
-        Session session { *plugin, 512 };
-        int latencyReadBack = 0;
-        session.play (static_cast<int> (rate / 512), [&] {
-            latencyReadBack = std::max (latencyReadBack, plugin->getLatencySamples());
-            return true;
-        });
-        EXPECT_EQ (latencyReadBack, 0) << rate << ": the host was told of a latency at some point";
-        EXPECT_EQ (session.worstDifference (0, 0), 0.0f) << rate << ": not the input sample for sample";
+TEST_F (HostedPlugin, LiveAtDepthZeroOrBypassedIsTheInputSampleForSampleWithNoLatency)
+{
+    struct Case
+    {
+        const char* name;
+        int channels, blockSize;
+        std::function<void (juce::AudioPluginInstance&)> set;
+    };
+    const auto depthZero = [] (juce::AudioPluginInstance& p) { parameterNamed (p, "Depth")->setValueNotifyingHost (0.0f); };
+    const auto bypassed = [] (juce::AudioPluginInstance& p) { parameterNamed (p, "Bypass")->setValueNotifyingHost (1.0f); };
+    const auto hostBypassed = [] (juce::AudioPluginInstance& p) { p.getBypassParameter()->setValueNotifyingHost (1.0f); };
+    const Case cases[] = {
+        { "Depth 0, stereo", 2, 512, depthZero },  { "Depth 0, mono", 1, 333, depthZero },
+        { "Bypass", 2, 512, bypassed },            { "host bypass", 2, 480, hostBypassed },
+    };
+    for (const auto& c : cases)
+    {
+        auto plugin = load (48000.0, c.blockSize);
+        ASSERT_NE (plugin, nullptr);
+        const auto set = c.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        ASSERT_TRUE (setLayout (*plugin, set, set));
+        parameterNamed (*plugin, "Live")->setValueNotifyingHost (1.0f);
+        c.set (*plugin);
+        EXPECT_EQ (prepareAndReadLatency (*plugin, c.blockSize, 0), 0) << c.name;
+
+        std::mt19937 rng (9);
+        std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+        juce::AudioBuffer<float> input (c.channels, 48000);
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                input.setSample (ch, i, dist (rng) + 0.4f * std::sin (0.13f * static_cast<float> (i)));
+        auto output = input;
+        juce::MidiBuffer midi;
+        for (int pos = 0; pos < output.getNumSamples(); pos += c.blockSize)
+        {
+            const int n = std::min (c.blockSize, output.getNumSamples() - pos);
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), c.channels, pos, n);
+            plugin->processBlock (block, midi);
+        }
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < output.getNumSamples(); ++i)
+                ASSERT_EQ (output.getSample (ch, i), input.getSample (ch, i)) << c.name << ", sample " << i;
         plugin->releaseResources();
     }
 }
 
-TEST_F (HostedPlugin, SwitchingLiveWhileAudioRunsTellsTheHostTheNewLatency)
+TEST_F (HostedPlugin, LiveTakesFromASteadyWhistleWhatTheDelayedModeDoesAndLeavesTheRest)
 {
-    auto plugin = load();
+    // A sine 30 dB above pink noise, at the default settings: after 300 ms, what Live removes at
+    // the whistle is within 1.5 dB of what the delayed mode removes, and more than a third of
+    // an octave from it the long-term spectrum is the input's to within 0.5 dB.
+    const int total = 48000 + 24000;
+    const size_t from = 14400, length = 48000; // 300 ms in, one second
+    for (const double hz : { 200.0, 1000.0, 3000.0, 8000.0, 16000.0 })
+    {
+        const auto input = whistle::signal (hz, total);
+        std::array<whistle::Removed, 2> removed {};
+        for (const bool live : { false, true })
+        {
+            auto plugin = load();
+            ASSERT_NE (plugin, nullptr);
+            parameterNamed (*plugin, "Live")->setValueNotifyingHost (live ? 1.0f : 0.0f);
+            const int latency = prepareAndReadLatency (*plugin, 512, live ? 0 : 2048);
+            ASSERT_EQ (latency, live ? 0 : 2048);
+            const auto output = runStereo (*plugin, input, 512);
+            removed[live ? 1 : 0] = whistle::removed (input.left, output.left, latency, hz, from, length);
+            plugin->releaseResources();
+        }
+        const auto& [delayed, live] = removed;
+        EXPECT_GT (delayed.atWhistleDb, 3.0) << hz << " Hz: the whistle is found";
+        EXPECT_NEAR (live.atWhistleDb, delayed.atWhistleDb, 1.5) << hz << " Hz";
+        EXPECT_LT (live.worstElsewhereDb, 0.5) << hz << " Hz";
+    }
+}
+
+TEST_F (HostedPlugin, LiveSwitchedAndSettingsMovedWhilePlayingNeverStepMoreThanTheInput)
+{
+    // A whistle that starts a quarter second in: the reduction attacks as fast as it can, depth
+    // and focus move before every 64-sample block, and Live goes on at one second and off at two.
+    // No step from one sample to the next is larger than the input's own largest.
+    const int total = 48000 * 3;
+    auto input = whistle::signal (1000.0, total);
+    const auto noise = whistle::pinkNoise (12000, 1, 0.05f), noiseRight = whistle::pinkNoise (12000, 2, 0.05f);
+    std::copy (noise.begin(), noise.end(), input.left.begin()); // the sine crosses zero at 12000
+    std::copy (noiseRight.begin(), noiseRight.end(), input.right.begin());
+
+    auto plugin = load (48000.0, 64);
     ASSERT_NE (plugin, nullptr);
-    parameterNamed (*plugin, "Depth")->setValueNotifyingHost (0.0f);
-    prepareAndSettle (*plugin, 48000.0, 512);
-    ASSERT_EQ (plugin->getLatencySamples(), 2048);
+    parameterNamed (*plugin, "Attack")->setValueNotifyingHost (0.0f);
+    prepareAndReadLatency (*plugin, 64, 2048);
+    auto* depth = parameterNamed (*plugin, "Depth");
+    auto* lowFocus = parameterNamed (*plugin, "Low Focus");
     auto* live = parameterNamed (*plugin, "Live");
-    ASSERT_NE (live, nullptr);
-
-    Session session { *plugin, 512 };
-    session.play (40);
-    // The plug-in looks quickly for a while after it was prepared or a change was found, and
-    // less often otherwise: the first switch comes once it has gone quiet.
-    for (const auto end = juce::Time::getMillisecondCounter() + 730; juce::Time::getMillisecondCounter() < end; juce::Thread::sleep (5))
-        runMessages();
-    EXPECT_LT (session.worstDifference (4096, 2048), 2e-6f) << "Standard: the input, 2048 samples late";
-
-    struct Switch
-    {
-        float value;
-        int latency;
+    const auto output = runStereo (*plugin, input, 64, [&] (int pos) {
+        depth->setValueNotifyingHost (0.5f + 0.5f * static_cast<float> (std::sin (pos * 1e-4)));
+        lowFocus->setValueNotifyingHost (0.3f + 0.2f * static_cast<float> (std::sin (pos * 7e-5)));
+        live->setValueNotifyingHost (pos >= 48000 && pos < 96000 ? 1.0f : 0.0f);
+    });
+    const auto largestStep = [] (const std::vector<float>& x) {
+        float largest = 0.0f;
+        for (size_t t = 1; t < x.size(); ++t)
+            largest = std::max (largest, std::abs (x[t] - x[t - 1]));
+        return largest;
     };
-    for (const auto& to : { Switch { 1.0f, 0 }, Switch { 0.0f, 2048 }, Switch { 1.0f, 0 } })
+    EXPECT_LE (largestStep (output.left), largestStep (input.left));
+    EXPECT_LE (largestStep (output.right), largestStep (input.right));
+    for (const size_t at : { 48000u, 96000u })
     {
-        live->setValueNotifyingHost (to.value);
-        const auto switchedAt = session.output.size();
-        const auto switchedMs = juce::Time::getMillisecondCounterHiRes();
-        // The host hears of it while the audio goes on, with no stop and no new prepare; how long
-        // that took is printed.
-        const auto blocks = session.play (400, [&] { return plugin->getLatencySamples() != to.latency; });
-        ASSERT_EQ (plugin->getLatencySamples(), to.latency) << "the host was not told within 400 blocks";
-        std::cout << "latency " << to.latency << " told " << blocks << " block(s), "
-                  << juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - switchedMs) << " ms after the switch\n";
-
-        // Once the switch has faded over, the output is the input as the new latency says.
-        const auto settled = session.output.size() + 24000;
-        session.play (static_cast<int> ((settled - session.output.size()) / 512) + 20);
-        EXPECT_LT (session.worstDifference (settled, static_cast<size_t> (to.latency)), to.latency == 0 ? 1e-30f : 2e-6f)
-            << "after switching to latency " << to.latency << " at sample " << switchedAt;
+        float quietest = 1.0f;
+        for (size_t t = at; t < at + 2400; ++t)
+            quietest = std::min (quietest, std::abs (output.left[t]));
+        EXPECT_EQ (quietest, 0.0f) << "silent for the change at sample " << at;
     }
     plugin->releaseResources();
 }
