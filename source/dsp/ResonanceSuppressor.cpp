@@ -121,6 +121,7 @@ void ResonanceSuppressor::setParameters (const SuppressorSettings& newSettings) 
     // it), delta and the trim, set then (a session being loaded, a render being set up, a track
     // bypassed by its host), apply from the first sample. A render or session started bypassed
     // or at mix 0 is the delayed input throughout, with nothing of the processed signal in it.
+    // Live too is taken at once then, with no fade; later a change of it fades out and in.
     liveSwitch.request (settings.live);
     if (! playedSincePrepare && liveSwitch.isFading())
     {
