@@ -63,8 +63,14 @@ void LatencyReport::timerCallback()
 {
     if (! watching)
         return;
+    const bool audioCame = audioSinceLastLook.exchange (false, std::memory_order_relaxed);
     if (tellIfChanged())
+    {
         beQuick();
-    else if (getTimerInterval() == quickIntervalMs && juce::Time::getMillisecondCounter() >= quickUntilMs)
-        startTimer (regularIntervalMs);
+        return;
+    }
+    if (getTimerInterval() == quickIntervalMs && juce::Time::getMillisecondCounter() < quickUntilMs)
+        return;
+    if (const int interval = audioCame ? regularIntervalMs : idleIntervalMs; interval != getTimerInterval())
+        startTimer (interval);
 }

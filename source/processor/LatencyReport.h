@@ -13,8 +13,9 @@
     and on Linux an allocation whenever the queue's storage grows back) and run the host's
     restart there, so the message thread looks instead, with a timer that runs only while the
     plug-in is prepared: every few milliseconds for a while after a change is expected (the
-    window's switch, a loaded state or preset) or found, and at a slower pace otherwise, which is
-    how a switch the host sent with its audio is found.
+    window's switch, a loaded state or preset) or found, at a slower pace otherwise, which is how
+    a switch the host sent with its audio is found, and seldom while no audio comes (the engine's
+    latency changes only in a block).
 */
 class LatencyReport final : private juce::Timer, private juce::AudioProcessorParameter::Listener
 {
@@ -33,9 +34,11 @@ public:
         message thread it makes the watch quick for a while, elsewhere it does nothing, as the
         regular watch finds the change. */
     void expectChange() noexcept;
+    /** From the audio thread, after each block: one relaxed store. */
+    void blockProcessed() noexcept { audioSinceLastLook.store (true, std::memory_order_relaxed); }
 
-    /** How often the message thread looks, while quick and otherwise. */
-    static constexpr int quickIntervalMs = 5, regularIntervalMs = 50;
+    /** How often the message thread looks: while quick, while audio comes, and while none does. */
+    static constexpr int quickIntervalMs = 5, regularIntervalMs = 50, idleIntervalMs = 500;
     /** How long the watch stays quick after a change was expected or found. */
     static constexpr int quickForMs = 500;
 
@@ -55,6 +58,7 @@ private:
     // restart it is told.
     juce::CriticalSection telling;
     std::atomic<bool> watching { false };
+    std::atomic<bool> audioSinceLastLook { false };
     std::atomic<juce::uint32> quickUntilMs { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LatencyReport)

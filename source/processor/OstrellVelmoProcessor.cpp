@@ -111,6 +111,7 @@ void OstrellVelmoProcessor::process (juce::AudioBuffer<float>& buffer, bool host
     }
     engine.setParameters (settings);
     engine.process (left, right, numSamples);
+    latencyReport.blockProcessed();
 
     const auto peak = blockPeak (buffer, numChannels, numSamples);
     const auto peakDb = juce::Decibels::gainToDecibels (peak, levelFloorDb);

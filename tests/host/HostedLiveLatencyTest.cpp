@@ -131,9 +131,9 @@ TEST_F (HostedPlugin, SwitchingLiveWhileAudioRunsTellsTheHostTheNewLatency)
     Session session { *plugin, 512 };
     session.play (40);
     // The plug-in looks quickly for a while after it was prepared or a change was found, and
-    // less often otherwise: the first switch comes once it has gone quiet.
-    for (const auto end = juce::Time::getMillisecondCounter() + 730; juce::Time::getMillisecondCounter() < end; juce::Thread::sleep (5))
-        runMessages();
+    // at its regular pace otherwise: the first switch comes once the audio has played a while.
+    const auto quietFrom = juce::Time::getMillisecondCounter() + 730;
+    session.play (2000, [&] { return juce::Time::getMillisecondCounter() < quietFrom; });
     EXPECT_LT (session.worstDifference (4096, 2048), 2e-6f) << "Standard: the input, 2048 samples late";
 
     struct Switch
