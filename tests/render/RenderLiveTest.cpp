@@ -12,9 +12,12 @@ TEST_F (RenderCli, LiveAloneOrWithAValueRendersWithNoLatencyLinedUpWithTheInput)
     write (file ("in.wav"), signal);
     const auto input = read (file ("in.wav")).samples;
 
-    const auto standard = run ({ "in.wav", "-o", "standard.wav", "--float" });
+    const auto standard = run ({ "in.wav", "-o", "standard.wav", "--float", "--json", "standard.json" });
     ASSERT_EQ (standard.exitCode, 0) << standard.output;
     EXPECT_FALSE (standard.output.contains ("live:")) << standard.output;
+    const auto standardReport = juce::JSON::parse (file ("standard.json"))["files"][0];
+    EXPECT_FALSE (static_cast<bool> (standardReport["live"]));
+    EXPECT_EQ (static_cast<int> (standardReport["latencySamples"]), 2048);
 
     int n = 0;
     const std::vector<juce::StringArray> spellings { { "--live" }, { "--live", "on" }, { "--live=yes" } };
@@ -39,7 +42,10 @@ TEST_F (RenderCli, LiveAloneOrWithAValueRendersWithNoLatencyLinedUpWithTheInput)
     }
 
     // At Depth 0 the plug-in gives back its input: a Live render is the input bit for bit.
-    ASSERT_EQ (run ({ "in.wav", "-o", "still.wav", "--float", "--live", "--depth", "0", "-q" }).exitCode, 0);
+    ASSERT_EQ (run ({ "in.wav", "-o", "still.wav", "--float", "--live", "--depth", "0", "-q", "--json", "still.json" }).exitCode, 0);
+    const auto liveReport = juce::JSON::parse (file ("still.json"))["files"][0];
+    EXPECT_TRUE (static_cast<bool> (liveReport["live"]));
+    EXPECT_EQ (static_cast<int> (liveReport["latencySamples"]), 0);
     EXPECT_EQ (largestDifference (read (file ("still.wav")).samples, input), 0.0f);
     // Off is Standard, byte for byte.
     ASSERT_EQ (run ({ "in.wav", "-o", "off.wav", "--float", "--live", "off", "-q" }).exitCode, 0);

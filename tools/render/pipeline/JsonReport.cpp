@@ -39,6 +39,9 @@ juce::var fileEntry (const FileOutcome& outcome)
         entry->setProperty ("clippedSamples", r.clippedSamples);
     entry->setProperty ("nonFiniteSamples", r.nonFiniteSamples);
     entry->setProperty ("outOfRangeSamples", r.outOfRangeSamples);
+    // The plug-in's latency, compensated in every render: 0 with Live.
+    entry->setProperty ("live", r.live);
+    entry->setProperty ("latencySamples", r.latencySamples);
     return entry;
 }
 } // namespace
