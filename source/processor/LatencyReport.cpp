@@ -1,8 +1,34 @@
 #include "LatencyReport.h"
 
+/**
+    The timer. Its lock is held while it looks and while the host is told (setLatencySamples runs
+    on the message thread and in prepare, which a host may call from another thread: one at a
+    time; re-entrant, as a host may prepare again from inside the restart it is told), and while
+    the report lets go of it.
+*/
+struct LatencyReport::Watch final : juce::Timer
+{
+    explicit Watch (LatencyReport& owner) : report (&owner) {}
+    ~Watch() override { stopTimer(); }
+
+    void timerCallback() override
+    {
+        const juce::ScopedLock held (lock);
+        if (report != nullptr)
+            report->look();
+    }
+
+    juce::CriticalSection lock;
+    LatencyReport* report; // null once the report is gone
+    bool started = false;
+};
+
 LatencyReport::LatencyReport (juce::AudioProcessor& processorToTell, std::function<int()> latencyOfEngine,
                               juce::AudioProcessorParameter& switchOfLatency)
-    : processor (processorToTell), engineLatency (std::move (latencyOfEngine)), latencySwitch (switchOfLatency)
+    : processor (processorToTell),
+      engineLatency (std::move (latencyOfEngine)),
+      latencySwitch (switchOfLatency),
+      watch (std::make_shared<Watch> (*this))
 {
     latencySwitch.addListener (this);
 }
@@ -10,30 +36,37 @@ LatencyReport::LatencyReport (juce::AudioProcessor& processorToTell, std::functi
 LatencyReport::~LatencyReport()
 {
     latencySwitch.removeListener (this);
-    // The formats delete the processor with the message thread locked, so no callback runs now.
-    watching = false;
-    stopTimer();
+    bool started = false;
+    {
+        const juce::ScopedLock held (watch->lock);
+        watch->report = nullptr;
+        started = watch->started;
+    }
+    watch->stopTimer();
+    // The timer thread may have sent a callback on its way just before: off the message thread,
+    // the watch goes there, after it, and meanwhile finds no report.
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (started && messages != nullptr && ! messages->isThisTheMessageThread() && ! messages->currentThreadHasLockedMessageManager())
+        juce::MessageManager::callAsync ([doomed = watch] {});
 }
 
 void LatencyReport::prepared()
 {
-    {
-        const juce::ScopedLock told (telling);
-        processor.setLatencySamples (engineLatency()); // tells the host only when it changed
-    }
-    // The renderer and some tests run no message loop: nothing to watch for there.
-    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+    const juce::ScopedLock held (watch->lock);
+    processor.setLatencySamples (engineLatency()); // tells the host only when it changed
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr || processor.isNonRealtime())
         return;
     watching = true;
+    watch->started = true;
     // The engine may take a Live the state asked for with its first block.
     quickUntilMs = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (quickForMs);
-    startTimer (quickIntervalMs);
+    watch->startTimer (quickIntervalMs);
 }
 
 void LatencyReport::released()
 {
     watching = false;
-    stopTimer();
+    watch->stopTimer();
 }
 
 void LatencyReport::expectChange() noexcept
@@ -45,13 +78,13 @@ void LatencyReport::expectChange() noexcept
 void LatencyReport::beQuick()
 {
     quickUntilMs = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (quickForMs);
-    if (getTimerInterval() != quickIntervalMs)
-        startTimer (quickIntervalMs);
+    if (watch->getTimerInterval() != quickIntervalMs)
+        watch->startTimer (quickIntervalMs);
 }
 
 bool LatencyReport::tellIfChanged()
 {
-    const juce::ScopedLock told (telling);
+    const juce::ScopedLock held (watch->lock);
     const int latency = engineLatency();
     if (latency == processor.getLatencySamples())
         return false;
@@ -59,7 +92,7 @@ bool LatencyReport::tellIfChanged()
     return true;
 }
 
-void LatencyReport::timerCallback()
+void LatencyReport::look()
 {
     if (! watching)
         return;
@@ -69,8 +102,8 @@ void LatencyReport::timerCallback()
         beQuick();
         return;
     }
-    if (getTimerInterval() == quickIntervalMs && juce::Time::getMillisecondCounter() < quickUntilMs)
+    if (watch->getTimerInterval() == quickIntervalMs && juce::Time::getMillisecondCounter() < quickUntilMs)
         return;
-    if (const int interval = audioCame ? regularIntervalMs : idleIntervalMs; interval != getTimerInterval())
-        startTimer (interval);
+    if (const int interval = audioCame ? regularIntervalMs : idleIntervalMs; interval != watch->getTimerInterval())
+        watch->startTimer (interval);
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 /**
     Tells the host the engine's latency whenever it changes: in prepare, and when Live comes into
@@ -17,7 +18,7 @@
     a switch the host sent with its audio is found, and seldom while no audio comes (the engine's
     latency changes only in a block).
 */
-class LatencyReport final : private juce::Timer, private juce::AudioProcessorParameter::Listener
+class LatencyReport final : private juce::AudioProcessorParameter::Listener
 {
 public:
     /** engineLatency is read from the message thread: the engine keeps its latency atomically.
@@ -26,7 +27,8 @@ public:
     ~LatencyReport() override;
 
     /** After the engine is prepared (any thread but the audio thread): tells the host the
-        engine's latency if it differs from the last one told, and starts watching. */
+        engine's latency if it differs from the last one told, and starts watching (not for an
+        offline render, which runs no message loop and switches nothing while it renders). */
     void prepared();
     /** When processing stops: stops watching. */
     void released();
@@ -43,7 +45,10 @@ public:
     static constexpr int quickForMs = 500;
 
 private:
-    void timerCallback() override;
+    struct Watch;
+
+    /** One look, on the message thread, with the watch's lock held. */
+    void look();
     void parameterValueChanged (int, float) override { expectChange(); }
     void parameterGestureChanged (int, bool) override {}
     /** Tells the host the engine's latency when it is not the one told last; true if it told. */
@@ -53,10 +58,9 @@ private:
     juce::AudioProcessor& processor;
     std::function<int()> engineLatency;
     juce::AudioProcessorParameter& latencySwitch;
-    // setLatencySamples runs on the message thread and in prepare, which a host may call from
-    // another thread: one at a time. Re-entrant, as a host may prepare again from inside the
-    // restart it is told.
-    juce::CriticalSection telling;
+    // The timer, apart: a host may delete the plug-in from another thread than the message
+    // thread (LV2 hosts do), and a callback already on its way must find the watch alive.
+    std::shared_ptr<Watch> watch;
     std::atomic<bool> watching { false };
     std::atomic<bool> audioSinceLastLook { false };
     std::atomic<juce::uint32> quickUntilMs { 0 };
