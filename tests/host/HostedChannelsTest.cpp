@@ -2,6 +2,11 @@
 // drives them: its Channels and Sidechain parameters, its second input bus switched on and fed.
 #include "HostedPlugin.h"
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wzero-as-null-pointer-constant")
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
 #include <array>
 #include <cmath>
 #include <complex>
@@ -117,6 +122,18 @@ double changeDb (const Signal& in, const Signal& out, View view, double hz)
     const double before = amplitudeAt (input, measuredFrom - latency, measuredCount, hz);
     const double after = amplitudeAt (output, measuredFrom, measuredCount, hz);
     return 20.0 * std::log10 (after / before);
+}
+
+/** The plug-in's VST3 component, as the host holds it. */
+Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& plugin)
+{
+    struct Visitor final : juce::ExtensionsVisitor
+    {
+        Steinberg::Vst::IComponent* component = nullptr;
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+    } visitor;
+    plugin.getExtensions (visitor);
+    return visitor.component;
 }
 
 struct HostedChannels : HostedPlugin
@@ -376,6 +393,79 @@ TEST_F (HostedChannels, EveryLayoutWithAKeyPlaysTheSignalAndNeverTheKey)
         Signal silence { std::vector<float> (length), std::vector<float> (mainChannels == 2 ? length : 0) };
         const auto output = play (*plugin, silence, key);
         EXPECT_EQ (worstFromDelayedInput (silence, output), 0.0f) << c.name;
+    }
+}
+
+// The key's bus as a VST3 host sees it: an auxiliary input, off until the host switches it on.
+// Hosts hand a bus they left off in different shapes (left out, its channels without buffers, no
+// channels): each plays as JUCE's hosting plays it, bit for bit.
+TEST_F (HostedChannels, TheKeyBusIsAnAuxiliaryInputOffByDefaultThatHostsMayHandInAnyShape)
+{
+    namespace Vst = Steinberg::Vst;
+    {
+        auto plugin = load (rate, blockSize);
+        ASSERT_NE (plugin, nullptr);
+        auto* component = componentOf (*plugin);
+        ASSERT_NE (component, nullptr);
+        ASSERT_EQ (component->getBusCount (Vst::kAudio, Vst::kInput), 2);
+        ASSERT_EQ (component->getBusCount (Vst::kAudio, Vst::kOutput), 1);
+        Vst::BusInfo main {}, key {};
+        ASSERT_EQ (component->getBusInfo (Vst::kAudio, Vst::kInput, 0, main), Steinberg::kResultTrue);
+        ASSERT_EQ (component->getBusInfo (Vst::kAudio, Vst::kInput, 1, key), Steinberg::kResultTrue);
+        EXPECT_EQ (main.busType, Vst::kMain);
+        EXPECT_NE (main.flags & Vst::BusInfo::kDefaultActive, 0u);
+        EXPECT_EQ (key.busType, Vst::kAux);
+        EXPECT_EQ (key.flags & Vst::BusInfo::kDefaultActive, 0u);
+        EXPECT_EQ (key.channelCount, 2);
+        EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (key.name))),
+                   "Sidechain");
+    }
+
+    const auto input = whistles();
+    auto hosted = prepared ({});
+    ASSERT_NE (hosted, nullptr);
+    const auto reference = play (*hosted, input);
+
+    enum class Shape
+    {
+        leftOut,
+        channelsWithoutBuffers,
+        noChannels
+    };
+    for (const auto shape : { Shape::leftOut, Shape::channelsWithoutBuffers, Shape::noChannels })
+    {
+        auto plugin = prepared ({});
+        ASSERT_NE (plugin, nullptr);
+        Steinberg::FUnknownPtr<Vst::IAudioProcessor> processor (componentOf (*plugin));
+        ASSERT_TRUE (processor);
+
+        std::vector<float> left (blockSize), right (blockSize);
+        float* channels[] = { left.data(), right.data() };
+        Vst::AudioBusBuffers buses[2] {}, output {};
+        buses[0].numChannels = 2;
+        buses[0].channelBuffers32 = channels;
+        buses[1].numChannels = shape == Shape::channelsWithoutBuffers ? 2 : 0;
+        output.numChannels = 2;
+        output.channelBuffers32 = channels; // in place, as many hosts do
+        Vst::ProcessData data {};
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = blockSize;
+        data.numInputs = shape == Shape::leftOut ? 1 : 2;
+        data.inputs = buses;
+        data.numOutputs = 1;
+        data.outputs = &output;
+
+        Signal out { std::vector<float> (length), std::vector<float> (length) };
+        for (size_t pos = 0; pos + blockSize <= length; pos += blockSize)
+        {
+            std::copy_n (input.left.begin() + static_cast<long> (pos), blockSize, left.begin());
+            std::copy_n (input.right.begin() + static_cast<long> (pos), blockSize, right.begin());
+            ASSERT_EQ (processor->process (data), Steinberg::kResultTrue);
+            std::copy_n (left.begin(), blockSize, out.left.begin() + static_cast<long> (pos));
+            std::copy_n (right.begin(), blockSize, out.right.begin() + static_cast<long> (pos));
+        }
+        EXPECT_TRUE (out.left == reference.left && out.right == reference.right) << static_cast<int> (shape);
     }
 }
 
