@@ -95,10 +95,11 @@ std::vector<float> viewOf (const Signal& s, View view)
 /** The amplitude of the component at hz in x[from, from + count). */
 double amplitudeAt (const std::vector<float>& x, size_t from, size_t count, double hz)
 {
-    std::complex<double> sum;
     const double omega = 2.0 * 3.141592653589793 * hz / rate;
-    for (size_t i = 0; i < count; ++i)
-        sum += static_cast<double> (x[from + i]) * std::polar (1.0, -omega * static_cast<double> (from + i));
+    const auto step = std::polar (1.0, -omega);
+    std::complex<double> sum, phasor = std::polar (1.0, -omega * static_cast<double> (from));
+    for (size_t i = 0; i < count; ++i, phasor *= step)
+        sum += static_cast<double> (x[from + i]) * phasor;
     return 2.0 * std::abs (sum) / static_cast<double> (count);
 }
 
@@ -372,6 +373,32 @@ TEST_F (HostedChannels, AKeyedWhistleTurnsTheSignalDownThereOnlyWhileSidechainIs
                 EXPECT_LE (worstFromDelayedInput (input, output), c.rounding) << c.name;
                 break;
         }
+    }
+}
+
+// A host that switches the key's bus off between two plays (the user unrouting the key): the
+// same instance then plays as one that never had a key, and with the bus on again the key acts.
+TEST_F (HostedChannels, AKeyBusSwitchedOffBetweenPlaysLeavesNothingBehind)
+{
+    const auto input = noise (0.05f, 3);
+    const std::vector<std::vector<float>> key { viewOf (whistles(), View::left) };
+    auto unkeyed = prepared ({ { "Depth", "100" }, { "Sidechain", "On" } });
+    ASSERT_NE (unkeyed, nullptr);
+    const auto withoutKey = play (*unkeyed, input);
+
+    auto plugin = prepared ({ { "Depth", "100" }, { "Sidechain", "On" } }, 1);
+    ASSERT_NE (plugin, nullptr);
+    const auto keyed = play (*plugin, input, key);
+    EXPECT_FALSE (keyed.left == withoutKey.left) << "the key turns the signal down";
+
+    for (const int keyChannels : { 0, 1 })
+    {
+        plugin->releaseResources();
+        ASSERT_TRUE (setLayout (*plugin, setOf (2), setOf (2), setOf (keyChannels)));
+        prepareAndSettle (*plugin, rate, blockSize);
+        const auto output = keyChannels == 0 ? play (*plugin, input) : play (*plugin, input, key);
+        const auto& expected = keyChannels == 0 ? withoutKey : keyed;
+        EXPECT_TRUE (output.left == expected.left && output.right == expected.right) << "key bus of " << keyChannels;
     }
 }
 
