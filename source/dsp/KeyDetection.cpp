@@ -35,6 +35,7 @@ void KeyDetection::prepare (int newFftSize, int newNumBins)
     zero (re, fftSize);
     zero (im, fftSize);
     zero (noReduction, numBins + 2);
+    ringCoding = channel_coding::Coding::leftRight;
     resetDisplayBands (bands);
 }
 
@@ -64,6 +65,10 @@ void KeyDetection::take (const float* keyLeft, const float* keyRight, int offset
             a[i] = b[i] = (usable (l[i]) + usable (r[i])) * 0.5f;
     else
     {
+        // The frame spans the ring: what it holds of a stereo key follows the mode too.
+        if (mapping.coding != ringCoding)
+            channel_coding::recode (ring[0].data(), ring[1].data(), fftSize, ringCoding, mapping.coding);
+        ringCoding = mapping.coding;
         for (int i = 0; i < count; ++i)
         {
             a[i] = usable (l[i]);
