@@ -13,7 +13,7 @@ struct PresetValue
     float value;
 };
 
-/** A preset's values: every parameter named once, in any order. */
+/** A preset's values: every parameter named once, those it was written with first. */
 using PresetValues = std::array<PresetValue, numParameters>;
 
 /** A starting point for a kind of material: its name, when to use it, and every setting. */
