@@ -259,7 +259,7 @@ TEST_F (HostedChannels, EachModeTurnsDownTheWhistlesOfTheChannelsItTreatsAndNoOt
     }
 }
 
-TEST_F (HostedChannels, MidSideAtDepthZeroGivesBackTheInputAndStereoIsTheDefaultBitForBit)
+TEST_F (HostedChannels, MidSideAtDepthZeroGivesBackTheInputAndStereoAndMonoAreTheDefaultBitForBit)
 {
     const auto input = whistles();
     {
@@ -282,6 +282,18 @@ TEST_F (HostedChannels, MidSideAtDepthZeroGivesBackTheInputAndStereoIsTheDefault
         ASSERT_NE (plugin, nullptr);
         const auto output = play (*plugin, input);
         EXPECT_TRUE (output.left == byDefault.left && output.right == byDefault.right) << settings.back().first;
+    }
+
+    // With one channel there is nothing to route: every mode plays as Stereo does.
+    const Signal mono { input.left, {} };
+    auto monoDefault = prepared ({ { "Depth", "100" } }, 0, 1);
+    ASSERT_NE (monoDefault, nullptr);
+    const auto monoByDefault = play (*monoDefault, mono);
+    for (const auto* mode : { "Mid/Side", "Mid", "Side", "Left", "Right" })
+    {
+        auto plugin = prepared ({ { "Depth", "100" }, { "Channels", mode } }, 0, 1);
+        ASSERT_NE (plugin, nullptr);
+        EXPECT_TRUE (play (*plugin, mono).left == monoByDefault.left) << "mono in " << mode;
     }
 }
 
