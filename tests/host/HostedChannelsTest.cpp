@@ -33,8 +33,9 @@ using Settings = std::vector<std::pair<const char*, const char*>>;
 
 juce::AudioChannelSet setOf (int channels)
 {
-    return channels == 0 ? juce::AudioChannelSet::disabled()
-                         : channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    return channels == 0   ? juce::AudioChannelSet::disabled()
+           : channels == 1 ? juce::AudioChannelSet::mono()
+                           : juce::AudioChannelSet::stereo();
 }
 
 float sine (float hz, size_t i) { return std::sin (2.0f * pi * hz / static_cast<float> (rate) * static_cast<float> (i)); }
@@ -87,7 +88,9 @@ std::vector<float> viewOf (const Signal& s, View view)
     for (size_t i = 0; i < v.size(); ++i)
     {
         const float l = s.left[i], r = s.right[i];
-        v[i] = view == View::left ? l : view == View::right ? r : view == View::mid ? 0.5f * (l + r) : 0.5f * (l - r);
+        v[i] = view == View::left ? l : view == View::right ? r
+                                    : view == View::mid     ? 0.5f * (l + r)
+                                                            : 0.5f * (l - r);
     }
     return v;
 }
@@ -337,12 +340,9 @@ TEST_F (HostedChannels, AKeyedWhistleTurnsTheSignalDownThereOnlyWhileSidechainIs
         { "a key with Sidechain off", 2, KeyCase::centreWhistle, {}, KeyCase::asWithoutKey },
         { "Sidechain on, the key bus off", 0, KeyCase::centreWhistle, { { "Sidechain", "On" } }, KeyCase::asWithoutKey },
         { "a silent key", 2, KeyCase::silence, { { "Sidechain", "On" } }, KeyCase::delayedInput },
-        { "a key in the side, in Mid", 2, KeyCase::sideWhistle, { { "Sidechain", "On" }, { "Channels", "Mid" } },
-          KeyCase::delayedInput, View::left, 1e-7f },
-        { "a key in the side, in Side", 2, KeyCase::sideWhistle, { { "Sidechain", "On" }, { "Channels", "Side" } },
-          KeyCase::bandTurnedDown, View::side },
-        { "a key in the side, in Mid/Side", 2, KeyCase::sideWhistle, { { "Sidechain", "On" }, { "Channels", "Mid/Side" } },
-          KeyCase::bandTurnedDown, View::side },
+        { "a key in the side, in Mid", 2, KeyCase::sideWhistle, { { "Sidechain", "On" }, { "Channels", "Mid" } }, KeyCase::delayedInput, View::left, 1e-7f },
+        { "a key in the side, in Side", 2, KeyCase::sideWhistle, { { "Sidechain", "On" }, { "Channels", "Side" } }, KeyCase::bandTurnedDown, View::side },
+        { "a key in the side, in Mid/Side", 2, KeyCase::sideWhistle, { { "Sidechain", "On" }, { "Channels", "Mid/Side" } }, KeyCase::bandTurnedDown, View::side },
     };
 
     auto unkeyed = prepared ({ { "Depth", "100" } });
