@@ -8,8 +8,9 @@
 #include <cmath>
 
 /** The main bus in and out, and the key's bus, off until a host switches it on. JUCE's LV2 client
-    would turn the key's bus into two more audio ports that it neither marks as a sidechain nor
-    copes with when a host leaves them unconnected, so the LV2 plug-in has no key bus yet. */
+    would make the key's bus two more audio inputs, not marked as a sidechain (a host takes them
+    for main inputs), and number the outputs and controls after them: the LV2 plug-in keeps the
+    ports it has until its key ports are made as LV2 hosts expect them. */
 juce::AudioProcessor::BusesProperties OstrellVelmoProcessor::busesProperties()
 {
     auto buses = juce::AudioProcessor::BusesProperties()
