@@ -5,6 +5,8 @@
 #include "DisplayBands.h"
 #include "Fft.h"
 #include "Glide.h"
+#include "LivePath.h"
+#include "LiveSwitch.h"
 #include "ReductionLaw.h"
 #include "SuppressorSettings.h"
 
@@ -50,7 +52,9 @@ public:
         inputs above about 2^52 would overflow them; audio never comes near the bound. */
     static constexpr float largestInputMagnitude = 0x1p50f;
 
-    /** The delay through the engine, one frame; safe to read from any thread. */
+    /** The delay through the engine: one frame, or 0 while Live is in force (settings.live asks
+        for it; the engine changes over at the bottom of a 20 ms fade out, and fades back in).
+        Safe to read from any thread. */
     int getLatencySamples() const noexcept { return latencySamples.load (std::memory_order_relaxed); }
 
     const DisplayBands& getDisplayBands() const noexcept { return displayBands; }
@@ -91,6 +95,11 @@ private:
     void updateListenWeightsIfNeeded() noexcept;
     void resynthesise (float* re, float* im, ChannelArrays& accumulator) noexcept;
     void resynthesiseListenedRegion() noexcept;
+    void enterRequestedMode() noexcept;
+    void changeModeIfDue() noexcept;
+    void runLive (float* left, float* right, int numSamples, float*& dryL, float*& dryR, float*& changeL,
+                  float*& changeR, float*& listenL, float*& listenR) noexcept;
+    void updateLivePath() noexcept;
     bool listening() const noexcept { return listenNode != noListenNode || listenGlide.now != 0.0f || ! listenGlide.arrived(); }
 
     double sampleRate = 48000.0;
@@ -153,6 +162,11 @@ private:
     ChannelArrays listenAccum;
     bool listenAccumHolds = false;
     std::vector<float> listenWeights, listenRe, listenIm;
+
+    // Live: no delay. The dry signal is the input itself, and each frame's reductions act on it
+    // through causal filters; the analysis is the same.
+    LiveSwitch liveSwitch;
+    LivePath live;
 
     DisplayBandEdges bandEdges;
     DisplayBands displayBands;

@@ -25,6 +25,9 @@ TEST (RealtimeSafety, EngineNeverAllocatesAfterPrepare)
     if (! allocation_counter::isAvailable())
         GTEST_SKIP() << "the sanitizer runtime owns malloc in this build";
 
+    // Live switched now and then by the random settings, and held on (its filters running, a
+    // node heard through them now and then).
+    for (const bool liveHeld : { false, true })
     for (const double rate : { 48000.0, 96000.0 })
     {
         for (const bool mono : { false, true })
@@ -36,15 +39,17 @@ TEST (RealtimeSafety, EngineNeverAllocatesAfterPrepare)
             std::vector<float> right = testsignals::resonantNoise (8192, rate, 2);
 
             allocation_counter::Scope counting;
-            for (int block = 0; block < 3000; ++block)
+            for (int block = 0; block < (liveHeld ? 600 : 3000); ++block)
             {
                 const int n = std::uniform_int_distribution<int> (0, 8192) (rng);
-                engine.setParameters (block % 7 == 0 ? randomSettings (rng) : SuppressorSettings {});
+                auto settings = block % 7 == 0 ? randomSettings (rng) : SuppressorSettings {};
+                settings.live = settings.live || liveHeld;
+                engine.setParameters (settings);
                 if (block % 5 == 0) // the window holding a node, another, or none
                     engine.setListenNode (std::uniform_int_distribution<int> (-1, 5) (rng));
                 engine.process (left.data(), mono ? nullptr : right.data(), n);
             }
-            EXPECT_EQ (counting.allocations(), 0) << rate << " Hz, " << (mono ? "mono" : "stereo");
+            EXPECT_EQ (counting.allocations(), 0) << rate << " Hz, " << (mono ? "mono" : "stereo") << (liveHeld ? ", Live" : "");
         }
     }
 }
