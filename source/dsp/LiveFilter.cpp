@@ -267,6 +267,28 @@ void LiveFilter::restart (const float* ringLeft, const float* ringRight, int rin
         std::copy (channel.begin() + blockSize, channel.begin() + 2 * blockSize, channel.begin());
 }
 
+void LiveFilter::recode (channel_coding::Coding from, channel_coding::Coding to) noexcept
+{
+    if (from == to)
+        return;
+    channel_coding::recode (input[0].data(), input[1].data(), 2 * blockSize, from, to);
+    // Each history entry holds the left's real and imaginary parts, then the right's: the
+    // coding is linear, so it takes the spectra as it takes the samples.
+    for (int entry = 0; entry < numPartitions - 1; ++entry)
+    {
+        float* spectra = history.data() + entry * 4 * stride;
+        channel_coding::recode (spectra, spectra + 2 * stride, stride, from, to);
+        channel_coding::recode (spectra + stride, spectra + 3 * stride, stride, from, to);
+    }
+    // The later partitions' output over this block came from the old history: made again.
+    if (fill < blockSize)
+    {
+        computeTail (slots[static_cast<size_t> (current)]);
+        if (fading())
+            computeTail (slots[static_cast<size_t> (1 - current)]);
+    }
+}
+
 bool LiveFilter::isIdle() const noexcept
 {
     const auto& newestSlot = slots[static_cast<size_t> (current)];

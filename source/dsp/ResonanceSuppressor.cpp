@@ -304,6 +304,8 @@ void ResonanceSuppressor::followChannelMode (bool mono) noexcept
     recodeBoth (outputAccum);
     if (listenAccumHolds)
         recodeBoth (listenAccum);
+    if (liveSwitch.isLive())
+        live.recode (historyCoding, routing.coding); // the live filters hold input history too
     historyCoding = routing.coding;
 }
 

@@ -546,25 +546,33 @@ TEST_F (HostedChannels, ChangingTheModeOrTheKeyWhilePlayingMakesNoJump)
             ownStep = std::max (ownStep, std::abs ((*channel)[i] - (*channel)[i - 1]));
 
     const char* modes[] = { "Mid/Side", "Mid", "Left", "Side", "Right", "Stereo", "Side", "Mid/Side", "Left", "Mid", "Stereo", "Right" };
-    auto plugin = prepared ({ { "Depth", "100" } }, 2);
-    ASSERT_NE (plugin, nullptr);
     const std::vector<std::vector<float>> key { viewOf (input, View::side), viewOf (input, View::left) };
-    size_t next = 0;
-    const auto output = play (*plugin, input, key, [&] (size_t pos) {
-        if (pos % (23 * blockSize) != 0 || pos == 0)
-            return;
-        setText (*plugin, "Channels", modes[next++ % std::size (modes)]);
-        if (next % 3 == 0)
-            setText (*plugin, "Sidechain", next % 2 == 0 ? "On" : "Off");
-    });
-    EXPECT_GE (next, std::size (modes));
+    // Delayed, and Live (no delay: its filters hold input history of their own).
+    for (const auto* live : { "Off", "On" })
+    {
+        auto plugin = load (rate, blockSize);
+        ASSERT_NE (plugin, nullptr);
+        setText (*plugin, "Depth", "100");
+        setText (*plugin, "Live", live);
+        ASSERT_TRUE (setLayout (*plugin, setOf (2), setOf (2), setOf (2)));
+        plugin->prepareToPlay (rate, blockSize);
+        size_t next = 0;
+        const auto output = play (*plugin, input, key, [&] (size_t pos) {
+            if (pos % (23 * blockSize) != 0 || pos == 0)
+                return;
+            setText (*plugin, "Channels", modes[next++ % std::size (modes)]);
+            if (next % 3 == 0)
+                setText (*plugin, "Sidechain", next % 2 == 0 ? "On" : "Off");
+        });
+        EXPECT_GE (next, std::size (modes));
 
-    float largest = 0.0f;
-    for (const auto* channel : { &output.left, &output.right })
-        for (size_t i = latency + 1; i < length; ++i)
-            largest = std::max (largest, std::abs ((*channel)[i] - (*channel)[i - 1]));
-    // The steps of one channel left as it came are the input's own; a glide between two signals
-    // within 1 of each other adds at most 0.002 per sample (as the bypass glide).
-    EXPECT_LT (largest, ownStep + 0.002f) << "the input's own largest step is " << ownStep;
+        float largest = 0.0f;
+        for (const auto* channel : { &output.left, &output.right })
+            for (size_t i = latency + 1; i < length; ++i)
+                largest = std::max (largest, std::abs ((*channel)[i] - (*channel)[i - 1]));
+        // The steps of one channel left as it came are the input's own; a glide between two signals
+        // within 1 of each other adds at most 0.002 per sample (as the bypass glide).
+        EXPECT_LT (largest, ownStep + 0.002f) << "Live " << live << ": the input's own largest step is " << ownStep;
+    }
 }
 } // namespace
