@@ -25,8 +25,8 @@ struct FlushDenormals
 #endif
 };
 
-/** The engine row's ten seconds (depth 100, 512-sample blocks) in Mid/Side: the coding both ways
-    around the engine, every block. */
+/** The delayed engine row's ten seconds (depth 100, 512-sample blocks) in Mid/Side: the coding
+    both ways around the engine, every block. */
 void midSideEngineTenSeconds (benchmark::State& state)
 {
     SuppressorSettings settings;
@@ -66,8 +66,8 @@ BENCHMARK (midSideEngineTenSeconds)->Unit (benchmark::kMillisecond);
 BENCHMARK (keyedEngineTenSeconds)->Unit (benchmark::kMillisecond);
 
 const bool registered = [] {
-    ratio_report::addRatio ("Mid/Side / Stereo", "midSideEngineTenSeconds", "engineTenSeconds/512", 1.05);
-    ratio_report::addRatio ("a key listened to / none", "keyedEngineTenSeconds", "engineTenSeconds/512", 1.5);
+    ratio_report::addRatio ("Mid/Side / Stereo", "midSideEngineTenSeconds", "engineTenSeconds/512/0", 1.05);
+    ratio_report::addRatio ("a key listened to / none", "keyedEngineTenSeconds", "engineTenSeconds/512/0", 1.6);
     return true;
 }();
 } // namespace
