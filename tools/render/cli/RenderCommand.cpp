@@ -305,7 +305,7 @@ std::optional<juce::String> keyProblem (const RenderOptions& options)
     const auto& key = *std::get<std::unique_ptr<KeyInput>> (opened);
     for (const auto& input : options.inputs)
     {
-        if (! file_system::isFile (input))
+        if (file_system::isStandardInput (input) || ! file_system::isFile (input))
             continue; // a stream, or what its render will refuse
         const auto audio = openAudioInput (input, false);
         if (const auto* header = std::get_if<AudioInput> (&audio); header != nullptr && header->reader->sampleRate != key.getSampleRate())
