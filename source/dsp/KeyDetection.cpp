@@ -107,9 +107,17 @@ void KeyDetection::analyse (Fft& fft, const float* window, int writePos, float p
     }
     ai[numBins - 1] = bi[numBins - 1] = 0.0f;
 
+    // Below the display's floor a key counts as silence, flat: the transform's rounding leaves
+    // traces of one channel in the other some 140 dB down (the mid of a key that is all side),
+    // which stand out of a silent neighbourhood and would otherwise cut a loud signal there.
     for (size_t ch = 0; ch < 2; ++ch)
-        kernels::selected().measureLevels (spectrumRe[ch].data(), spectrumIm[ch].data(), smoothedPower[ch].data(),
-                                           levels[ch].data(), numBins, powerSmoothing, powerFloor, normDb);
+    {
+        float* level = levels[ch].data();
+        kernels::selected().measureLevels (spectrumRe[ch].data(), spectrumIm[ch].data(), smoothedPower[ch].data(), level,
+                                           numBins, powerSmoothing, powerFloor, normDb);
+        for (int k = 0; k < numBins; ++k)
+            level[k] = std::max (level[k], DisplayBands::levelFloorDb);
+    }
 }
 
 void KeyDetection::publish (const DisplayBandEdges& edges, int shown) noexcept
