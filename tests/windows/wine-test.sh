@@ -14,7 +14,7 @@
 #               float rounding of the Linux renders; a pipe that gives the file's samples; a clash with
 #               an input by another
 #               spelling refused; a failed write and a Ctrl-C that keep the old file and leave no
-#               hidden file; names outside ASCII; 16- and 24-bit WAV and FLAC at depth 0 bit for
+#               hidden file; a Ctrl-C that ends a wait on a pipe that sends nothing; names outside ASCII; 16- and 24-bit WAV and FLAC at depth 0 bit for
 #               bit; wildcards in cmd; the Windows --help in CR LF; a user preset by a name outside
 #               ASCII from Documents\VST3 Presets
 #   installer   the installer (SETUP_EXE), silent, in a prefix of its own, with system PATHs of 900,
@@ -254,6 +254,17 @@ renderer)
     [ "$status" = 130 ] && [ "$(cat keep.wav)" = old ] || { cat interrupted.err >&2; fail "Ctrl-C (status $status) did not keep the old file"; }
     hidden "Ctrl-C"
     echo "Ctrl-C: $(tr -d '\r' < interrupted.err), status 130"
+    # A pipe whose writer sends nothing: Ctrl-C ends the wait for the stream's header.
+    cp "$VELMO_SILENT_PIPE" .
+    wine64 ./silent-pipe.exe 'velmo-render.exe - -o waited.wav' 2> waiting.err &
+    runner=$!
+    for _ in $(seq 100); do pgrep -f '^[^ ]*velmo-render.exe - -o waited.wav' > /dev/null && break; sleep 0.1; done
+    sleep 1 # past the start, into the wait
+    pkill -INT -f '^[^ ]*velmo-render.exe - -o waited.wav' || fail "no waiting render to interrupt"
+    status=0
+    wait "$runner" || status=$?
+    [ "$status" = 130 ] && [ ! -e waited.wav ] || { cat waiting.err >&2; fail "Ctrl-C did not end the wait on a silent pipe (status $status)"; }
+    echo "Ctrl-C while a pipe sends nothing: $(tr -d '\r' < waiting.err), status 130"
 
     render demo/input.wav -o 'tomás-ñandú-日本.flac' -q || fail "a name outside ASCII could not be written"
     render 'tomás-ñandú-日本.flac' -o 'vuelta-ü.wav' -q || fail "a name outside ASCII could not be read"
