@@ -1,7 +1,7 @@
 // velmo-render --key: a second file fed to the plug-in's sidechain input. The input here is
 // noise with nothing that rings; the key carries a whistle the input lacks. With Sidechain on
 // the input loses energy at the whistle's frequency and nowhere else; off, the key changes
-// nothing.
+// nothing. And --channels, which takes the channel mode by name.
 
 #include "RenderCliFixture.h"
 
@@ -188,4 +188,43 @@ TEST_F (RenderCli, AKeyThatCannotServeIsRefusedInOneLineBeforeAnythingIsWritten)
         EXPECT_FALSE (file ("out.wav").exists() || file ("out").exists() || file ("demo").exists()) << c.command;
         EXPECT_EQ (read (file ("key.wav")).samples.getNumSamples(), 48000) << c.command << ": the key is left as it was";
     }
+}
+
+TEST_F (RenderCli, ChannelsTakesAModeByNameInAnyCaseAndTheModeDecidesWhatIsTreated)
+{
+    // A whistle in the side only: left and right carry it with opposite signs, over noise that
+    // differs between them.
+    constexpr int length = 2 * 48000;
+    auto signal = noise (2, length, 21);
+    const auto other = noise (1, length, 22);
+    for (int i = 0; i < length; ++i)
+    {
+        const auto w = 0.3f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * whistleHz * i / rate));
+        signal.setSample (0, i, signal.getSample (0, i) + w);
+        signal.setSample (1, i, other.getSample (0, i) + -w);
+    }
+    write (file ("in.wav"), signal);
+    const auto sideOf = [] (const juce::AudioBuffer<float>& x) {
+        juce::AudioBuffer<float> side (1, x.getNumSamples());
+        for (int i = 0; i < x.getNumSamples(); ++i)
+            side.setSample (0, i, 0.5f * (x.getSample (0, i) - x.getSample (1, i)));
+        return side;
+    };
+    const auto in = sideOf (read (file ("in.wav")).samples);
+    const auto sideLossDb = [&] (const char* name) { return lossDb (in, sideOf (read (file (name)).samples), 48000, 48000, whistleHz); };
+
+    for (const auto& [mode, out] : { std::pair { "side", "side.wav" }, std::pair { "Mid", "mid.wav" }, std::pair { "MID/SIDE", "ms.wav" } })
+        ASSERT_EQ (run ({ "in.wav", "-o", out, "--depth", "100", juce::String ("--channels=") + mode, "-q" }).exitCode, 0) << mode;
+    EXPECT_GT (sideLossDb ("side.wav"), 6.0) << "Side treats the side";
+    EXPECT_GT (sideLossDb ("ms.wav"), 6.0) << "Mid/Side treats it too";
+    EXPECT_LT (std::abs (sideLossDb ("mid.wav")), 0.1) << "Mid leaves the side as it was";
+
+    // Mid/Side at depth 0 gives the input back, within float rounding.
+    ASSERT_EQ (run ({ "in.wav", "-o", "ms0.wav", "--depth", "0", "--channels", "mid/side", "-q" }).exitCode, 0);
+    EXPECT_LT (largestDifference (read (file ("ms0.wav")).samples, read (file ("in.wav")).samples), 1.0e-6f);
+
+    const auto wrong = run ({ "in.wav", "-o", "x.wav", "--channels", "centre" });
+    EXPECT_EQ (wrong.exitCode, 2);
+    EXPECT_TRUE (wrong.output.contains ("\"centre\" is not one of stereo|mid/side|mid|side|left|right")) << wrong.output;
+    EXPECT_FALSE (file ("x.wav").exists());
 }
