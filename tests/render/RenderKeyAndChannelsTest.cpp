@@ -175,6 +175,8 @@ TEST_F (RenderCli, AKeyThatCannotServeIsRefusedInOneLineBeforeAnythingIsWritten)
         { "velmo-render in.wav -o out.wav --key folder", "it is a folder" },
         { "velmo-render in.wav -o out.wav --key key-3ch.wav", "has 3 channels; a key is mono or stereo" },
         { "velmo-render in.wav -o out.wav --key -", "not standard input" },
+        // A batch reads its key again for every input, which a pipe cannot give; it is not opened.
+        { "rm -f fifo && mkfifo fifo && velmo-render in.wav -o out.wav --key fifo", "--key reads a file, not a pipe" },
         { "velmo-render in.wav -o out.wav --key", "--key needs a value" },
         { "velmo-render in.wav -o key.wav --key key.wav", "key.wav" },
         { "velmo-render --demo -o demo --key key.wav", "takes no --key" },
