@@ -47,14 +47,16 @@ double bandLevelDb (const juce::AudioBuffer<float>& x, int start, int length, do
     double power = 0.0;
     for (double f = hz - 40.0; f <= hz + 40.0; f += rate / length)
     {
-        const double w = 2.0 * juce::MathConstants<double>::pi * f / rate;
-        double re = 0.0, im = 0.0;
+        // Goertzel: the power of one DFT bin.
+        const double coefficient = 2.0 * std::cos (2.0 * juce::MathConstants<double>::pi * f / rate);
+        double s1 = 0.0, s2 = 0.0;
         for (int i = 0; i < length; ++i)
         {
-            re += samples[i] * std::cos (w * i);
-            im -= samples[i] * std::sin (w * i);
+            const double s0 = samples[i] + coefficient * s1 - s2;
+            s2 = s1;
+            s1 = s0;
         }
-        power += re * re + im * im;
+        power += s1 * s1 + s2 * s2 - coefficient * s1 * s2;
     }
     return 10.0 * std::log10 (power + 1.0e-30);
 }
@@ -103,6 +105,25 @@ TEST_F (RenderCli, AKeyTakesOutItsWhistleFromTheInputOnlyWithSidechainOn)
     ASSERT_EQ (noKey.exitCode, 0) << noKey.output;
     EXPECT_TRUE (noKey.output.contains ("key: none")) << noKey.output;
     EXPECT_EQ (largestDifference (read (file ("no-key.wav")).samples, read (file ("plain.wav")).samples), 0.0f);
+}
+
+// The key lines up with the input sample for sample, through every chunk and block: an input
+// keyed by itself detects what it would have found in itself, and renders as it alone does.
+TEST_F (RenderCli, AnInputKeyedByItselfRendersAsItAloneDoes)
+{
+    auto signal = noise (2, 3 * 48000, 9);
+    const auto ringing = whistle (2, 3.0);
+    for (int ch = 0; ch < 2; ++ch)
+        signal.addFrom (ch, 0, ringing, ch, 0, signal.getNumSamples(), 0.5f);
+    write (file ("in.wav"), signal, rate, 24);
+    for (const auto* block : { "512", "100" })
+    {
+        ASSERT_EQ (run ({ "in.wav", "-o", "alone.wav", "--depth", "100", "--block", block, "-q" }).exitCode, 0);
+        ASSERT_EQ (run ({ "in.wav", "-o", "self.wav", "--depth", "100", "--block", block, "--key", "in.wav", "-q" }).exitCode, 0);
+        const auto alone = read (file ("alone.wav")).samples;
+        EXPECT_EQ (largestDifference (read (file ("self.wav")).samples, alone), 0.0f) << "blocks of " << block;
+        EXPECT_GT (largestDifference (alone, read (file ("in.wav")).samples), 0.01f) << "something was taken out";
+    }
 }
 
 TEST_F (RenderCli, AKeyShorterThanTheInputIsSilenceAfterItsEndAndTheReportSaysSo)
