@@ -182,6 +182,9 @@ TEST_F (RenderCli, AKeyThatCannotServeIsRefusedInOneLineBeforeAnythingIsWritten)
     write (file ("key-44k.wav"), whistle (1, 1.0), 44100.0);
     write (file ("key-3ch.wav"), whistle (3, 1.0));
     file ("folder").createDirectory();
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (file ("key.wav").loadFileAsData (whole));
+    ASSERT_TRUE (file ("cut-key.wav").replaceWithData (whole.getData(), whole.getSize() * 3 / 5)); // a copy that stopped
     const struct
     {
         juce::String command; // run in the test's folder; velmo-render is the built tool
@@ -201,6 +204,7 @@ TEST_F (RenderCli, AKeyThatCannotServeIsRefusedInOneLineBeforeAnythingIsWritten)
         { "velmo-render in.wav -o out.wav --key", "--key needs a value" },
         { "velmo-render in.wav -o key.wav --key key.wav", "key.wav" },
         { "velmo-render --demo -o demo --key key.wav", "takes no --key" },
+        { "velmo-render in.wav -o out.wav --key cut-key.wav", "ends early" },
     };
     for (const auto& c : cases)
     {
@@ -211,6 +215,10 @@ TEST_F (RenderCli, AKeyThatCannotServeIsRefusedInOneLineBeforeAnythingIsWritten)
         EXPECT_FALSE (file ("out.wav").exists() || file ("out").exists() || file ("demo").exists()) << c.command;
         EXPECT_EQ (read (file ("key.wav")).samples.getNumSamples(), 48000) << c.command << ": the key is left as it was";
     }
+    // What there is of a cut key serves with --allow-short.
+    const auto allowed = run ({ "in.wav", "-o", "out.wav", "--key", "cut-key.wav", "--allow-short" });
+    EXPECT_EQ (allowed.exitCode, 0) << allowed.output;
+    EXPECT_TRUE (allowed.output.contains ("before the input: silence after that")) << allowed.output;
 }
 
 TEST_F (RenderCli, ChannelsTakesAModeByNameInAnyCaseAndTheModeDecidesWhatIsTreated)
