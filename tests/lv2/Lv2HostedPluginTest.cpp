@@ -68,7 +68,7 @@ TEST_F (Lv2Plugin, DescribesItselfToTheHost)
 
 // The sidechain ports feed the key: routed, with Sidechain on, the detector follows the key and
 // the signal loses energy where the key whistles; left unconnected (a host with nothing routed
-// there), Sidechain on plays exactly as off.
+// there), Sidechain on plays exactly as off; routed to one port, it is a mono key.
 TEST_F (Lv2Plugin, ARoutedKeyDrivesTheReductionAndAnUnroutedOneIsNoKey)
 {
     const auto* p = plugin();
@@ -82,18 +82,20 @@ TEST_F (Lv2Plugin, ARoutedKeyDrivesTheReductionAndAnUnroutedOneIsNoKey)
         signal[0][i] = signal[1][i] = sample (rng);
         key[0][i] = key[1][i] = 0.4f * std::sin (2.0f * 3.14159265f * 3000.0f * static_cast<float> (i) / 48000.0f) + 0.05f * sample (rng);
     }
-    const auto render = [&] (bool sidechain, bool routed) {
+    // routed: how many of the two sidechain ports the key reaches (the first, or both).
+    const auto render = [&] (bool sidechain, int routed, float link = 100.0f) {
         Lv2Instance instance (*world, p, 48000.0, static_cast<int> (block));
         EXPECT_EQ (instance.numKeyChannels(), 2u);
         instance.setControl ("depth", 100.0f);
+        instance.setControl ("link", link);
         instance.setControl ("sidechain", sidechain ? 1.0f : 0.0f);
         std::vector<std::vector<float>> out (2, std::vector<float> (length));
         for (size_t pos = 0; pos < length; pos += block)
         {
             const float* in[] = { signal[0].data() + pos, signal[1].data() + pos };
-            const float* k[] = { key[0].data() + pos, key[1].data() + pos };
+            const float* k[] = { key[0].data() + pos, routed > 1 ? key[1].data() + pos : nullptr };
             float* o[] = { out[0].data() + pos, out[1].data() + pos };
-            instance.run (in, o, static_cast<int> (std::min (block, length - pos)), routed ? k : nullptr);
+            instance.run (in, o, static_cast<int> (std::min (block, length - pos)), routed > 0 ? k : nullptr);
         }
         return out;
     };
@@ -113,11 +115,14 @@ TEST_F (Lv2Plugin, ARoutedKeyDrivesTheReductionAndAnUnroutedOneIsNoKey)
         }
         return 10.0 * std::log10 (power + 1e-30);
     };
-    const auto keyed = render (true, true), unrouted = render (true, false), off = render (false, true);
+    const auto keyed = render (true, 2), unrouted = render (true, 0), off = render (false, 2);
     const auto inputAt3k = levelDb (signal[0], 48000 - 2048, 3000.0);
     EXPECT_GT (inputAt3k - levelDb (keyed[0], 48000, 3000.0), 6.0) << "the signal loses energy where the key whistles";
     EXPECT_LT (std::abs (inputAt3k - levelDb (off[0], 48000, 3000.0)), 1.0) << "Sidechain off: the key changes nothing";
     EXPECT_EQ (unrouted, off) << "unrouted sidechain ports are no key";
+    // A key on the first port alone is a mono key: it serves the right channel too, each
+    // channel on its own (Stereo Link 0), as the same key on both ports does.
+    EXPECT_EQ (render (true, 1, 0.0f), render (true, 2, 0.0f));
 }
 
 // A host that drives only control ports sees every parameter as one, in the table's order, as

@@ -286,9 +286,10 @@ void Lv2Instance::prepareRun (const float* const* input, int numSamples, const f
         std::copy (input[ch], input[ch] + numSamples, audioIn[ch].begin());
     for (size_t ch = 0; ch < keyIn.size(); ++ch)
     {
-        if (key != nullptr)
+        const bool routed = key != nullptr && key[ch] != nullptr;
+        if (routed)
             std::copy (key[ch], key[ch] + numSamples, keyIn[ch].begin());
-        lilv_instance_connect_port (instance, keyInPorts[ch], key != nullptr ? keyIn[ch].data() : nullptr);
+        lilv_instance_connect_port (instance, keyInPorts[ch], routed ? keyIn[ch].data() : nullptr);
     }
 }
 

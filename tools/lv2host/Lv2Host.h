@@ -103,7 +103,7 @@ public:
     // the caller likes: the host's buffers grow to it (a host that runs longer blocks than it
     // announced does the same). A key (one span per sidechain port) is routed to the plug-in's
     // sidechain ports for this block; without one they are left unconnected, as a host leaves
-    // them with nothing routed there.
+    // them with nothing routed there (and so is a port whose span is null).
     void run (const float* const* input, float* const* output, int numSamples, const float* const* key = nullptr);
 
     // run() in its three steps, for a caller that watches the plug-in's own: the events and the
