@@ -32,8 +32,8 @@ VELMO_VECTOR_CLONES (, windowed, , (const float* __restrict a, const float* __re
 /** The two real spectra packed in one transform as Z = A + iB, apart:
     A[k] = (Z[k] + conj Z[N-k]) / 2 and B[k] = (Z[k] - conj Z[N-k]) / 2i, for k = 1 ... numBins - 1. */
 VELMO_VECTOR_BODY void unpackBody (const float* __restrict zr, const float* __restrict zi, float* __restrict ar,
-                                  float* __restrict ai, float* __restrict br, float* __restrict bi, int n,
-                                  int numBins) noexcept
+                                   float* __restrict ai, float* __restrict br, float* __restrict bi, int n,
+                                   int numBins) noexcept
 {
     for (int k = 1; k < numBins; ++k)
     {

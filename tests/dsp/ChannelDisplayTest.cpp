@@ -46,8 +46,12 @@ TEST (ChannelDisplay, EachModeShowsTheChannelsItTreats)
         bool showsSide, showsRight;
     };
     const Case cases[] = {
-        { ChannelMode::stereo, true, true },  { ChannelMode::midSide, true, true }, { ChannelMode::mid, false, true },
-        { ChannelMode::side, true, true },    { ChannelMode::left, true, false },   { ChannelMode::right, true, true },
+        { ChannelMode::stereo, true, true },
+        { ChannelMode::midSide, true, true },
+        { ChannelMode::mid, false, true },
+        { ChannelMode::side, true, true },
+        { ChannelMode::left, true, false },
+        { ChannelMode::right, true, true },
     };
     const auto side = testsignals::sine (length, 3000.0, rate, 0.2f);
     const auto right = testsignals::sine (length, 6000.0, rate, 0.2f);

@@ -33,8 +33,9 @@ using Settings = std::vector<std::pair<const char*, const char*>>;
 
 juce::AudioChannelSet setOf (int channels)
 {
-    return channels == 0 ? juce::AudioChannelSet::disabled()
-                         : channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    return channels == 0   ? juce::AudioChannelSet::disabled()
+           : channels == 1 ? juce::AudioChannelSet::mono()
+                           : juce::AudioChannelSet::stereo();
 }
 
 float sine (float hz, size_t i) { return std::sin (2.0f * pi * hz / static_cast<float> (rate) * static_cast<float> (i)); }
@@ -87,7 +88,9 @@ std::vector<float> viewOf (const Signal& s, View view)
     for (size_t i = 0; i < v.size(); ++i)
     {
         const float l = s.left[i], r = s.right[i];
-        v[i] = view == View::left ? l : view == View::right ? r : view == View::mid ? 0.5f * (l + r) : 0.5f * (l - r);
+        v[i] = view == View::left ? l : view == View::right ? r
+                                    : view == View::mid     ? 0.5f * (l + r)
+                                                            : 0.5f * (l - r);
     }
     return v;
 }
@@ -103,12 +106,14 @@ double amplitudeAt (const std::vector<float>& x, size_t from, size_t count, doub
     return 2.0 * std::abs (sum) / static_cast<double> (count);
 }
 
-/** The energy in x[from, from + count) between two frequencies, in dB (1 Hz apart, summed). */
-double bandEnergyDb (const std::vector<float>& x, size_t from, size_t count, double lowHz, double highHz)
+/** The energy in half a second of x from from on, between two frequencies, in dB (at the half
+    second's resolution, 2 Hz apart, summed). */
+double bandEnergyDb (const std::vector<float>& x, size_t from, double lowHz, double highHz)
 {
+    constexpr size_t halfSecond = 24000;
     double energy = 0.0;
-    for (double hz = lowHz; hz <= highHz; hz += 1.0)
-        energy += std::pow (amplitudeAt (x, from, count, hz), 2.0);
+    for (double hz = lowHz; hz <= highHz; hz += 2.0)
+        energy += std::pow (amplitudeAt (x, from, halfSecond, hz), 2.0);
     return 10.0 * std::log10 (energy + 1e-30);
 }
 
@@ -259,7 +264,7 @@ TEST_F (HostedChannels, EachModeTurnsDownTheWhistlesOfTheChannelsItTreatsAndNoOt
     }
 }
 
-TEST_F (HostedChannels, MidSideAtDepthZeroGivesBackTheInputAndStereoIsTheDefaultBitForBit)
+TEST_F (HostedChannels, MidSideAtDepthZeroGivesBackTheInputAndStereoAndMonoAreTheDefaultBitForBit)
 {
     const auto input = whistles();
     {
@@ -282,6 +287,18 @@ TEST_F (HostedChannels, MidSideAtDepthZeroGivesBackTheInputAndStereoIsTheDefault
         ASSERT_NE (plugin, nullptr);
         const auto output = play (*plugin, input);
         EXPECT_TRUE (output.left == byDefault.left && output.right == byDefault.right) << settings.back().first;
+    }
+
+    // With one channel there is nothing to route: every mode plays as Stereo does.
+    const Signal mono { input.left, {} };
+    auto monoDefault = prepared ({ { "Depth", "100" } }, 0, 1);
+    ASSERT_NE (monoDefault, nullptr);
+    const auto monoByDefault = play (*monoDefault, mono);
+    for (const auto* mode : { "Mid/Side", "Mid", "Side", "Left", "Right" })
+    {
+        auto plugin = prepared ({ { "Depth", "100" }, { "Channels", mode } }, 0, 1);
+        ASSERT_NE (plugin, nullptr);
+        EXPECT_TRUE (play (*plugin, mono).left == monoByDefault.left) << "mono in " << mode;
     }
 }
 
@@ -325,12 +342,9 @@ TEST_F (HostedChannels, AKeyedWhistleTurnsTheSignalDownThereOnlyWhileSidechainIs
         { "a key with Sidechain off", 2, KeyCase::centreWhistle, {}, KeyCase::asWithoutKey },
         { "Sidechain on, the key bus off", 0, KeyCase::centreWhistle, { { "Sidechain", "On" } }, KeyCase::asWithoutKey },
         { "a silent key", 2, KeyCase::silence, { { "Sidechain", "On" } }, KeyCase::delayedInput },
-        { "a key in the side, in Mid", 2, KeyCase::sideWhistle, { { "Sidechain", "On" }, { "Channels", "Mid" } },
-          KeyCase::delayedInput, View::left, 1e-7f },
-        { "a key in the side, in Side", 2, KeyCase::sideWhistle, { { "Sidechain", "On" }, { "Channels", "Side" } },
-          KeyCase::bandTurnedDown, View::side },
-        { "a key in the side, in Mid/Side", 2, KeyCase::sideWhistle, { { "Sidechain", "On" }, { "Channels", "Mid/Side" } },
-          KeyCase::bandTurnedDown, View::side },
+        { "a key in the side, in Mid", 2, KeyCase::sideWhistle, { { "Sidechain", "On" }, { "Channels", "Mid" } }, KeyCase::delayedInput, View::left, 1e-7f },
+        { "a key in the side, in Side", 2, KeyCase::sideWhistle, { { "Sidechain", "On" }, { "Channels", "Side" } }, KeyCase::bandTurnedDown, View::side },
+        { "a key in the side, in Mid/Side", 2, KeyCase::sideWhistle, { { "Sidechain", "On" }, { "Channels", "Mid/Side" } }, KeyCase::bandTurnedDown, View::side },
     };
 
     auto unkeyed = prepared ({ { "Depth", "100" } });
@@ -359,8 +373,7 @@ TEST_F (HostedChannels, AKeyedWhistleTurnsTheSignalDownThereOnlyWhileSidechainIs
                 const auto in = viewOf (input, c.view);
                 const auto out = viewOf (output, c.view);
                 const auto change = [&] (double lowHz, double highHz) {
-                    return bandEnergyDb (out, measuredFrom, measuredCount, lowHz, highHz)
-                           - bandEnergyDb (in, measuredFrom - latency, measuredCount, lowHz, highHz);
+                    return bandEnergyDb (out, measuredFrom, lowHz, highHz) - bandEnergyDb (in, measuredFrom - latency, lowHz, highHz);
                 };
                 EXPECT_LT (change (keyHz - 20.0, keyHz + 20.0), -6.0) << c.name << ": where the key whistles";
                 EXPECT_NEAR (change (500.0, 600.0), 0.0, 0.1) << c.name << ": elsewhere";
@@ -402,25 +415,51 @@ TEST_F (HostedChannels, AKeyBusSwitchedOffBetweenPlaysLeavesNothingBehind)
     }
 }
 
-// Whatever layout a host settles on, the key is never heard: with the signal silent and a loud
-// key, the output is silence.
-TEST_F (HostedChannels, EveryLayoutWithAKeyPlaysTheSignalAndNeverTheKey)
+// Every combination of layouts a host may try on the three buses, as a validator sweeps them:
+// taken exactly where the main bus is mono or stereo, the same in and out, and the key off, mono
+// or stereo; and in each layout taken, the key is never heard (a silent signal with a loud key
+// plays silence), the signal itself plays.
+TEST_F (HostedChannels, EveryLayoutAHostMayTryIsTakenOnlyWhereItPlaysAndTheKeyIsNeverHeard)
 {
-    for (const auto& c : busLayoutCases())
-    {
-        if (! c.accepted || c.key.isDisabled())
-            continue;
-        const int mainChannels = c.in.size();
-        auto plugin = prepared ({ { "Depth", "100" }, { "Sidechain", "On" }, { "Channels", "Mid/Side" } }, c.key.size(), mainChannels);
-        ASSERT_NE (plugin, nullptr);
-        const auto loud = noise (0.9f, 7);
-        std::vector<std::vector<float>> key { loud.left };
-        if (c.key.size() == 2)
-            key.push_back (loud.right);
-        Signal silence { std::vector<float> (length), std::vector<float> (mainChannels == 2 ? length : 0) };
-        const auto output = play (*plugin, silence, key);
-        EXPECT_EQ (worstFromDelayedInput (silence, output), 0.0f) << c.name;
-    }
+    using Set = juce::AudioChannelSet;
+    const Set mains[] = { Set::mono(), Set::stereo(), Set::createLCR(), Set::create5point1() };
+    const Set keys[] = { Set::disabled(), Set::mono(), Set::stereo(), Set::quadraphonic(), Set::create5point1() };
+    const auto takes = [] (const Set& in, const Set& out, const Set& key) {
+        const bool main = in == out && (in == Set::mono() || in == Set::stereo());
+        return main && (key.isDisabled() || key == Set::mono() || key == Set::stereo());
+    };
+    const auto loud = noise (0.9f, 7);
+    const auto quiet = noise (0.1f, 8);
+    for (const auto& in : mains)
+        for (const auto& out : mains)
+            for (const auto& key : keys)
+            {
+                const auto name = in.getDescription() + " to " + out.getDescription() + ", key " + key.getDescription();
+                auto plugin = load (rate, blockSize);
+                ASSERT_NE (plugin, nullptr);
+                const bool taken = setLayout (*plugin, in, out, key);
+                EXPECT_EQ (taken, takes (in, out, key)) << name;
+                if (! taken)
+                    continue;
+                for (const auto* mode : { "Stereo", "Mid/Side" })
+                {
+                    setText (*plugin, "Depth", "100");
+                    setText (*plugin, "Sidechain", "On");
+                    setText (*plugin, "Channels", mode);
+                    prepareAndSettle (*plugin, rate, blockSize);
+                    std::vector<std::vector<float>> keyChannels;
+                    for (int ch = 0; ch < key.size(); ++ch)
+                        keyChannels.push_back (ch == 0 ? loud.left : loud.right);
+                    const int mainChannels = in.size();
+                    const Signal silence { std::vector<float> (length), std::vector<float> (mainChannels == 2 ? length : 0) };
+                    EXPECT_EQ (worstFromDelayedInput (silence, play (*plugin, silence, keyChannels)), 0.0f) << name << ", " << mode;
+
+                    const Signal signal { quiet.left, mainChannels == 2 ? quiet.right : std::vector<float> {} };
+                    const auto played = play (*plugin, signal, keyChannels);
+                    EXPECT_GT (*std::max_element (played.left.begin() + latency, played.left.end()), 0.05f) << name << ", " << mode;
+                    plugin->releaseResources();
+                }
+            }
 }
 
 // The key's bus as a VST3 host sees it: an auxiliary input, off until the host switches it on.
