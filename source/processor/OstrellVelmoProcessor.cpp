@@ -7,18 +7,15 @@
 #include <algorithm>
 #include <cmath>
 
-/** The main bus in and out, and the key's bus, off until a host switches it on. JUCE's LV2 client
-    would make the key's bus two more audio inputs, not marked as a sidechain (a host takes them
-    for main inputs), and number the outputs and controls after them: the LV2 plug-in keeps the
-    ports it has until its key ports are made as LV2 hosts expect them. */
+/** The main bus in and out, and the key's bus, off until a host switches it on. (In LV2 the key's
+    ports follow every other port, marked as a sidechain: cmake/patches/juce-lv2-without-shifting-
+    ports-for-a-sidechain.patch.) */
 juce::AudioProcessor::BusesProperties OstrellVelmoProcessor::busesProperties()
 {
-    auto buses = juce::AudioProcessor::BusesProperties()
-                     .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
-    if (juce::PluginHostType::getPluginLoadedAs() != juce::AudioProcessor::wrapperType_LV2)
-        buses = buses.withInput ("Sidechain", juce::AudioChannelSet::stereo(), false);
-    return buses;
+    return juce::AudioProcessor::BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+        .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false);
 }
 
 OstrellVelmoProcessor::OstrellVelmoProcessor (EditorFactory makeEditor)
