@@ -15,7 +15,7 @@ constexpr float pi = 3.1415927f;
 
 /** out[i] = tail[i] + sum over j of taps[j] x[i - j], x indexed back from its pointer. */
 VELMO_VECTOR_BODY void directFormPlainBody (const float* __restrict taps, int numTaps, const float* __restrict x,
-                                      const float* __restrict tail, float* __restrict out, int count) noexcept
+                                            const float* __restrict tail, float* __restrict out, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
         out[i] = tail[i];
@@ -64,10 +64,18 @@ VELMO_AVX2 void directFormAvx2 (const float* taps, int numTaps, const float* x, 
     {
         switch ((std::min (count - i, 32) + 7) / 8)
         {
-            case 1: directFormGroups<1> (taps, numTaps, x + i, tail + i, out + i); break;
-            case 2: directFormGroups<2> (taps, numTaps, x + i, tail + i, out + i); break;
-            case 3: directFormGroups<3> (taps, numTaps, x + i, tail + i, out + i); break;
-            default: directFormGroups<4> (taps, numTaps, x + i, tail + i, out + i); break;
+            case 1:
+                directFormGroups<1> (taps, numTaps, x + i, tail + i, out + i);
+                break;
+            case 2:
+                directFormGroups<2> (taps, numTaps, x + i, tail + i, out + i);
+                break;
+            case 3:
+                directFormGroups<3> (taps, numTaps, x + i, tail + i, out + i);
+                break;
+            default:
+                directFormGroups<4> (taps, numTaps, x + i, tail + i, out + i);
+                break;
         }
     }
 }
@@ -102,8 +110,8 @@ void directForm (const float* taps, int numTaps, const float* x, const float* ta
 
 /** y += x h, complex, bin by bin. */
 VELMO_VECTOR_BODY void multiplyAccumulatePlainBody (const float* __restrict xr, const float* __restrict xi,
-                                              const float* __restrict hr, const float* __restrict hi,
-                                              float* __restrict yr, float* __restrict yi, int n) noexcept
+                                                    const float* __restrict hr, const float* __restrict hi,
+                                                    float* __restrict yr, float* __restrict yi, int n) noexcept
 {
     for (int k = 0; k < n; ++k)
     {
@@ -130,7 +138,7 @@ void sumOfProducts (const float* const* x, const float* const* h, int count, int
 
 /** out = from + (to - from) a, the crossfade's blend. */
 VELMO_VECTOR_BODY void blendBody (const float* __restrict from, float* __restrict to, const float* __restrict a,
-                                 int n) noexcept
+                                  int n) noexcept
 {
     for (int i = 0; i < n; ++i)
         to[i] = from[i] + (to[i] - from[i]) * a[i];
@@ -215,7 +223,7 @@ void LiveFilter::prepare (int newBlockSize, int filterLength, int newCrossfadeLe
     fadeIn.resize (static_cast<size_t> (crossfadeLength + blockSize));
     for (int i = 0; i < crossfadeLength + blockSize; ++i)
         fadeIn[static_cast<size_t> (i)] = i + 1 >= crossfadeLength ? 1.0f
-                                            : 0.5f - 0.5f * std::cos (pi * static_cast<float> (i + 1) / static_cast<float> (crossfadeLength));
+                                                                   : 0.5f - 0.5f * std::cos (pi * static_cast<float> (i + 1) / static_cast<float> (crossfadeLength));
     reset();
 }
 
@@ -257,6 +265,28 @@ void LiveFilter::restart (const float* ringLeft, const float* ringRight, int rin
     }
     for (auto& channel : input)
         std::copy (channel.begin() + blockSize, channel.begin() + 2 * blockSize, channel.begin());
+}
+
+void LiveFilter::recode (channel_coding::Coding from, channel_coding::Coding to) noexcept
+{
+    if (from == to)
+        return;
+    channel_coding::recode (input[0].data(), input[1].data(), 2 * blockSize, from, to);
+    // Each history entry holds the left's real and imaginary parts, then the right's: the
+    // coding is linear, so it takes the spectra as it takes the samples.
+    for (int entry = 0; entry < numPartitions - 1; ++entry)
+    {
+        float* spectra = history.data() + entry * 4 * stride;
+        channel_coding::recode (spectra, spectra + 2 * stride, stride, from, to);
+        channel_coding::recode (spectra + stride, spectra + 3 * stride, stride, from, to);
+    }
+    // The later partitions' output over this block came from the old history: made again.
+    if (fill < blockSize)
+    {
+        computeTail (slots[static_cast<size_t> (current)]);
+        if (fading())
+            computeTail (slots[static_cast<size_t> (1 - current)]);
+    }
 }
 
 bool LiveFilter::isIdle() const noexcept

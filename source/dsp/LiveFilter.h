@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChannelCoding.h"
 #include "Fft.h"
 
 #include <array>
@@ -29,6 +30,11 @@ public:
         filterLength or more, its oldest sample at oldest) whose newest sample ends a block:
         the stream goes on from there. */
     void restart (const float* ringLeft, const float* ringRight, int ringSize, int oldest) noexcept;
+
+    /** Takes the input history it holds from one channel coding into the other (left and right,
+        mid and side), as the engine's own history is taken when the channel mode changes; the
+        filters stay, and the stream goes on without a step. */
+    void recode (channel_coding::Coding from, channel_coding::Coding to) noexcept;
 
     /** New filters (filterLength taps each); a channel marked zero changes nothing. The
         crossfade from the previous ones starts with the next sample. */

@@ -30,6 +30,14 @@ public:
     /** Forgets the filters and takes the input history from the ring; called on a frame boundary. */
     void restart (const InputRing& ring) noexcept;
 
+    /** The filters' input history taken into another channel coding (LiveFilter::recode). */
+    void recode (channel_coding::Coding from, channel_coding::Coding to) noexcept
+    {
+        filter.recode (from, to);
+        if (! regionAsleep)
+            regionFilter.recode (from, to);
+    }
+
     /** A frame's linked reductions (dB per bin). regionWeights (a weight per bin, or null when no
         region is heard) shape the heard region's change; its filters sleep while none is, and
         take their history from the ring when one is again. */

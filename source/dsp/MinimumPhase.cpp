@@ -34,7 +34,7 @@ constexpr float pi = 3.1415927f;
     p = p * f + 5.0000001201e-1f;
     p = p * f * f + f + 1.0f;
     const std::int32_t bits = (n + 127) << 23;
-    return p * __builtin_bit_cast (float, bits);
+    return p * __builtin_bit_cast(float, bits);
 }
 
 /** sin and cos of an angle of moderate size (a minimum phase of a few radians): reduced to one turn,

@@ -55,8 +55,10 @@ TEST_F (HostedPlugin, LiveAtDepthZeroOrBypassedIsTheInputSampleForSampleWithNoLa
     const auto bypassed = [] (juce::AudioPluginInstance& p) { parameterNamed (p, "Bypass")->setValueNotifyingHost (1.0f); };
     const auto hostBypassed = [] (juce::AudioPluginInstance& p) { p.getBypassParameter()->setValueNotifyingHost (1.0f); };
     const Case cases[] = {
-        { "Depth 0, stereo", 2, 512, depthZero },  { "Depth 0, mono", 1, 333, depthZero },
-        { "Bypass", 2, 512, bypassed },            { "host bypass", 2, 480, hostBypassed },
+        { "Depth 0, stereo", 2, 512, depthZero },
+        { "Depth 0, mono", 1, 333, depthZero },
+        { "Bypass", 2, 512, bypassed },
+        { "host bypass", 2, 480, hostBypassed },
     };
     for (const auto& c : cases)
     {
