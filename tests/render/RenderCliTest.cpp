@@ -1343,7 +1343,9 @@ TEST_F (RenderCli, AClosedStandardStreamIsAnErrorSaidOnce)
 TEST_F (RenderCli, ASignalEndsAWaitOnAPipeThatSendsNothing)
 {
     // A pipe held open by a writer that sends nothing: the read of the stream's header waits.
-    // Ignored there, the signal would leave the run waiting until timeout's KILL (137).
+    // The signal comes once a thread of the run waits in that read (a slow start, under a
+    // sanitizer, would otherwise take it before); ignored there, it would leave the run waiting
+    // until the writer gives up.
     const struct
     {
         const char* signal;
@@ -1352,8 +1354,9 @@ TEST_F (RenderCli, ASignalEndsAWaitOnAPipeThatSendsNothing)
     for (const auto& c : cases)
     {
         const auto result = runPipeline (juce::String ("rm -f held && mkfifo held && { sleep 30 > held 2>/dev/null & writer=$!; } && ")
-                                         + "timeout --preserve-status -s " + c.signal + " -k 5 2 velmo-render - -o s.wav < held; "
-                                         + "echo status=$?; kill $writer");
+                                         + "{ velmo-render - -o s.wav < held & run=$!; } && "
+                                         + "for i in $(seq 400); do grep -qs pipe_read /proc/$run/task/*/wchan && break; sleep 0.05; done; "
+                                         + "kill -s " + c.signal + " $run; wait $run; echo status=$?; kill $writer");
         EXPECT_TRUE (result.output.contains ("status=" + juce::String (c.status))) << c.signal << ": " << result.output;
         EXPECT_TRUE (result.output.contains ("velmo-render: cannot read standard input: Interrupted system call")) << result.output;
         EXPECT_FALSE (file ("s.wav").exists());
