@@ -31,6 +31,22 @@ void SpectrumView::setBands (const std::array<float, numBands>& levelsDb, const 
     hasData = true;
 }
 
+void SpectrumView::setKeyBands (const std::array<float, numBands>& levelsDb)
+{
+    for (size_t i = 0; i < numBands; ++i)
+    {
+        auto& shown = shownKeyLevelDb[i];
+        const auto target = levelsDb[i];
+        shown = ! hasKey || target > shown ? target : shown + (target - shown) * 0.25f;
+    }
+    hasKey = true;
+}
+
+void SpectrumView::clearKeyBands()
+{
+    hasKey = false;
+}
+
 SpectrumView::Plot SpectrumView::getPlot() const
 {
     const auto w = juce::jmax (0.0f, static_cast<float> (getWidth()) - 16.0f);
@@ -83,8 +99,8 @@ float SpectrumView::Plot::curvePercentAtY (float y) const
 bool SpectrumView::Picture::operator== (const Picture& other) const
 {
     return levelDb == other.levelDb && outputDb == other.outputDb && barDb == other.barDb
-           && lowFocusHz == other.lowFocusHz && highFocusHz == other.highFocusHz && bandSpan == other.bandSpan
-           && hasData == other.hasData;
+           && keyDb == other.keyDb && lowFocusHz == other.lowFocusHz && highFocusHz == other.highFocusHz
+           && bandSpan == other.bandSpan && hasData == other.hasData && hasKey == other.hasKey;
 }
 
 SpectrumView::Picture SpectrumView::picture() const
@@ -96,6 +112,7 @@ SpectrumView::Picture SpectrumView::picture() const
     p.hasData = hasData;
     if (! hasData)
         return p;
+    p.hasKey = hasKey;
 
     for (size_t i = 0; i < numBands; ++i)
     {
@@ -103,6 +120,8 @@ SpectrumView::Picture SpectrumView::picture() const
         p.outputDb[i] = juce::jlimit (-100.0f, 0.0f, shownLevelDb[i] - shownReductionDb[i]);
         const auto reduction = juce::jlimit (0.0f, 24.0f, shownReductionDb[i]);
         p.barDb[i] = reduction < 0.2f ? 0.0f : reduction; // thinner than a fifth of a dB: no bar
+        if (hasKey)
+            p.keyDb[i] = juce::jlimit (-100.0f, 0.0f, shownKeyLevelDb[i]);
     }
     return p;
 }
@@ -116,7 +135,8 @@ void SpectrumView::repaintWhatChanged()
     if (lastPainted.has_value() && *lastPainted == now)
         return;
     if (! lastPainted.has_value() || lastPainted->hasData != now.hasData || lastPainted->lowFocusHz != now.lowFocusHz
-        || lastPainted->highFocusHz != now.highFocusHz || lastPainted->bandSpan != now.bandSpan)
+        || lastPainted->highFocusHz != now.highFocusHz || lastPainted->bandSpan != now.bandSpan
+        || lastPainted->hasKey != now.hasKey)
     {
         repaint();
         return;
@@ -130,7 +150,8 @@ void SpectrumView::repaintWhatChanged()
         for (int band = first; band < first + bandsPerStrip; ++band)
         {
             const auto i = static_cast<size_t> (band);
-            if (lastPainted->levelDb[i] != now.levelDb[i] || lastPainted->outputDb[i] != now.outputDb[i] || lastPainted->barDb[i] != now.barDb[i])
+            if (lastPainted->levelDb[i] != now.levelDb[i] || lastPainted->outputDb[i] != now.outputDb[i] || lastPainted->barDb[i] != now.barDb[i]
+                || lastPainted->keyDb[i] != now.keyDb[i])
                 strip = strip.isEmpty() ? areaAroundBand (*lastPainted, now, band) : strip.getUnion (areaAroundBand (*lastPainted, now, band));
         }
         if (! strip.isEmpty())
@@ -138,8 +159,8 @@ void SpectrumView::repaintWhatChanged()
     }
 }
 
-/** Where a change of one band's values can change pixels: the two stretches of curve (and of the
-    area under the input curve) that meet at the band, from the highest to the lowest point either
+/** Where a change of one band's values can change pixels: the two stretches of each curve (and of
+    the area under the input curve) that meet at the band, from the highest to the lowest point either
     picture gives them, widened by the stroke and its smoothing; and the band's bar at either height. */
 juce::Rectangle<float> SpectrumView::areaAroundBand (const Picture& before, const Picture& after, int band) const
 {
@@ -152,7 +173,7 @@ juce::Rectangle<float> SpectrumView::areaAroundBand (const Picture& before, cons
         for (const auto* p : { &before, &after })
         {
             const auto i = static_cast<size_t> (neighbour);
-            for (const auto levelDb : { p->levelDb[i], p->outputDb[i] })
+            for (const auto levelDb : { p->levelDb[i], p->outputDb[i], p->hasKey ? p->keyDb[i] : p->levelDb[i] })
             {
                 top = juce::jmin (top, plot.yForLevel (levelDb));
                 bottom = juce::jmax (bottom, plot.yForLevel (levelDb));
@@ -426,6 +447,9 @@ void SpectrumView::paintLiveLayers (juce::Graphics& g, const Plot& plot, const P
     g.setColour (dimColour.withAlpha (0.35f));
     g.fillPath (inputArea);
 
+    if (p.hasKey)
+        paintKeyLine (g, plot, p);
+
     juce::Path outputLine;
     for (int i = 0; i < numBands; ++i)
     {
@@ -452,4 +476,20 @@ void SpectrumView::paintLiveLayers (juce::Graphics& g, const Plot& plot, const P
     g.setFont (juce::Font (10.0f));
     g.drawText ("REDUCCION (hasta 24 dB)", juce::Rectangle<float> (plot.left + 6.0f, 0.3f * plot.height + 10.0f, 200.0f, 12.0f),
                 juce::Justification::centredLeft, true);
+}
+
+/** The key's levels as a faint line over the input's area and under the output's line. */
+void SpectrumView::paintKeyLine (juce::Graphics& g, const Plot& plot, const Picture& p) const
+{
+    juce::Path keyLine;
+    for (int i = 0; i < numBands; ++i)
+    {
+        const juce::Point<float> point (plot.xForBand (i), plot.yForLevel (p.keyDb[static_cast<size_t> (i)]));
+        if (i == 0)
+            keyLine.startNewSubPath (point);
+        else
+            keyLine.lineTo (point);
+    }
+    g.setColour (partColours::keyLine.withAlpha (0.6f));
+    g.strokePath (keyLine, juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
 }

@@ -57,9 +57,21 @@ inline constexpr TooltipText delta {
     "Delta: you hear only what is being removed. Use it to check that you are taking out the harshness and not the body of the sound.",
     "Delta: se oye solo lo que se está sacando. Sirve para comprobar que sacás la aspereza y no el cuerpo del sonido."
 };
+inline constexpr TooltipText channels {
+    "Channels: which part of a stereo signal is treated. Stereo: left and right, sharing one reduction as far as Stereo Link says. Mid/Side: the centre and the sides, each on its own. Mid: only the centre (a vocal, a bass); Side: only the sides (wide cymbals, reverb). Left or Right: only that channel. What is not treated passes untouched. A mono track is treated whole in every mode.",
+    "Canales: qué parte de una señal estéreo se trata. Stereo: izquierda y derecha, con una reducción compartida según el enlace estéreo. Mid/Side: el centro y los costados, cada uno por su cuenta. Mid: solo el centro (una voz, un bajo); Side: solo los costados (platillos abiertos, reverb). Left o Right: solo ese canal. Lo que no se trata pasa sin tocar. Una pista mono se trata entera en cualquier modo."
+};
+inline constexpr TooltipText sidechain {
+    "Key: another track decides what is turned down here. Velmo listens for resonances in the key and this track gives way at those frequencies (a vocal as the key of a music bus makes room where the voice rings). In your DAW, send a track to the plug-in's sidechain input: the host must route it. The light is on while a key arrives; with KEY on and no key arriving, it works on its own signal.",
+    "Key: otra pista decide qué se baja acá. Velmo busca las resonancias en la key y esta pista les cede esas frecuencias (una voz como key de un bus de música le hace lugar donde la voz resuena). En tu DAW mandá una pista a la entrada de sidechain del plugin: el host tiene que rutearla. La luz se prende mientras llega una key; con KEY prendido y sin key, trabaja con su propia señal."
+};
+inline constexpr TooltipText live {
+    "Live: no latency, for tracking, monitoring and live sound: the latency becomes 0 ms. What it costs: a little less precision at low frequencies, and it reacts about one hop later (about 11 ms) to a new resonance. Switching it changes the latency the host compensates, under a short fade.",
+    "Live: sin latencia, para grabar, monitorear y sonido en vivo: la latencia pasa a 0 ms. Lo que cuesta: un poco menos de precisión en los graves, y reacciona más o menos un paso más tarde (unos 11 ms) a una resonancia nueva. Al cambiarlo cambia la latencia que compensa el host, con un fundido corto."
+};
 inline constexpr TooltipText latency {
-    "Latency reported to the DAW: this plugin analyses the sound in blocks, so it delays the signal by this much. The host compensates it.",
-    "Latencia que se le informa al DAW: este plugin analiza el sonido en bloques, así que retrasa la señal esto. El host la compensa."
+    "Latency reported to the DAW: this plugin analyses the sound in blocks, so it delays the signal by this much. The host compensates it. With LIVE on it is 0.",
+    "Latencia que se le informa al DAW: este plugin analiza el sonido en bloques, así que retrasa la señal esto. El host la compensa. Con LIVE prendido es 0."
 };
 inline constexpr TooltipText trim {
     "Output trim, -24 to +12 dB.",
