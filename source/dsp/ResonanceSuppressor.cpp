@@ -91,6 +91,10 @@ void ResonanceSuppressor::prepare (double newSampleRate)
 
     bandEdges.build (static_cast<float> (sampleRate), fftSize);
     resetDisplayBands (displayBands);
+    key.prepare (fftSize, numBins);
+    keyInUse = false;
+    routing = {};
+    historyCoding = channel_coding::Coding::leftRight;
 
     prepared = true;
     playedSincePrepare = false;
@@ -226,7 +230,10 @@ VELMO_VECTOR_CLONES (, takeInput, , (float* __restrict x, int n), (x, n))
 
 } // namespace
 
-void ResonanceSuppressor::process (float* left, float* right, int numSamples) noexcept
+static_assert (KeyDetection::largestInputMagnitude == ResonanceSuppressor::largestInputMagnitude);
+
+void ResonanceSuppressor::process (float* left, float* right, const float* keyLeft, const float* keyRight,
+                                   int numSamples) noexcept
 {
     if (numSamples <= 0 || ! prepared)
         return;
@@ -243,10 +250,19 @@ void ResonanceSuppressor::process (float* left, float* right, int numSamples) no
     if (right != nullptr)
         takeInput (right, numSamples);
 
+    followChannelMode (right == nullptr);
+    const bool midSide = routing.coding == channel_coding::Coding::midSide;
+    if (midSide)
+        channel_coding::encodeMidSide (left, right, numSamples);
+    followKey (keyLeft != nullptr);
+    const KeyDetection::Mapping keyMapping { routing.coding, right == nullptr };
+
     // Frames fall every hop samples wherever the block boundaries are.
     for (int done = 0; done < numSamples;)
     {
         const int count = std::min (hopSize - hopCounter, numSamples - done);
+        if (keyInUse)
+            key.take (keyLeft, keyRight, done, writePos, count, keyMapping);
         streamSamples (left + done, right != nullptr ? right + done : nullptr, count, gainStep);
         done += count;
 
@@ -257,6 +273,44 @@ void ResonanceSuppressor::process (float* left, float* right, int numSamples) no
         }
     }
     trimGain = trimGainTarget; // exactly, whatever the ramp's rounding
+    if (midSide)
+        channel_coding::decodeMidSide (left, right, numSamples);
+}
+
+void ResonanceSuppressor::followChannelMode (bool mono) noexcept
+{
+    routing = channel_coding::routingFor (settings.channelMode(), mono);
+    if (routing.coding == historyCoding)
+        return;
+
+    // The dry delay, the pending overlap-add and the listened region's hold the last frame's
+    // samples in the old coding: taken into the new one, the dry path carries on without a
+    // step, and the reductions move to their new channels frame by frame, under the windows.
+    const auto recodeBoth = [&] (ChannelArrays& arrays) {
+        channel_coding::recode (arrays[0].data(), arrays[1].data(), fftSize, historyCoding, routing.coding);
+    };
+    recodeBoth (inputRing);
+    recodeBoth (outputAccum);
+    if (listenAccumHolds)
+        recodeBoth (listenAccum);
+    historyCoding = routing.coding;
+}
+
+void ResonanceSuppressor::followKey (bool keyGiven) noexcept
+{
+    const bool use = keyGiven && settings.sidechain;
+    if (use == keyInUse)
+        return;
+    keyInUse = use;
+    if (use)
+        key.restart();
+    else
+        key.clearDisplay();
+}
+
+const float* ResonanceSuppressor::detectionLevels (int channel) const noexcept
+{
+    return keyInUse ? key.levelDb (channel) : levelDb[static_cast<size_t> (channel)].data();
 }
 
 namespace
@@ -496,9 +550,20 @@ void ResonanceSuppressor::processFrame() noexcept
     updateFocusWeightsIfNeeded();
     updateDepthScalesIfNeeded();
     analyseFrame();
-    reduction::runningSums (levelDb[0].data(), prefixSum[0].data(), levelDb[1].data(), prefixSum[1].data(), numBins);
-    computeReduction (0);
-    computeReduction (1);
+    if (keyInUse)
+        key.analyse (fft, window.data(), writePos, powerSmoothing, powerFloor, normDb);
+    reduction::runningSums (detectionLevels (0), prefixSum[0].data(), detectionLevels (1), prefixSum[1].data(), numBins);
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        if (routing.reduces[channel])
+            computeReduction (channel);
+        else
+        {
+            // A channel the mode leaves alone: no reduction at any bin, and none to release from later.
+            std::fill (reductionDb[static_cast<size_t> (channel)].begin(), reductionDb[static_cast<size_t> (channel)].end(), 0.0f);
+            std::fill (envelopeDb[static_cast<size_t> (channel)].begin(), envelopeDb[static_cast<size_t> (channel)].end(), 0.0f);
+        }
+    }
     linkAndApplyGains();
     updateDisplay();
     recombineSpectra();
@@ -545,7 +610,7 @@ void ResonanceSuppressor::computeReduction (int channel) noexcept
     const auto ch = static_cast<size_t> (channel);
     float* target = targetDb.data();
     float* reductionOut = reductionDb[ch].data();
-    reduction::targetsFromRunningSum (levelDb[ch].data(), prefixSum[ch].data(), neighbourhood, focusWeight.data(),
+    reduction::targetsFromRunningSum (detectionLevels (channel), prefixSum[ch].data(), neighbourhood, focusWeight.data(),
                                       threshold, depthScales.data(), target);
     reduction::smoothAcrossFrequencyAndTime (target, blurScratch.data(), envelopeDb[ch].data(), reductionOut, numBins,
                                              attackCoef, releaseCoef);
@@ -553,7 +618,8 @@ void ResonanceSuppressor::computeReduction (int channel) noexcept
 
 void ResonanceSuppressor::linkAndApplyGains() noexcept
 {
-    reduction::linkChannels (reductionDb[0].data(), reductionDb[1].data(), numBins, settings.link);
+    if (routing.linked)
+        reduction::linkChannels (reductionDb[0].data(), reductionDb[1].data(), numBins, settings.link);
     // Only what the gains change goes on to be resynthesised: a bin they leave alone adds
     // exactly nothing, so where nothing is turned down the dry signal comes out bit for bit
     // (a resynthesis of the whole spectrum would be off by the transforms' rounding).
@@ -563,8 +629,14 @@ void ResonanceSuppressor::linkAndApplyGains() noexcept
 
 void ResonanceSuppressor::updateDisplay() noexcept
 {
-    updateDisplayBands (displayBands, bandEdges, levelDb[0].data(), levelDb[1].data(), reductionDb[0].data(),
-                        reductionDb[1].data());
+    // The channels being processed: in a one-channel mode, that channel's levels and reduction alone.
+    const int shown = routing.onlyChannel();
+    const size_t first = shown == 1 ? 1 : 0;
+    const size_t second = shown == 0 ? 0 : 1;
+    updateDisplayBands (displayBands, bandEdges, levelDb[first].data(), levelDb[second].data(),
+                        reductionDb[first].data(), reductionDb[second].data());
+    if (keyInUse)
+        key.publish (bandEdges, shown);
 }
 
 void ResonanceSuppressor::recombineSpectra() noexcept

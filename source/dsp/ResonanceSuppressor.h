@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ChannelCoding.h"
 #include "DepthCurve.h"
 #include "DisplayAnalysis.h"
 #include "DisplayBands.h"
 #include "Fft.h"
 #include "Glide.h"
+#include "KeyDetection.h"
 #include "ReductionLaw.h"
 #include "SuppressorSettings.h"
 
@@ -43,7 +45,13 @@ public:
     /** Processes a block in place; a null right channel means mono. The output stays finite
         for any input: a sample that is not a number (NaN, an infinity) is taken as silence,
         and a finite one beyond largestInputMagnitude as that bound, with its sign. */
-    void process (float* left, float* right, int numSamples) noexcept;
+    void process (float* left, float* right, int numSamples) noexcept { process (left, right, nullptr, nullptr, numSamples); }
+
+    /** The same, with an external key: while Sidechain is on and keyLeft is not null, the
+        detector measures the key's levels instead of the signal's (a mono key passes the same
+        pointer twice), through the same frames; the gains still act on left and right. Null
+        key pointers: no key this block. */
+    void process (float* left, float* right, const float* keyLeft, const float* keyRight, int numSamples) noexcept;
 
     /** The largest input magnitude the engine takes as it is: 2^50, about 1.1e15 or 301 dB
         above full scale. A frame's levels are squared sums of up to 4096 windowed samples, and
@@ -54,6 +62,10 @@ public:
     int getLatencySamples() const noexcept { return latencySamples.load (std::memory_order_relaxed); }
 
     const DisplayBands& getDisplayBands() const noexcept { return displayBands; }
+
+    /** The key's levels per band, on the same bands and floor as the input's; published while a
+        key is listened to, at the floor otherwise. */
+    const DisplayBands& getKeyDisplayBands() const noexcept { return key.displayBands(); }
 
     /** Plays what is being removed in one node's region alone (depth_curve::Node: 0 the low
         shelf, 1 to 4 the bands, 5 the high shelf): the delta weighted bin by bin by that node's
@@ -79,6 +91,9 @@ private:
 
     void streamSamples (float* left, float* right, int numSamples, float gainStep) noexcept;
     void processFrame() noexcept;
+    void followChannelMode (bool mono) noexcept;
+    void followKey (bool keyGiven) noexcept;
+    const float* detectionLevels (int channel) const noexcept;
     void analyseFrame() noexcept;
     void separateSpectra() noexcept;
     void measureLevels (int channel, const float* re, const float* im) noexcept;
@@ -153,6 +168,13 @@ private:
     ChannelArrays listenAccum;
     bool listenAccumHolds = false;
     std::vector<float> listenWeights, listenRe, listenIm;
+
+    // The channel mode in force this block, and the coding the rings' history is held in.
+    channel_coding::Routing routing;
+    channel_coding::Coding historyCoding = channel_coding::Coding::leftRight;
+
+    KeyDetection key;
+    bool keyInUse = false;
 
     DisplayBandEdges bandEdges;
     DisplayBands displayBands;

@@ -7,10 +7,21 @@
 #include <algorithm>
 #include <cmath>
 
+/** The main bus in and out, and the key's bus, off until a host switches it on. JUCE's LV2 client
+    would turn the key's bus into two more audio ports that it neither marks as a sidechain nor
+    copes with when a host leaves them unconnected, so the LV2 plug-in has no key bus yet. */
+juce::AudioProcessor::BusesProperties OstrellVelmoProcessor::busesProperties()
+{
+    auto buses = juce::AudioProcessor::BusesProperties()
+                     .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+    if (juce::PluginHostType::getPluginLoadedAs() != juce::AudioProcessor::wrapperType_LV2)
+        buses = buses.withInput ("Sidechain", juce::AudioChannelSet::stereo(), false);
+    return buses;
+}
+
 OstrellVelmoProcessor::OstrellVelmoProcessor (EditorFactory makeEditor)
-    : AudioProcessor (BusesProperties()
-                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    : AudioProcessor (busesProperties()),
       parameterTree (*this, nullptr, juce::Identifier ("PARAMETERS"), createParameterLayout()),
       editorFactory (std::move (makeEditor))
 {
@@ -90,8 +101,9 @@ void OstrellVelmoProcessor::process (juce::AudioBuffer<float>& buffer, bool host
 {
     juce::ScopedNoDenormals noDenormals;
 
+    // The main bus's channels come first; the key's, when its bus is enabled, follow them.
     const int numSamples = buffer.getNumSamples();
-    const int numChannels = buffer.getNumChannels();
+    const int numChannels = std::min (getMainBusNumOutputChannels(), buffer.getNumChannels());
     if (numSamples < 1 || numChannels < 1)
         return;
 
@@ -99,6 +111,17 @@ void OstrellVelmoProcessor::process (juce::AudioBuffer<float>& buffer, bool host
     float* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
 
     auto settings = readSettings();
+    const float* keyLeft = nullptr;
+    const float* keyRight = nullptr;
+    const int keyChannels = getBusCount (true) > sidechainBus ? getChannelCountOfBus (true, sidechainBus) : 0;
+    const int firstKeyChannel = keyChannels > 0 ? getChannelIndexInProcessBlockBuffer (true, sidechainBus, 0) : 0;
+    if (keyChannels > 0 && firstKeyChannel + keyChannels <= buffer.getNumChannels())
+    {
+        keyLeft = buffer.getReadPointer (firstKeyChannel);
+        keyRight = keyChannels > 1 ? buffer.getReadPointer (firstKeyChannel + 1) : keyLeft;
+    }
+    keyArriving.store (settings.sidechain && keyLeft != nullptr, std::memory_order_relaxed);
+
     if (hostBypassed)
     {
         // The host's switch means "the plug-in is not there": the delayed input, whatever
@@ -107,7 +130,7 @@ void OstrellVelmoProcessor::process (juce::AudioBuffer<float>& buffer, bool host
         settings.delta = false;
     }
     engine.setParameters (settings);
-    engine.process (left, right, numSamples);
+    engine.process (left, right, keyLeft, keyRight, numSamples);
 
     const auto peak = blockPeak (buffer, numChannels, numSamples);
     const auto peakDb = juce::Decibels::gainToDecibels (peak, levelFloorDb);
@@ -148,5 +171,11 @@ bool OstrellVelmoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
     const auto output = layouts.getMainOutputChannelSet();
     if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
         return false;
-    return layouts.getMainInputChannelSet() == output;
+    if (layouts.getMainInputChannelSet() != output)
+        return false;
+    // The key, mono or stereo with either main layout, or off: a host may switch it off at will.
+    if (layouts.inputBuses.size() <= sidechainBus)
+        return true;
+    const auto key = layouts.getChannelSet (true, sidechainBus);
+    return key.isDisabled() || key == juce::AudioChannelSet::mono() || key == juce::AudioChannelSet::stereo();
 }

@@ -57,6 +57,13 @@ public:
     /** The current parameter values as one snapshot for the engine. */
     SuppressorSettings readSettings() const noexcept;
 
+    /** Whether a key reaches the engine: Sidechain on and the host feeding an enabled key bus
+        in the last block. Safe from any thread. */
+    bool isKeyArriving() const noexcept { return keyArriving.load (std::memory_order_relaxed); }
+
+    /** The input buses: the main signal, and the optional key. */
+    static constexpr int mainBus = 0, sidechainBus = 1;
+
     /** The engine, for the editor's latency read-out and display bands. */
     const ResonanceSuppressor& getEngine() const noexcept { return engine; }
 
@@ -90,6 +97,7 @@ public:
     std::atomic<double> currentSampleRate { 48000.0 };
 
 private:
+    static BusesProperties busesProperties();
     void process (juce::AudioBuffer<float>& buffer, bool hostBypassed) noexcept;
 
     ResonanceSuppressor engine;
@@ -97,6 +105,8 @@ private:
 
     // Each parameter's raw value, in the parameter table's order.
     std::array<std::atomic<float>*, numParameters> rawValues {};
+
+    std::atomic<bool> keyArriving { false };
 
     // The highest block peak since the meters last took it: raised by the audio thread, reset by the reader.
     std::atomic<float> peakSinceTakenDb { levelFloorDb };

@@ -34,6 +34,8 @@ TEST (RealtimeSafety, EngineNeverAllocatesAfterPrepare)
             engine.prepare (rate);
             std::vector<float> left = testsignals::resonantNoise (8192, rate, 1);
             std::vector<float> right = testsignals::resonantNoise (8192, rate, 2);
+            const std::vector<float> keyLeft = testsignals::resonantNoise (8192, rate, 5);
+            const std::vector<float> keyRight = testsignals::resonantNoise (8192, rate, 6);
 
             allocation_counter::Scope counting;
             for (int block = 0; block < 3000; ++block)
@@ -42,7 +44,11 @@ TEST (RealtimeSafety, EngineNeverAllocatesAfterPrepare)
                 engine.setParameters (block % 7 == 0 ? randomSettings (rng) : SuppressorSettings {});
                 if (block % 5 == 0) // the window holding a node, another, or none
                     engine.setListenNode (std::uniform_int_distribution<int> (-1, 5) (rng));
-                engine.process (left.data(), mono ? nullptr : right.data(), n);
+                // No key, a mono key (one channel twice) or a stereo one, in turn.
+                const int keyChannels = (block / 11) % 3;
+                const float* keyL = keyChannels > 0 ? keyLeft.data() : nullptr;
+                const float* keyR = keyChannels == 2 ? keyRight.data() : keyL;
+                engine.process (left.data(), mono ? nullptr : right.data(), keyL, keyR, n);
             }
             EXPECT_EQ (counting.allocations(), 0) << rate << " Hz, " << (mono ? "mono" : "stereo");
         }

@@ -322,6 +322,7 @@ struct ListeningNodes : Nodes
     {
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (juce::AudioChannelSet::stereo());
+        layout.inputBuses.add (juce::AudioChannelSet::disabled()); // no key
         layout.outputBuses.add (juce::AudioChannelSet::stereo());
         EXPECT_TRUE (processor.setBusesLayout (layout));
         processor.setRateAndBufferSizeDetails (rate, blockSize);

@@ -17,6 +17,7 @@ struct Refresh : EditorFixture
     {
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (juce::AudioChannelSet::stereo());
+        layout.inputBuses.add (juce::AudioChannelSet::disabled()); // no key
         layout.outputBuses.add (juce::AudioChannelSet::stereo());
         ASSERT_TRUE (processor.setBusesLayout (layout));
         processor.setRateAndBufferSizeDetails (rate, blockSize);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BuildPaths.h"
+#include "BusLayoutCases.h"
 #include "ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -68,11 +69,10 @@ struct HostedPlugin : ::testing::Test
         return nullptr;
     }
 
-    static bool setLayout (juce::AudioPluginInstance& p, const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
+    /** The main bus in and out, and the key's bus (the second input, off unless given). */
+    static bool setLayout (juce::AudioPluginInstance& p, const juce::AudioChannelSet& in, const juce::AudioChannelSet& out,
+                           const juce::AudioChannelSet& key = juce::AudioChannelSet::disabled())
     {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (in);
-        layout.outputBuses.add (out);
-        return p.setBusesLayout (layout);
+        return p.setBusesLayout (busesLayout (in, out, key));
     }
 };

@@ -132,7 +132,7 @@ TEST_F (HostedPlugin, AcceptsMonoAndStereoOnly)
     {
         auto plugin = load();
         ASSERT_NE (plugin, nullptr);
-        EXPECT_EQ (setLayout (*plugin, c.in, c.out), c.accepted) << c.name;
+        EXPECT_EQ (setLayout (*plugin, c.in, c.out, c.key), c.accepted) << c.name;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BusLayoutCases.h"
 #include "OstrellVelmoProcessor.h"
 #include "ParamIDs.h"
 
@@ -32,10 +33,7 @@ struct HostedProcessor
     void prepare (double rate, int blockSize = 512, int channels = 2)
     {
         const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        EXPECT_TRUE (processor.setBusesLayout (layout));
+        EXPECT_TRUE (processor.setBusesLayout (busesLayout (set, set)));
         processor.setRateAndBufferSizeDetails (rate, blockSize);
         processor.prepareToPlay (rate, blockSize);
     }

@@ -82,10 +82,7 @@ TEST_F (ProcessorFixture, BusLayouts)
     cases.push_back ({ "disabled input", juce::AudioChannelSet::disabled(), juce::AudioChannelSet::stereo(), false });
     for (const auto& c : cases)
     {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (c.in);
-        layout.outputBuses.add (c.out);
-        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted) << c.name;
+        EXPECT_EQ (processor.checkBusesLayoutSupported (busesLayout (c.in, c.out, c.key)), c.accepted) << c.name;
     }
 }
 

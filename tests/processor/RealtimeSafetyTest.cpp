@@ -11,10 +11,21 @@ TEST_F (ProcessorFixture, ProcessBlockNeverAllocates)
     if (! allocation_counter::isAvailable())
         GTEST_SKIP() << "the sanitizer runtime owns malloc in this build";
 
-    for (const int channels : { 2, 1 })
+    struct Case
     {
-        prepare (channels == 1 ? 44100.0 : 96000.0, 8192, channels);
-        std::mt19937 rng (static_cast<unsigned> (channels));
+        int channels, keyChannels;
+    };
+    for (const auto c : { Case { 2, 0 }, Case { 1, 0 }, Case { 2, 2 }, Case { 2, 1 }, Case { 1, 2 } })
+    {
+        const auto setOf = [] (int n) {
+            return n == 0 ? juce::AudioChannelSet::disabled() : n == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        };
+        const double rate = c.channels == 1 ? 44100.0 : 96000.0;
+        ASSERT_TRUE (processor.setBusesLayout (busesLayout (setOf (c.channels), setOf (c.channels), setOf (c.keyChannels))));
+        processor.setRateAndBufferSizeDetails (rate, 8192);
+        processor.prepareToPlay (rate, 8192);
+        const int channels = c.channels + c.keyChannels; // the key's channels after the main bus's
+        std::mt19937 rng (static_cast<unsigned> (channels * 3 + c.keyChannels));
         auto storage = noiseBuffer (channels, 8192, rng);
         juce::MidiBuffer midi;
 
@@ -35,7 +46,7 @@ TEST_F (ProcessorFixture, ProcessBlockNeverAllocates)
             processor.processBlock (view, midi);
             allocations += counting.allocations();
         }
-        EXPECT_EQ (allocations, 0) << channels << " channel(s)";
+        EXPECT_EQ (allocations, 0) << c.channels << " channel(s), key of " << c.keyChannels;
     }
 }
 } // namespace

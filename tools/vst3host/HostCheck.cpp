@@ -4,7 +4,7 @@
 // the Windows build and natively on the Linux build.
 //
 //   velmo-host-check FOLDER parameters
-//   velmo-host-check FOLDER render RATE CHANNELS INPUT.f32 OUTPUT_FOLDER CASE...
+//   velmo-host-check FOLDER render RATE CHANNELS INPUT.f32 OUTPUT_FOLDER [--key KEY.f32 KEY_CHANNELS] CASE...
 //   velmo-host-check FOLDER restore STATE RATE CHANNELS INPUT.f32 OUTPUT.f32
 //   velmo-host-check FOLDER window
 //
@@ -13,6 +13,8 @@
 // "Low%20Focus" where a space would split the word), is set as a host's generic editor does,
 // from text.
 // `render` writes NAME.f32, NAME.state (the saved state) and NAME.txt (every parameter's text).
+// With --key, the plug-in's sidechain bus is enabled with KEY_CHANNELS (1 or 2) and fed KEY.f32,
+// silence after its end (a CASE then sets Sidechain=On to use it).
 // `restore` loads a saved state, prints every parameter's text and renders.
 // `window` opens the plug-in's window with audio running and follows commands on its input, one
 // per line (see WindowSession below).
@@ -70,12 +72,15 @@ std::unique_ptr<juce::AudioPluginInstance> loadFrom (const juce::File& folder, d
 
 /** Prepares a freshly loaded plug-in as a host does, then lets its latency report arrive
     through the message loop, as it does in a host (a fresh instance reports none before). */
-bool prepare (juce::AudioPluginInstance& plugin, double rate, int channels)
+bool prepare (juce::AudioPluginInstance& plugin, double rate, int channels, int keyChannels = 0)
 {
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    const auto setOf = [] (int n) {
+        return n == 0 ? juce::AudioChannelSet::disabled() : n == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    };
     juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
+    layout.inputBuses.add (setOf (channels));
+    layout.inputBuses.add (setOf (keyChannels)); // the sidechain
+    layout.outputBuses.add (setOf (channels));
     if (! plugin.setBusesLayout (layout))
         return false;
     plugin.prepareToPlay (rate, blockSize);
@@ -117,19 +122,26 @@ bool writeRaw (const juce::File& file, const juce::AudioBuffer<float>& audio)
     return file.replaceWithData (data.getData(), data.getSize());
 }
 
-/** Runs the whole input through in blocks, as a host plays a track. */
-void process (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio)
+/** Runs the whole input through in blocks, as a host plays a track; the key, if any, after the
+    main channels in each block, as the host hands a bus after the main one. */
+void process (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio, const juce::AudioBuffer<float>& key = {})
 {
     juce::MidiBuffer midi;
-    juce::AudioBuffer<float> block (audio.getNumChannels(), blockSize);
+    const int mainChannels = audio.getNumChannels();
+    const int channels = mainChannels + key.getNumChannels();
+    juce::AudioBuffer<float> block (channels, blockSize);
     for (int start = 0; start < audio.getNumSamples(); start += blockSize)
     {
         const auto n = juce::jmin (blockSize, audio.getNumSamples() - start);
-        block.setSize (audio.getNumChannels(), n, false, false, true);
-        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        block.setSize (channels, n, false, false, true);
+        block.clear();
+        for (int ch = 0; ch < mainChannels; ++ch)
             block.copyFrom (ch, 0, audio, ch, start, n);
+        const auto keyLeft = juce::jmax (0, juce::jmin (n, key.getNumSamples() - start));
+        for (int ch = 0; ch < key.getNumChannels() && keyLeft > 0; ++ch)
+            block.copyFrom (mainChannels + ch, 0, key, ch, start, keyLeft);
         plugin.processBlock (block, midi);
-        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        for (int ch = 0; ch < mainChannels; ++ch)
             audio.copyFrom (ch, start, block, ch, 0, n);
     }
 }
@@ -170,12 +182,20 @@ int listParameters (const juce::File& folder)
     return 0;
 }
 
-int render (const juce::File& folder, double rate, int channels, const juce::File& input, const juce::File& outputs,
-            const juce::StringArray& cases)
+struct KeyInput
 {
-    juce::AudioBuffer<float> source;
+    juce::File file;
+    int channels = 0;
+};
+
+int render (const juce::File& folder, double rate, int channels, const juce::File& input, const juce::File& outputs,
+            const KeyInput& keyInput, const juce::StringArray& cases)
+{
+    juce::AudioBuffer<float> source, key;
     if (! readRaw (input, channels, source))
         return fail ("cannot read " + input.getFullPathName());
+    if (keyInput.channels > 0 && ! readRaw (keyInput.file, keyInput.channels, key))
+        return fail ("cannot read " + keyInput.file.getFullPathName() + " as " + juce::String (keyInput.channels) + " channel(s)");
     outputs.createDirectory();
     for (const auto& spec : cases)
     {
@@ -191,10 +211,11 @@ int render (const juce::File& folder, double rate, int channels, const juce::Fil
                 return fail ("no parameter for " + setting);
             parameter->setValueNotifyingHost (parameter->getValueForText (setting.fromFirstOccurrenceOf ("=", false, false)));
         }
-        if (! prepare (*plugin, rate, channels))
-            return fail ("the plug-in does not take " + juce::String (channels) + " channels at " + juce::String (rate));
+        if (! prepare (*plugin, rate, channels, keyInput.channels))
+            return fail ("the plug-in does not take " + juce::String (channels) + " channels at " + juce::String (rate)
+                         + (keyInput.channels > 0 ? " with a key of " + juce::String (keyInput.channels) : juce::String()));
         auto audio = source;
-        process (*plugin, audio);
+        process (*plugin, audio, key);
         juce::MemoryBlock state;
         plugin->getStateInformation (state);
         if (! writeRaw (outputs.getChildFile (name + ".f32"), audio)
@@ -254,8 +275,19 @@ int main (int argc, char* argv[])
     if (command == "parameters" && args.size() == 2)
         return listParameters (folder);
     if (command == "render" && args.size() >= 6)
-        return render (folder, args[2].getDoubleValue(), args[3].getIntValue(), here (args[4]), here (args[5]),
-                       juce::StringArray (args.begin() + 6, args.size() - 6));
+    {
+        KeyInput key;
+        int firstCase = 6;
+        if (args.size() >= 9 && args[6] == "--key")
+        {
+            key = { here (args[7]), args[8].getIntValue() };
+            if (key.channels != 1 && key.channels != 2)
+                return fail ("a key has 1 or 2 channels, not " + args[8]);
+            firstCase = 9;
+        }
+        return render (folder, args[2].getDoubleValue(), args[3].getIntValue(), here (args[4]), here (args[5]), key,
+                       juce::StringArray (args.begin() + firstCase, args.size() - firstCase));
+    }
     if (command == "restore" && args.size() == 7)
         return restore (folder, here (args[2]), args[3].getDoubleValue(), args[4].getIntValue(), here (args[5]),
                         here (args[6]));

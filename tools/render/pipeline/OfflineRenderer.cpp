@@ -263,6 +263,7 @@ private:
         juce::AudioProcessor::BusesLayout layout;
         const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
         layout.inputBuses.add (set);
+        layout.inputBuses.add (juce::AudioChannelSet::disabled()); // no key
         layout.outputBuses.add (set);
         processor.setBusesLayout (layout);
         applySettings (processor, settings, presets);
