@@ -68,10 +68,24 @@ void OstrellVelmoEditor::layoutModeControls (juce::Rectangle<int> column)
     liveButton.setBounds (delta.getX(), keyButton.getBottom() + gapBetween, delta.getWidth(), controlHeight);
 }
 
-/** On each tick: the controls follow automation, and KEY's light whether a key arrives. */
+/** On each tick: the controls follow automation, KEY's light whether a key arrives, and the
+    spectrum view's key line the key's levels while one does. */
 void OstrellVelmoEditor::refreshModeControls()
 {
     channelsAttachment->refresh();
     keyAttachment->refresh();
     liveAttachment->refresh();
+
+    const auto keyArrives = processorRef.isKeyArriving();
+    keyButton.showLight (keyArrives);
+    if (! keyArrives)
+    {
+        spectrumView.clearKeyBands();
+        return;
+    }
+    const auto& bands = processorRef.getEngine().getKeyDisplayBands();
+    std::array<float, SpectrumView::numBands> levels {};
+    for (size_t i = 0; i < levels.size(); ++i)
+        levels[i] = bands.bandLevelDb[i].load (std::memory_order_relaxed);
+    spectrumView.setKeyBands (levels);
 }
