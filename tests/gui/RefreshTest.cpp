@@ -525,11 +525,6 @@ TEST_F (ScreenPicture, RepaintsOnlyWhatChangedAndWhatItLeavesAloneIsAlreadyRight
     const std::pair<const char*, std::function<void()>> steps[] = {
         { "audio arrives", [this] { playAudio (48000.0, 20); } },
         { "audio goes on", [this] { playAudio (48000.0, 3); } },
-        { "KEY on, a key arrives", [this] { setSwitch (ParamIDs::sidechain, true); playWithKey (48000.0, 20); } },
-        { "the key goes on", [this] { EXPECT_TRUE (widgets().spectrum->hasKey); playWithKey (48000.0, 3); } },
-        { "the key stops coming", [this] { playAudio (48000.0, 3); } },
-        { "the key again", [this] { EXPECT_FALSE (widgets().key->isLit()); playWithKey (48000.0, 3); } },
-        { "KEY off", [this] { setSwitch (ParamIDs::sidechain, false); playWithKey (48000.0, 3); } },
         { "focus automated", [this] { processor.parameterTree.getParameter ("lowFocus")->setValueNotifyingHost (0.6f);
                                       processor.parameterTree.getParameter ("highFocus")->setValueNotifyingHost (0.7f); } },
         { "depth automated", [this] { processor.parameterTree.getParameter ("depth")->setValueNotifyingHost (0.9f); } },
@@ -546,6 +541,11 @@ TEST_F (ScreenPicture, RepaintsOnlyWhatChangedAndWhatItLeavesAloneIsAlreadyRight
         { "the tip goes", [this] { tooltipWindow()->hideTip(); } },
         { "a tip over a knob", [this] { showTip (widgets().knob (ParamIDs::attack)->getBounds().getCentre(), tooltipTexts::attack.english); } },
         { "that tip goes", [this] { tooltipWindow()->hideTip(); } },
+        { "KEY on, a key arrives", [this] { setSwitch (ParamIDs::sidechain, true); playWithKey (48000.0, 20); } },
+        { "the key goes on", [this] { EXPECT_TRUE (widgets().spectrum->hasKey); playWithKey (48000.0, 3); } },
+        { "the key stops coming", [this] { playAudio (48000.0, 3); } },
+        { "the key again", [this] { EXPECT_FALSE (widgets().key->isLit()); playWithKey (48000.0, 3); } },
+        { "KEY off", [this] { setSwitch (ParamIDs::sidechain, false); playWithKey (48000.0, 3); } },
     };
     for (const auto& [step, action] : steps)
     {
