@@ -305,20 +305,28 @@ TEST_F (Refresh, KeysLightAndLineShowWhetherAKeyArrives)
 
 TEST_F (Refresh, LatencyReadOutShowsTheLatencyInForceAsLiveSwitches)
 {
-    // What the host is told and what the header shows stay the same, at every switch of Live.
+    // The header shows the engine's latency at the first tick after Live switches, and it is
+    // the one the host is then told (from the message thread, soon after).
     prepare (48000.0);
     openEditor();
     const auto w = widgets();
+    const auto readOut = [] (int samples) { return "LATENCIA " + juce::String (samples * 1000.0 / 48000.0, 1) + " ms"; };
     for (const bool live : { false, true, false, true })
     {
+        const auto when = juce::String ("Live ") + (live ? "on" : "off");
         setSwitch (ParamIDs::live, live);
-        pumpMessages(); // a latency the host is told from the message thread
         playAudio (48000.0, 8);
-        pumpMessages();
         tick();
-        const auto ms = processor.getLatencySamples() * 1000.0 / 48000.0;
-        EXPECT_EQ (w.latency->getText(), "LATENCIA " + juce::String (ms, 1) + " ms") << "Live " << (live ? "on" : "off");
-        EXPECT_EQ (processor.getLatencySamples(), processor.getEngine().getLatencySamples()) << "Live " << (live ? "on" : "off");
+        EXPECT_EQ (w.latency->getText(), readOut (processor.getEngine().getLatencySamples())) << when;
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+        while (processor.getLatencySamples() != processor.getEngine().getLatencySamples() && juce::Time::getMillisecondCounter() < deadline)
+        {
+            pumpMessages();
+            juce::Thread::sleep (1);
+        }
+        tick();
+        EXPECT_EQ (w.latency->getText(), readOut (processor.getLatencySamples())) << when << ": the host is told what the header shows";
     }
 }
 
