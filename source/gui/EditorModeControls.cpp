@@ -10,6 +10,14 @@ juce::String utf8 (const char* text)
 {
     return juce::String::fromUTF8 (text);
 }
+
+/** Whether a key can reach the plug-in at all: the format gives it a sidechain input a host can
+    route a track into (the standalone app has the bus but no way to feed it). */
+bool canTakeAKey (const OstrellVelmoProcessor& processor)
+{
+    return processor.getBusCount (true) > OstrellVelmoProcessor::sidechainBus
+           && processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone;
+}
 } // namespace
 
 void OstrellVelmoEditor::setupModeControls()
@@ -40,6 +48,7 @@ void OstrellVelmoEditor::setupModeControls()
         pill->setWantsKeyboardFocus (false);
         addAndMakeVisible (pill);
     }
+    keyButton.setEnabled (canTakeAKey (processorRef));
     keyAttachment = std::make_unique<PolledButtonAttachment> (tree, ParamIDs::sidechain, keyButton);
     liveAttachment = std::make_unique<PolledButtonAttachment> (tree, ParamIDs::live, liveButton);
     tooltips.add (keyButton, utf8 (tooltipTexts::sidechain.english), utf8 (tooltipTexts::sidechain.spanish));

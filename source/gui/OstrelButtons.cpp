@@ -33,17 +33,20 @@ void OstrelPillButton::paintPill (juce::Graphics& g, bool drawnAsHighlighted, bo
 {
     const auto pill = pillArea();
     const auto on = getToggleState();
+    // Greyed out where it can do nothing: its state still shows, faded, and the mouse moves nothing.
+    const auto enabled = isEnabled();
+    const auto fade = enabled ? 1.0f : 0.45f;
     using LF = OstrelLookAndFeel;
 
-    g.setColour (on ? LF::accent.withAlpha (0.16f) : drawnAsHighlighted ? panelColour.brighter (0.15f)
-                                                                        : panelColour);
+    g.setColour (on ? LF::accent.withAlpha (0.16f * fade) : enabled && drawnAsHighlighted ? panelColour.brighter (0.15f)
+                                                                                          : panelColour);
     g.fillRoundedRectangle (pill, 5.0f);
 
-    g.setColour (on ? LF::accent : dimColour.withAlpha (drawnAsDown ? 1.0f : 0.55f));
+    g.setColour ((on ? LF::accent : dimColour.withAlpha (enabled && drawnAsDown ? 1.0f : 0.55f)).withMultipliedAlpha (fade));
     g.drawRoundedRectangle (pill, 5.0f, on ? 1.6f : 1.0f);
 
     g.setFont (buttonFont (*this, g, 15.0f, 15.0f));
-    g.setColour (on ? LF::accent : textColour);
+    g.setColour ((on ? LF::accent : textColour).withMultipliedAlpha (fade));
     g.drawText (getButtonText(), textArea, juce::Justification::centred, true);
 }
 

@@ -174,6 +174,12 @@ TEST_F (Drawing, TheKeyPillsLightIsLitOnlyWhenTold)
     image = render (pill);
     EXPECT_FALSE (isAccent (image.getPixelAt (centre.x, centre.y)));
     EXPECT_TRUE (isAccent (image.getPixelAt (49, 0).withAlpha (1.0f))) << "the pill shows KEY on";
+
+    // Greyed out (no key can arrive): still on, its outline faded.
+    pill.setEnabled (false);
+    const auto faded = render (pill).getPixelAt (49, 0);
+    EXPECT_LT (faded.getAlpha(), image.getPixelAt (49, 0).getAlpha() - 60);
+    EXPECT_TRUE (isAccent (faded.withAlpha (1.0f)));
     pill.setLookAndFeel (nullptr);
 }
 

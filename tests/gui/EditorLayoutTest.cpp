@@ -365,3 +365,37 @@ TEST_F (LayoutEditor, ChoosingAChannelModeSetsTheParameterAndAutomationShows)
     EXPECT_EQ (box->getText(), "SIDE");
     EXPECT_EQ (index->load(), 3.0f) << "showing automation sends nothing back";
 }
+
+TEST_F (LayoutEditor, KeyIsGreyedOutWhereNoKeyCanArrive)
+{
+    // The formats as the plug-in is loaded in each: LV2 has no key input, and the standalone app
+    // has no way to feed one.
+    using Processor = juce::AudioProcessor;
+    const std::pair<Processor::WrapperType, bool> cases[] = {
+        { Processor::wrapperType_VST3, true }, { Processor::wrapperType_LV2, false }, { Processor::wrapperType_Standalone, false }
+    };
+    for (const auto& [format, takesAKey] : cases)
+    {
+        const auto name = Processor::getWrapperTypeDescription (format);
+        const auto loadedAs = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = format;
+        Processor::setTypeOfNextNewPlugin (format);
+        OstrellVelmoProcessor plugin;
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = loadedAs;
+        Processor::setTypeOfNextNewPlugin (Processor::wrapperType_Undefined);
+
+        OstrellVelmoEditor window (plugin);
+        auto* key = findWidget<OstrelLightPillButton> (window, ParamIDs::sidechain);
+        ASSERT_NE (key, nullptr) << name;
+        EXPECT_EQ (key->isEnabled(), takesAKey) << name;
+
+        // Greyed out, it still shows the parameter, and a click changes nothing.
+        auto* sidechain = plugin.parameterTree.getParameter (ParamIDs::sidechain);
+        sidechain->setValueNotifyingHost (1.0f);
+        static_cast<juce::Timer&> (window).timerCallback();
+        EXPECT_TRUE (key->getToggleState()) << name;
+        key->triggerClick();
+        pumpMessages();
+        EXPECT_EQ (sidechain->getValue(), takesAKey ? 0.0f : 1.0f) << name;
+    }
+}
