@@ -142,48 +142,56 @@ void SpectrumView::repaintWhatChanged()
         return;
     }
 
-    // The bands are gathered into a few strips, so the window system copies a few rectangles, not one per band.
+    // The bands are gathered into a few strips, so the window system copies a few rectangles, not
+    // one per band; the key's line has strips of its own, as it may lie far from the others.
     constexpr int bandsPerStrip = 16;
     for (int first = 0; first < numBands; first += bandsPerStrip)
     {
-        juce::Rectangle<float> strip;
+        juce::Rectangle<float> strip, keyStrip;
+        const auto add = [] (juce::Rectangle<float>& to, juce::Rectangle<float> area) { to = to.isEmpty() ? area : to.getUnion (area); };
         for (int band = first; band < first + bandsPerStrip; ++band)
         {
             const auto i = static_cast<size_t> (band);
-            if (lastPainted->levelDb[i] != now.levelDb[i] || lastPainted->outputDb[i] != now.outputDb[i] || lastPainted->barDb[i] != now.barDb[i]
-                || lastPainted->keyDb[i] != now.keyDb[i])
-                strip = strip.isEmpty() ? areaAroundBand (*lastPainted, now, band) : strip.getUnion (areaAroundBand (*lastPainted, now, band));
+            if (lastPainted->levelDb[i] != now.levelDb[i] || lastPainted->outputDb[i] != now.outputDb[i] || lastPainted->barDb[i] != now.barDb[i])
+                add (strip, areaAroundBand (*lastPainted, now, band, Curves::signal));
+            if (lastPainted->keyDb[i] != now.keyDb[i])
+                add (keyStrip, areaAroundBand (*lastPainted, now, band, Curves::key));
         }
-        if (! strip.isEmpty())
-            repaint (strip.getSmallestIntegerContainer());
+        for (const auto& area : { strip, keyStrip })
+            if (! area.isEmpty())
+                repaint (area.getSmallestIntegerContainer());
     }
 }
 
-/** Where a change of one band's values can change pixels: the two stretches of each curve (and of
-    the area under the input curve) that meet at the band, from the highest to the lowest point either
-    picture gives them, widened by the stroke and its smoothing; and the band's bar at either height. */
-juce::Rectangle<float> SpectrumView::areaAroundBand (const Picture& before, const Picture& after, int band) const
+/** Where a change of one band's values can change pixels: the two stretches of the input's and
+    the output's curves (and of the area under the input curve) that meet at the band, from the
+    highest to the lowest point either picture gives them, widened by the stroke and its
+    smoothing, and the band's bar at either height; or, for the key's line, its two stretches. */
+juce::Rectangle<float> SpectrumView::areaAroundBand (const Picture& before, const Picture& after, int band, Curves curves) const
 {
     const auto plot = getPlot();
     const auto left = band == 0 ? plot.left : plot.xForBand (band - 1);
     const auto right = band == numBands - 1 ? plot.xForBandEdge (numBands) : plot.xForBand (band + 1);
+    const auto key = curves == Curves::key;
 
     auto top = plot.bottom(), bottom = plot.top;
     for (int neighbour = juce::jmax (0, band - 1); neighbour <= juce::jmin (numBands - 1, band + 1); ++neighbour)
         for (const auto* p : { &before, &after })
         {
             const auto i = static_cast<size_t> (neighbour);
-            for (const auto levelDb : { p->levelDb[i], p->outputDb[i], p->hasKey ? p->keyDb[i] : p->levelDb[i] })
+            for (const auto levelDb : { key ? p->keyDb[i] : p->levelDb[i], key ? p->keyDb[i] : p->outputDb[i] })
             {
                 top = juce::jmin (top, plot.yForLevel (levelDb));
                 bottom = juce::jmax (bottom, plot.yForLevel (levelDb));
             }
         }
-    if (band == 0 || band == numBands - 1)
+    if (! key && (band == 0 || band == numBands - 1))
         bottom = plot.bottom(); // the area under the curve closes down the plot's edge here
 
     constexpr auto strokeReach = 2.0f;
     auto area = juce::Rectangle<float>::leftTopRightBottom (left, top, right, bottom).expanded (strokeReach);
+    if (key)
+        return area;
 
     const auto i = static_cast<size_t> (band);
     const auto tallestBar = plot.height * 0.3f * juce::jmax (before.barDb[i], after.barDb[i]) / 24.0f;
@@ -490,6 +498,8 @@ void SpectrumView::paintKeyLine (juce::Graphics& g, const Plot& plot, const Pict
         else
             keyLine.lineTo (point);
     }
+    // Bevelled joints: at this width they look as round ones do, at half the cost, and reach no
+    // further from the line than its half width (mitred ones would, out of the bands' areas).
     g.setColour (partColours::keyLine.withAlpha (0.6f));
-    g.strokePath (keyLine, juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+    g.strokePath (keyLine, juce::PathStrokeType (1.2f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt));
 }

@@ -107,7 +107,14 @@ private:
         bool operator== (const Picture&) const;
     };
     Picture picture() const;
-    juce::Rectangle<float> areaAroundBand (const Picture& before, const Picture& after, int band) const;
+    /** The curves a band's area is asked for: the input's and the output's (with the bar), or
+        the key's line. */
+    enum class Curves
+    {
+        signal,
+        key
+    };
+    juce::Rectangle<float> areaAroundBand (const Picture& before, const Picture& after, int band, Curves) const;
 
     void paintStaticLayers (juce::Graphics&, const Plot&) const;
     void paintLiveLayers (juce::Graphics&, const Plot&, const Picture&) const;
