@@ -143,7 +143,9 @@ void SpectrumView::repaintWhatChanged()
     }
 
     // The bands are gathered into a few strips, so the window system copies a few rectangles, not
-    // one per band; the key's line has strips of its own, as it may lie far from the others.
+    // one per band. The key's line has strips of its own where it lies away from the others (one
+    // strip from it down to the input's would repaint all between), and shares theirs where they
+    // meet (one rectangle costs less to clip to than two).
     constexpr int bandsPerStrip = 16;
     for (int first = 0; first < numBands; first += bandsPerStrip)
     {
@@ -156,6 +158,11 @@ void SpectrumView::repaintWhatChanged()
                 add (strip, areaAroundBand (*lastPainted, now, band, Curves::signal));
             if (lastPainted->keyDb[i] != now.keyDb[i])
                 add (keyStrip, areaAroundBand (*lastPainted, now, band, Curves::key));
+        }
+        if (strip.intersects (keyStrip))
+        {
+            strip = strip.getUnion (keyStrip);
+            keyStrip = {};
         }
         for (const auto& area : { strip, keyStrip })
             if (! area.isEmpty())
