@@ -27,12 +27,14 @@ struct FlushDenormals
 #endif
 };
 
-/** Ten seconds of stereo at 48 kHz through the engine, all defaults but depth 100. */
+/** Ten seconds of stereo at 48 kHz through the engine, all defaults but depth 100 (and Live,
+    with no delay, where the second argument says so). */
 void engineTenSeconds (benchmark::State& state)
 {
     const int blockSize = static_cast<int> (state.range (0));
     SuppressorSettings settings;
     settings.depth = 100.0f;
+    settings.live = state.range (1) != 0;
     ResonanceSuppressor engine;
     engine.prepare (bench_signals::sampleRate);
 
@@ -88,18 +90,20 @@ void fftFloorTenSeconds (benchmark::State& state)
     bench_fft_floor::run (state, bench_signals::tenSeconds);
 }
 
-BENCHMARK (engineTenSeconds)->Arg (512)->Arg (32)->Unit (benchmark::kMillisecond);
+BENCHMARK (engineTenSeconds)->Args ({ 512, 0 })->Args ({ 32, 0 })->Args ({ 512, 1 })->Args ({ 32, 1 })->Unit (benchmark::kMillisecond);
 BENCHMARK (shapedEngineTenSeconds)->Args ({ 512, 0 })->Args ({ 32, 1 })->Unit (benchmark::kMillisecond);
 BENCHMARK (listeningEngineTenSeconds)->Unit (benchmark::kMillisecond);
 BENCHMARK (fftFloorTenSeconds)->Unit (benchmark::kMillisecond);
 
 const bool registered = [] {
-    ratio_report::addRatio ("engine (512-sample blocks) / FFT floor", "engineTenSeconds/512", "fftFloorTenSeconds", 2.0);
-    ratio_report::addRatio ("engine 32-sample / 512-sample blocks", "engineTenSeconds/32", "engineTenSeconds/512", 1.15);
-    ratio_report::addRatio ("shaped depth curve / flat", "shapedEngineTenSeconds/512/0", "engineTenSeconds/512", 1.05);
+    ratio_report::addRatio ("engine (512-sample blocks) / FFT floor", "engineTenSeconds/512/0", "fftFloorTenSeconds", 2.0);
+    ratio_report::addRatio ("engine 32-sample / 512-sample blocks", "engineTenSeconds/32/0", "engineTenSeconds/512/0", 1.15);
+    ratio_report::addRatio ("Live / delayed (512-sample blocks)", "engineTenSeconds/512/1", "engineTenSeconds/512/0", 4.0);
+    ratio_report::addRatio ("Live / delayed (32-sample blocks)", "engineTenSeconds/32/1", "engineTenSeconds/32/0", 4.0);
+    ratio_report::addRatio ("shaped depth curve / flat", "shapedEngineTenSeconds/512/0", "engineTenSeconds/512/0", 1.05);
     ratio_report::addRatio ("curve automated every 32-sample block / flat", "shapedEngineTenSeconds/32/1",
-                            "engineTenSeconds/32", 1.6);
-    ratio_report::addRatio ("listening to one node / not", "listeningEngineTenSeconds", "engineTenSeconds/512", 1.4);
+                            "engineTenSeconds/32/0", 1.6);
+    ratio_report::addRatio ("listening to one node / not", "listeningEngineTenSeconds", "engineTenSeconds/512/0", 1.4);
     return true;
 }();
 } // namespace

@@ -11,12 +11,23 @@ Routing routingFor (ChannelMode mode, bool mono) noexcept
         return r;
     switch (mode)
     {
-        case ChannelMode::stereo: break;
-        case ChannelMode::midSide: r.coding = Coding::midSide; break;
-        case ChannelMode::mid: r = { Coding::midSide, { true, false }, false }; break;
-        case ChannelMode::side: r = { Coding::midSide, { false, true }, false }; break;
-        case ChannelMode::left: r = { Coding::leftRight, { true, false }, false }; break;
-        case ChannelMode::right: r = { Coding::leftRight, { false, true }, false }; break;
+        case ChannelMode::stereo:
+            break;
+        case ChannelMode::midSide:
+            r.coding = Coding::midSide;
+            break;
+        case ChannelMode::mid:
+            r = { Coding::midSide, { true, false }, false };
+            break;
+        case ChannelMode::side:
+            r = { Coding::midSide, { false, true }, false };
+            break;
+        case ChannelMode::left:
+            r = { Coding::leftRight, { true, false }, false };
+            break;
+        case ChannelMode::right:
+            r = { Coding::leftRight, { false, true }, false };
+            break;
     }
     return r;
 }

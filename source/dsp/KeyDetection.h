@@ -62,5 +62,7 @@ private:
     ChannelArrays ring, smoothedPower, levels;
     std::vector<float> re, im, spectrumRe[2], spectrumIm[2];
     std::vector<float> noReduction;
+    // How a stereo key's samples in the ring are coded, so that a change of mode recodes them.
+    channel_coding::Coding ringCoding = channel_coding::Coding::leftRight;
     DisplayBands bands;
 };

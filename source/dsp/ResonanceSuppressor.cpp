@@ -34,7 +34,7 @@ void ResonanceSuppressor::prepare (double newSampleRate)
     fftSize = newSampleRate > 88000.0 ? 4096 : 2048;
     hopSize = fftSize / 4;
     numBins = fftSize / 2 + 1;
-    latencySamples.store (fftSize);
+    latencySamples.store (liveSwitch.isLive() ? 0 : fftSize);
 
     fft.init (fftSize);
 
@@ -78,6 +78,8 @@ void ResonanceSuppressor::prepare (double newSampleRate)
         zero (*spectrum, numBins);
 
     glideCoef = 1.0f - std::exp (-1.0f / (static_cast<float> (sampleRate) * 0.02f));
+    liveSwitch.prepare (sampleRate);
+    live.prepare (fftSize);
     writePos = 0;
     hopCounter = 0;
 
@@ -123,6 +125,13 @@ void ResonanceSuppressor::setParameters (const SuppressorSettings& newSettings) 
     // it), delta and the trim, set then (a session being loaded, a render being set up, a track
     // bypassed by its host), apply from the first sample. A render or session started bypassed
     // or at mix 0 is the delayed input throughout, with nothing of the processed signal in it.
+    // Live too is taken at once then, with no fade; later a change of it fades out and in.
+    liveSwitch.request (settings.live);
+    if (! playedSincePrepare && liveSwitch.isFading())
+    {
+        liveSwitch.jumpToRequest();
+        enterRequestedMode();
+    }
     if (! playedSincePrepare)
     {
         mixGlide.jumpToTarget();
@@ -264,6 +273,8 @@ void ResonanceSuppressor::process (float* left, float* right, const float* keyLe
         if (keyInUse)
             key.take (keyLeft, keyRight, done, writePos, count, keyMapping);
         streamSamples (left + done, right != nullptr ? right + done : nullptr, count, gainStep);
+        if (liveSwitch.isFading())
+            liveSwitch.apply (left + done, right != nullptr ? right + done : nullptr, count);
         done += count;
 
         if (hopCounter >= hopSize)
@@ -293,6 +304,8 @@ void ResonanceSuppressor::followChannelMode (bool mono) noexcept
     recodeBoth (outputAccum);
     if (listenAccumHolds)
         recodeBoth (listenAccum);
+    if (liveSwitch.isLive())
+        live.recode (historyCoding, routing.coding); // the live filters hold input history too
     historyCoding = routing.coding;
 }
 
@@ -463,6 +476,8 @@ void ResonanceSuppressor::streamSamples (float* left, float* right, int numSampl
 
     float* listenL = listenAccum[0].data() + start;
     float* listenR = listenAccum[1].data() + start;
+    if (liveSwitch.isLive())
+        runLive (left, right, numSamples, ringL, ringR, changeL, changeR, listenL, listenR);
 
     const bool outputSettled = mixGlide.arrived() && deltaGlide.arrived() && activeGlide.arrived() && gainStep == 0.0f
                                && listenGlide.arrived();
@@ -547,6 +562,7 @@ void ResonanceSuppressor::streamSamples (float* left, float* right, int numSampl
 
 void ResonanceSuppressor::processFrame() noexcept
 {
+    changeModeIfDue();
     updateFocusWeightsIfNeeded();
     updateDepthScalesIfNeeded();
     analyseFrame();
@@ -563,6 +579,11 @@ void ResonanceSuppressor::processFrame() noexcept
             std::fill (reductionDb[static_cast<size_t> (channel)].begin(), reductionDb[static_cast<size_t> (channel)].end(), 0.0f);
             std::fill (envelopeDb[static_cast<size_t> (channel)].begin(), envelopeDb[static_cast<size_t> (channel)].end(), 0.0f);
         }
+    }
+    if (liveSwitch.isLive())
+    {
+        updateLivePath();
+        return;
     }
     linkAndApplyGains();
     updateDisplay();
@@ -682,4 +703,58 @@ void ResonanceSuppressor::resynthesise (float* re, float* im, ChannelArrays& acc
     };
     addSegment (0, n - writePos, writePos);
     addSegment (n - writePos, n, 0);
+}
+
+void ResonanceSuppressor::enterRequestedMode() noexcept
+{
+    liveSwitch.change();
+    latencySamples.store (liveSwitch.isLive() ? 0 : fftSize);
+    if (! prepared)
+        return;
+    if (liveSwitch.isLive())
+    {
+        live.restart ({ inputRing[0].data(), inputRing[1].data(), writePos });
+        return;
+    }
+    // Back to the delayed output: what the accumulators held is from before Live, and the
+    // frames from now on fill them again, the reduction growing in over one frame.
+    for (auto* accumulators : { &outputAccum, &listenAccum })
+        for (auto& accumulator : *accumulators)
+            std::fill (accumulator.begin(), accumulator.end(), 0.0f);
+    listenAccumHolds = false;
+}
+
+void ResonanceSuppressor::changeModeIfDue() noexcept
+{
+    if (liveSwitch.changeDue())
+        enterRequestedMode();
+}
+
+void ResonanceSuppressor::runLive (float* left, float* right, int numSamples, float*& dryL, float*& dryR,
+                                   float*& changeL, float*& changeR, float*& listenL, float*& listenR) noexcept
+{
+    // The analysis ring takes the input as always; the output stage then reads the input itself
+    // as its dry signal, and the live filters' change to it, instead of the delayed ones.
+    const float* r = right != nullptr ? right : left;
+    std::copy (left, left + numSamples, dryL);
+    std::copy (r, r + numSamples, dryR);
+    live.run (left, r, numSamples);
+    dryL = live.dry (0);
+    dryR = live.dry (1);
+    changeL = live.change (0);
+    changeR = live.change (1);
+    listenL = live.heard (0);
+    listenR = live.heard (1);
+}
+
+void ResonanceSuppressor::updateLivePath() noexcept
+{
+    if (routing.linked)
+        reduction::linkChannels (reductionDb[0].data(), reductionDb[1].data(), numBins, settings.link);
+    updateDisplay();
+    const bool heard = listening();
+    if (heard)
+        updateListenWeightsIfNeeded();
+    live.setReductions (reductionDb[0].data(), reductionDb[1].data(), heard ? listenWeights.data() : nullptr,
+                        { inputRing[0].data(), inputRing[1].data(), writePos });
 }

@@ -7,6 +7,8 @@
 #include "Fft.h"
 #include "Glide.h"
 #include "KeyDetection.h"
+#include "LivePath.h"
+#include "LiveSwitch.h"
 #include "ReductionLaw.h"
 #include "SuppressorSettings.h"
 
@@ -58,7 +60,9 @@ public:
         inputs above about 2^52 would overflow them; audio never comes near the bound. */
     static constexpr float largestInputMagnitude = 0x1p50f;
 
-    /** The delay through the engine, one frame; safe to read from any thread. */
+    /** The delay through the engine: one frame, or 0 while Live is in force (settings.live asks
+        for it; the engine changes over at the bottom of a 20 ms fade out, and fades back in).
+        Safe to read from any thread. */
     int getLatencySamples() const noexcept { return latencySamples.load (std::memory_order_relaxed); }
 
     const DisplayBands& getDisplayBands() const noexcept { return displayBands; }
@@ -106,6 +110,11 @@ private:
     void updateListenWeightsIfNeeded() noexcept;
     void resynthesise (float* re, float* im, ChannelArrays& accumulator) noexcept;
     void resynthesiseListenedRegion() noexcept;
+    void enterRequestedMode() noexcept;
+    void changeModeIfDue() noexcept;
+    void runLive (float* left, float* right, int numSamples, float*& dryL, float*& dryR, float*& changeL,
+                  float*& changeR, float*& listenL, float*& listenR) noexcept;
+    void updateLivePath() noexcept;
     bool listening() const noexcept { return listenNode != noListenNode || listenGlide.now != 0.0f || ! listenGlide.arrived(); }
 
     double sampleRate = 48000.0;
@@ -175,6 +184,10 @@ private:
 
     KeyDetection key;
     bool keyInUse = false;
+    // Live: no delay. The dry signal is the input itself, and each frame's reductions act on it
+    // through causal filters; the analysis is the same.
+    LiveSwitch liveSwitch;
+    LivePath live;
 
     DisplayBandEdges bandEdges;
     DisplayBands displayBands;

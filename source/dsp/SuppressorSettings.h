@@ -52,7 +52,10 @@ constexpr int choiceIndexOf (float rawValue) noexcept
         return -1;
     if (rawValue <= 0.0f)
         return 0;
-    return rawValue >= 1.0e6f ? 1000000 : static_cast<int> (rawValue + 0.5f);
+    if (rawValue >= 1.0e6f)
+        return 1000000;
+    const auto whole = static_cast<int> (rawValue); // rounded towards zero, and the value is positive
+    return rawValue - static_cast<float> (whole) < 0.5f ? whole : whole + 1;
 }
 
 /**

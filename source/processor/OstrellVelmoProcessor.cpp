@@ -7,17 +7,15 @@
 #include <algorithm>
 #include <cmath>
 
-/** The main bus in and out, and the key's bus, off until a host switches it on. JUCE's LV2 client
-    would turn the key's bus into two more audio ports that it neither marks as a sidechain nor
-    copes with when a host leaves them unconnected, so the LV2 plug-in has no key bus yet. */
+/** The main bus in and out, and the key's bus, off until a host switches it on. (In LV2 the key's
+    ports follow every other port, marked as a sidechain: cmake/patches/juce-lv2-without-shifting-
+    ports-for-a-sidechain.patch.) */
 juce::AudioProcessor::BusesProperties OstrellVelmoProcessor::busesProperties()
 {
-    auto buses = juce::AudioProcessor::BusesProperties()
-                     .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
-    if (juce::PluginHostType::getPluginLoadedAs() != juce::AudioProcessor::wrapperType_LV2)
-        buses = buses.withInput ("Sidechain", juce::AudioChannelSet::stereo(), false);
-    return buses;
+    return juce::AudioProcessor::BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+        .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false);
 }
 
 OstrellVelmoProcessor::OstrellVelmoProcessor (EditorFactory makeEditor)

@@ -61,8 +61,8 @@ public:
         in the last block. Safe from any thread. */
     bool isKeyArriving() const noexcept { return keyArriving.load (std::memory_order_relaxed); }
 
-    /** The input buses: the main signal, and the optional key. */
-    static constexpr int mainBus = 0, sidechainBus = 1;
+    /** The input bus of the key (after the main signal's, bus 0). */
+    static constexpr int sidechainBus = 1;
 
     /** The engine, for the editor's latency read-out and display bands. */
     const ResonanceSuppressor& getEngine() const noexcept { return engine; }

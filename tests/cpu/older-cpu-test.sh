@@ -56,6 +56,7 @@ done <<'CASES'
 demo/input.wav --depth 100
 demo/input.wav --depth 100 --sharpness 0 --delta
 input-96k.wav --depth 80 --sharpness 100
+demo/input.wav --depth 100 --live on
 input-mono.wav
 CASES
 exit "$status"

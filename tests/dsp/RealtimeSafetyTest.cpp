@@ -25,6 +25,9 @@ TEST (RealtimeSafety, EngineNeverAllocatesAfterPrepare)
     if (! allocation_counter::isAvailable())
         GTEST_SKIP() << "the sanitizer runtime owns malloc in this build";
 
+    // Live switched now and then by the random settings, and held on (its filters running, a
+    // node heard through them now and then).
+    for (const bool liveHeld : { false, true })
     for (const double rate : { 48000.0, 96000.0 })
     {
         for (const bool mono : { false, true })
@@ -38,10 +41,12 @@ TEST (RealtimeSafety, EngineNeverAllocatesAfterPrepare)
             const std::vector<float> keyRight = testsignals::resonantNoise (8192, rate, 6);
 
             allocation_counter::Scope counting;
-            for (int block = 0; block < 3000; ++block)
+            for (int block = 0; block < (liveHeld ? 600 : 3000); ++block)
             {
                 const int n = std::uniform_int_distribution<int> (0, 8192) (rng);
-                engine.setParameters (block % 7 == 0 ? randomSettings (rng) : SuppressorSettings {});
+                auto settings = block % 7 == 0 ? randomSettings (rng) : SuppressorSettings {};
+                settings.live = settings.live || liveHeld;
+                engine.setParameters (settings);
                 if (block % 5 == 0) // the window holding a node, another, or none
                     engine.setListenNode (std::uniform_int_distribution<int> (-1, 5) (rng));
                 // No key, a mono key (one channel twice) or a stereo one, in turn.
@@ -50,7 +55,7 @@ TEST (RealtimeSafety, EngineNeverAllocatesAfterPrepare)
                 const float* keyR = keyChannels == 2 ? keyRight.data() : keyL;
                 engine.process (left.data(), mono ? nullptr : right.data(), keyL, keyR, n);
             }
-            EXPECT_EQ (counting.allocations(), 0) << rate << " Hz, " << (mono ? "mono" : "stereo");
+            EXPECT_EQ (counting.allocations(), 0) << rate << " Hz, " << (mono ? "mono" : "stereo") << (liveHeld ? ", Live" : "");
         }
     }
 }

@@ -495,14 +495,23 @@ TEST_F (HostedPlugin, ProcessingAllocatesNothingInsideTheBundle)
     if (! allocation_counter::isAvailable())
         GTEST_SKIP() << "the sanitizer runtime owns malloc in this build";
 
-    for (const int channels : { 2, 1 })
+    struct Case
+    {
+        int mainChannels, keyChannels; // the key's bus off at 0
+    };
+    for (const auto c : { Case { 2, 0 }, Case { 1, 0 }, Case { 2, 2 }, Case { 1, 1 } })
     {
         auto plugin = load (48000.0, 8192);
         ASSERT_NE (plugin, nullptr);
-        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        ASSERT_TRUE (setLayout (*plugin, set, set));
+        const auto setOf = [] (int n) {
+            return n == 0 ? juce::AudioChannelSet::disabled() : n == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        };
+        ASSERT_TRUE (setLayout (*plugin, setOf (c.mainChannels), setOf (c.mainChannels), setOf (c.keyChannels)));
+        if (c.keyChannels > 0)
+            parameterNamed (*plugin, "Sidechain")->setValueNotifyingHost (1.0f);
         plugin->prepareToPlay (48000.0, 8192);
 
+        const int channels = c.mainChannels + c.keyChannels; // the key's after the main bus's
         std::mt19937 rng (static_cast<unsigned> (channels));
         auto storage = noiseBuffer (channels, 8192, rng);
         juce::MidiBuffer midi;
@@ -526,7 +535,7 @@ TEST_F (HostedPlugin, ProcessingAllocatesNothingInsideTheBundle)
             plugin->processBlock (view, midi);
             allocations += counting.allocations();
         }
-        EXPECT_EQ (allocations, 0) << channels << " channel(s)";
+        EXPECT_EQ (allocations, 0) << c.mainChannels << " channel(s), key of " << c.keyChannels;
         plugin->releaseResources();
     }
 }

@@ -241,6 +241,12 @@ TEST_F (Lv2Plugin, ASessionSavedBeforeTheControlPortsRestoresEveryValue)
         ASSERT_NE (it, reported.end()) << id << " was not restored";
         EXPECT_NEAR (it->second, value, std::abs (value) * 1e-4f + 1e-4f) << id;
     }
+    // What the session could not know stays at its default: Stereo, and no key.
+    for (const auto* id : { "channels", "sidechain" })
+    {
+        const auto it = reported.find (parameterUri (id));
+        EXPECT_TRUE (it == reported.end() || it->second == 0.0f) << id;
+    }
 
     // And it stays so: the ports the session did not know keep their defaults and undo nothing.
     SavedState again;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -45,8 +47,82 @@ TEST_F (Lv2Plugin, DescribesItselfToTheHost)
     lilv_node_free (spectral);
     lilv_node_free (type);
 
-    EXPECT_EQ (lilv_plugin_get_num_ports (p), 9u + numParameters)
-        << "stereo in and out, control in and out, latency, free-wheeling, enabled, then one port per parameter";
+    // Ports are only ever appended, so a session that knows them by index finds each where it was.
+    EXPECT_EQ (lilv_plugin_get_num_ports (p), 9u + numParameters + 2u)
+        << "stereo in and out, control in and out, latency, free-wheeling, enabled, one port per parameter, then the sidechain's two";
+    const auto node = [w = world->world] (const char* uri) { return std::unique_ptr<LilvNode, void (*) (LilvNode*)> (lilv_new_uri (w, uri), lilv_node_free); };
+    const auto audio = node (LV2_CORE__AudioPort), input = node (LV2_CORE__InputPort), optional = node (LV2_CORE__connectionOptional),
+               sideChain = node (LV2_CORE_PREFIX "isSideChain");
+    for (uint32_t index = 0; index < lilv_plugin_get_num_ports (p); ++index)
+    {
+        const auto* port = lilv_plugin_get_port_by_index (p, index);
+        const bool isKey = index >= 9u + numParameters;
+        EXPECT_EQ (lilv_port_has_property (p, port, sideChain.get()), isKey) << index;
+        if (! isKey)
+            continue;
+        EXPECT_TRUE (lilv_port_is_a (p, port, audio.get()) && lilv_port_is_a (p, port, input.get())) << index;
+        EXPECT_TRUE (lilv_port_has_property (p, port, optional.get())) << index << ": a host may leave the key unrouted";
+        EXPECT_EQ (std::string (lilv_node_as_string (lilv_port_get_symbol (p, port))), "audio_in_" + std::to_string (index - 6u - numParameters));
+    }
+}
+
+// The sidechain ports feed the key: routed, with Sidechain on, the detector follows the key and
+// the signal loses energy where the key whistles; left unconnected (a host with nothing routed
+// there), Sidechain on plays exactly as off; routed to one port, it is a mono key.
+TEST_F (Lv2Plugin, ARoutedKeyDrivesTheReductionAndAnUnroutedOneIsNoKey)
+{
+    const auto* p = plugin();
+    ASSERT_NE (p, nullptr);
+    constexpr size_t length = 48000 * 2, block = 512;
+    std::mt19937 rng (5);
+    std::uniform_real_distribution<float> sample (-0.1f, 0.1f);
+    std::vector<std::vector<float>> signal (2, std::vector<float> (length)), key (2, std::vector<float> (length));
+    for (size_t i = 0; i < length; ++i)
+    {
+        signal[0][i] = signal[1][i] = sample (rng);
+        key[0][i] = key[1][i] = 0.4f * std::sin (2.0f * 3.14159265f * 3000.0f * static_cast<float> (i) / 48000.0f) + 0.05f * sample (rng);
+    }
+    // routed: how many of the two sidechain ports the key reaches (the first, or both).
+    const auto render = [&] (bool sidechain, int routed, float link = 100.0f) {
+        Lv2Instance instance (*world, p, 48000.0, static_cast<int> (block));
+        EXPECT_EQ (instance.numKeyChannels(), 2u);
+        instance.setControl ("depth", 100.0f);
+        instance.setControl ("link", link);
+        instance.setControl ("sidechain", sidechain ? 1.0f : 0.0f);
+        std::vector<std::vector<float>> out (2, std::vector<float> (length));
+        for (size_t pos = 0; pos < length; pos += block)
+        {
+            const float* in[] = { signal[0].data() + pos, signal[1].data() + pos };
+            const float* k[] = { key[0].data() + pos, routed > 1 ? key[1].data() + pos : nullptr };
+            float* o[] = { out[0].data() + pos, out[1].data() + pos };
+            instance.run (in, o, static_cast<int> (std::min (block, length - pos)), routed > 0 ? k : nullptr);
+        }
+        return out;
+    };
+    // The level within 40 Hz of hz over the second second, the output taken 2048 samples late.
+    const auto levelDb = [] (const std::vector<float>& x, size_t offset, double hz) {
+        double power = 0.0;
+        for (double f = hz - 40.0; f <= hz + 40.0; f += 1.0)
+        {
+            double re = 0.0, im = 0.0;
+            for (size_t i = 0; i < 48000; ++i)
+            {
+                const auto phase = 2.0 * 3.14159265358979 * f * static_cast<double> (i) / 48000.0;
+                re += x[offset + i] * std::cos (phase);
+                im -= x[offset + i] * std::sin (phase);
+            }
+            power += re * re + im * im;
+        }
+        return 10.0 * std::log10 (power + 1e-30);
+    };
+    const auto keyed = render (true, 2), unrouted = render (true, 0), off = render (false, 2);
+    const auto inputAt3k = levelDb (signal[0], 48000 - 2048, 3000.0);
+    EXPECT_GT (inputAt3k - levelDb (keyed[0], 48000, 3000.0), 6.0) << "the signal loses energy where the key whistles";
+    EXPECT_LT (std::abs (inputAt3k - levelDb (off[0], 48000, 3000.0)), 1.0) << "Sidechain off: the key changes nothing";
+    EXPECT_EQ (unrouted, off) << "unrouted sidechain ports are no key";
+    // A key on the first port alone is a mono key: it serves the right channel too, each
+    // channel on its own (Stereo Link 0), as the same key on both ports does.
+    EXPECT_EQ (render (true, 1, 0.0f), render (true, 2, 0.0f));
 }
 
 // A host that drives only control ports sees every parameter as one, in the table's order, as

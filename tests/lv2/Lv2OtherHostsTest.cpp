@@ -24,11 +24,12 @@ using namespace lv2_tests;
 using Channels = std::vector<std::vector<float>>;
 constexpr int sampleRate = 48000, latency = 2048;
 
-// A 32-bit float stereo WAV file.
+// A 32-bit float WAV file of the channels given.
 void writeWav (const std::string& path, const Channels& audio)
 {
     const auto frames = static_cast<uint32_t> (audio[0].size());
-    const uint32_t dataBytes = frames * 2 * 4;
+    const auto channels = static_cast<uint16_t> (audio.size());
+    const uint32_t dataBytes = frames * channels * 4;
     std::ofstream out (path, std::ios::binary);
     const auto u32 = [&] (uint32_t v) { out.write (reinterpret_cast<const char*> (&v), 4); };
     const auto u16 = [&] (uint16_t v) { out.write (reinterpret_cast<const char*> (&v), 2); };
@@ -37,10 +38,10 @@ void writeWav (const std::string& path, const Channels& audio)
     out.write ("WAVEfmt ", 8);
     u32 (16);
     u16 (3); // IEEE float
-    u16 (2);
+    u16 (channels);
     u32 (sampleRate);
-    u32 (sampleRate * 8);
-    u16 (8);
+    u32 (sampleRate * 4u * channels);
+    u16 (static_cast<uint16_t> (4 * channels));
     u16 (32);
     out.write ("data", 4);
     u32 (dataBytes);
@@ -135,6 +136,11 @@ protected:
         char name[] = "/tmp/velmo-lv2-hosts-XXXXXX";
         folder = mkdtemp (name);
         writeWav (file ("in.wav"), testSignal());
+        // lv2apply maps a file's channels to every audio input, the sidechain's too: the signal
+        // with a silent key.
+        auto withKey = testSignal();
+        withKey.resize (4, std::vector<float> (withKey[0].size(), 0.0f));
+        writeWav (file ("in-and-key.wav"), withKey);
     }
     ~Lv2OtherHosts() override { run ("rm -rf " + shellQuoted (folder)); }
 
@@ -174,7 +180,8 @@ TEST_F (Lv2OtherHosts, Lv2applyEcasoundAndLv2fileRenderAsVelmoRenderWithValuesOn
         ASSERT_EQ (reference[0].size(), static_cast<size_t> (sampleRate * 3 / 2));
 
         // lv2apply: -c SYMBOL VALUE for each port set.
-        std::string lv2apply = shellQuoted (buildPaths::lv2apply) + " -i " + shellQuoted (file ("in.wav")) + " -o " + shellQuoted (file ("lv2apply.wav"));
+        std::string lv2apply = shellQuoted (buildPaths::lv2apply) + " -i " + shellQuoted (file ("in-and-key.wav")) + " -o "
+                               + shellQuoted (file ("lv2apply.wav"));
         for (const auto& [symbol, value] : settings.ports)
             lv2apply += " -c " + symbol + " " + number (value);
         ASSERT_EQ (run (lv2apply + " " + pluginUri), 0) << lv2apply;
@@ -195,8 +202,10 @@ TEST_F (Lv2OtherHosts, Lv2applyEcasoundAndLv2fileRenderAsVelmoRenderWithValuesOn
                               + shellQuoted (file ("ecasound.wav")) + " -elv2:" + pluginUri + "," + values;
         ASSERT_EQ (run (ecasound), 0) << ecasound;
 
-        // lv2file: -p SYMBOL:VALUE for each port set, or the preset from the bundle.
-        std::string lv2file = shellQuoted (buildPaths::lv2file) + " -i " + shellQuoted (file ("in.wav")) + " -o " + shellQuoted (file ("lv2file.wav"));
+        // lv2file: -p SYMBOL:VALUE for each port set, or the preset from the bundle; the file's two
+        // channels connected to the main input (it wants every input given one otherwise).
+        std::string lv2file = shellQuoted (buildPaths::lv2file) + " -i " + shellQuoted (file ("in.wav")) + " -o " + shellQuoted (file ("lv2file.wav"))
+                              + " -c 1:audio_in_1 -c 2:audio_in_2";
         if (! settings.preset.empty())
             lv2file += " -P " + shellQuoted (settings.preset);
         else
@@ -211,6 +220,51 @@ TEST_F (Lv2OtherHosts, Lv2applyEcasoundAndLv2fileRenderAsVelmoRenderWithValuesOn
             EXPECT_LT (differenceDb (hosted, reference), -100.0) << host;
         }
     }
+}
+
+// lv2apply feeds the key from a file's third and fourth channels: with Sidechain on, a whistle
+// there (one the signal lacks) takes energy out of the signal at its frequency, as velmo-render
+// --key does with the same key; off, the render is the plain one.
+TEST_F (Lv2OtherHosts, Lv2applyFeedsTheSidechainFromAFilesLastChannelsAsVelmoRenderKeyDoes)
+{
+    ASSERT_NE (plugin(), nullptr);
+    auto signal = testSignal();
+    Channels key (2, std::vector<float> (signal[0].size()));
+    for (size_t i = 0; i < key[0].size(); ++i)
+        key[0][i] = key[1][i] = 0.4f * std::sin (6.2831853f * 4100.0f * static_cast<float> (i) / sampleRate);
+    writeWav (file ("key.wav"), key);
+    auto withKey = signal;
+    withKey.insert (withKey.end(), key.begin(), key.end());
+    writeWav (file ("signal-and-key.wav"), withKey);
+
+    for (const auto* sidechain : { "1", "0" })
+    {
+        SCOPED_TRACE (std::string ("sidechain ") + sidechain);
+        const auto onOff = std::string (sidechain) == "1" ? "on" : "off";
+        ASSERT_EQ (run (shellQuoted (buildPaths::renderBinary) + " -q " + shellQuoted (file ("in.wav")) + " -o " + shellQuoted (file ("reference.wav"))
+                        + " --depth 100 --key " + shellQuoted (file ("key.wav")) + " --sidechain " + onOff),
+                   0);
+        ASSERT_EQ (run (shellQuoted (buildPaths::lv2apply) + " -i " + shellQuoted (file ("signal-and-key.wav")) + " -o " + shellQuoted (file ("keyed.wav"))
+                        + " -c depth 100 -c sidechain " + sidechain + " " + pluginUri),
+                   0);
+        EXPECT_LT (differenceDb (readWav (file ("keyed.wav")), readWav (file ("reference.wav"))), -100.0);
+    }
+    // What the key did: the signal's level at 4.1 kHz, where it has only noise, went down.
+    const auto level = [] (const std::vector<float>& x, size_t start) {
+        double re = 0.0, im = 0.0;
+        for (size_t i = 0; i < static_cast<size_t> (sampleRate); ++i)
+        {
+            const auto phase = 6.283185307179586 * 4100.0 * static_cast<double> (i) / sampleRate;
+            re += x[start + i] * std::cos (phase);
+            im -= x[start + i] * std::sin (phase);
+        }
+        return re * re + im * im;
+    };
+    ASSERT_EQ (run (shellQuoted (buildPaths::renderBinary) + " -q " + shellQuoted (file ("in.wav")) + " -o " + shellQuoted (file ("keyed.wav"))
+                    + " --depth 100 --key " + shellQuoted (file ("key.wav"))),
+               0);
+    const auto keyed = readWav (file ("keyed.wav"));
+    EXPECT_LT (level (keyed[0], 24000), level (signal[0], 24000) / 4.0) << "at least 6 dB down at the key's whistle";
 }
 
 // Where the reference's first samples start in a recording that began at some moment before it.

@@ -86,6 +86,46 @@ TEST_F (ProcessorFixture, BusLayouts)
     }
 }
 
+// The window's KEY light: a key arrives only with Sidechain on and the key's bus enabled and
+// fed; the host's bypass changes nothing of that.
+TEST_F (ProcessorFixture, AKeyArrivesOnlyWithSidechainOnAndItsBusEnabled)
+{
+    struct Case
+    {
+        const char* name;
+        int keyChannels;
+        bool sidechain;
+        bool arriving;
+    };
+    const Case cases[] = {
+        { "stereo key, Sidechain on", 2, true, true },
+        { "mono key, Sidechain on", 1, true, true },
+        { "stereo key, Sidechain off", 2, false, false },
+        { "key bus off, Sidechain on", 0, true, false },
+        { "key bus off again, Sidechain on", 0, true, false },
+    };
+    juce::MidiBuffer midi;
+    for (const auto& c : cases)
+    {
+        const auto keySet = c.keyChannels == 0 ? juce::AudioChannelSet::disabled()
+                                               : c.keyChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        const auto stereo = juce::AudioChannelSet::stereo();
+        ASSERT_TRUE (processor.setBusesLayout (busesLayout (stereo, stereo, keySet))) << c.name;
+        processor.prepareToPlay (48000.0, 256);
+        set (ParamIDs::sidechain, c.sidechain ? 1.0f : 0.0f);
+        juce::AudioBuffer<float> buffer (2 + c.keyChannels, 256);
+        buffer.clear();
+        for (const bool hostBypassed : { false, true })
+        {
+            if (hostBypassed)
+                processor.processBlockBypassed (buffer, midi);
+            else
+                processor.processBlock (buffer, midi);
+            EXPECT_EQ (processor.isKeyArriving(), c.arriving) << c.name << (hostBypassed ? ", host bypass" : "");
+        }
+    }
+}
+
 TEST_F (ProcessorFixture, LatencyIsAnnouncedOnlyWhenItChanges)
 {
     LatencyAnnouncements listener;

@@ -4,15 +4,17 @@
 #   prefix      a private Wine prefix in WORK_DIR, with the bundle installed where Windows hosts
 #               look (C:\Program Files\Common Files\VST3)
 #   parameters  what a host lists: the same names, units, steps, defaults, texts and latencies
-#   renders     a table of inputs and settings, each within float rounding of the Linux render
+#   renders     a table of inputs and settings (mid/side and a key on the sidechain among them), each
+#               within float rounding of the Linux render
 #   states      a state saved on Linux loads on Windows to the same values and sound, and back
 #   window      the window opens, paints and moves, its text in the embedded typefaces has the size
 #               and place of the Linux build's window's, its language switch writes the settings
 #               file, and closing and opening it ten times leaves the host running
-#   renderer    velmo-render.exe (RENDER_EXE): its demo; a render within float rounding of the
-#               Linux render; a pipe that gives the file's samples; a clash with an input by another
+#   renderer    velmo-render.exe (RENDER_EXE): its demo; a render, and one keyed in mid/side, within
+#               float rounding of the Linux renders; a pipe that gives the file's samples; a clash with
+#               an input by another
 #               spelling refused; a failed write and a Ctrl-C that keep the old file and leave no
-#               hidden file; names outside ASCII; 16- and 24-bit WAV and FLAC at depth 0 bit for
+#               hidden file; a Ctrl-C that ends a wait on a pipe that sends nothing; names outside ASCII; 16- and 24-bit WAV and FLAC at depth 0 bit for
 #               bit; wildcards in cmd; the Windows --help in CR LF; a user preset by a name outside
 #               ASCII from Documents\VST3 Presets
 #   installer   the installer (SETUP_EXE), silent, in a prefix of its own, with system PATHs of 900,
@@ -136,12 +138,17 @@ renders | states)
     sox demo/input.wav -t f32 input-48k.f32
     sox demo/input.wav -t f32 -r 96000 input-96k.f32 # 4096-sample frames
     sox demo/input.wav -t f32 -c 1 input-mono.f32
+    # A key for the sidechain: a whistle at 1.5 kHz, which the demo lacks.
+    sox -n -r 48000 -c 1 -t f32 key-48k.f32 synth 8 sine 1500 vol 0.4
     if [ "$step" = renders ]; then
-        while read -r rate channels input cases; do
+        # KEY is FILE:CHANNELS fed to the plug-in's sidechain bus, or - for none.
+        while read -r rate channels input key cases; do
+            key_arguments=()
+            [ "$key" = - ] || key_arguments=(--key "${key%:*}" "${key##*:}")
             # shellcheck disable=SC2086 # the cases are words
-            "$linux_host_check" "$linux_vst3_folder" render "$rate" "$channels" "$input" linux $cases > /dev/null
+            "$linux_host_check" "$linux_vst3_folder" render "$rate" "$channels" "$input" linux "${key_arguments[@]}" $cases > /dev/null
             # shellcheck disable=SC2086
-            in_wine ../velmo-host-check.exe "$vst3_folder" render "$rate" "$channels" "$input" windows $cases \
+            in_wine ../velmo-host-check.exe "$vst3_folder" render "$rate" "$channels" "$input" windows "${key_arguments[@]}" $cases \
                 > /dev/null 2> windows.err || { cat windows.err >&2; fail "the Windows host could not render"; }
             for case in $cases; do
                 name="${case%%:*}"
@@ -150,10 +157,14 @@ renders | states)
                                 "$name ($rate Hz, $channels ch), Windows against Linux"
             done
         done <<'CASES'
-48000 2 input-48k.f32 defaults deep:Depth=100 delta:Depth=100,Sharpness=0,Delta=On shaped:Sensitivity=80,Attack=1,Release=500,Low%20Focus=200,High%20Focus=8000,Stereo%20Link=0,Mix=50,Trim=-6 curve:Depth=70,Low%20Shelf=-60,Band%202%20Freq=900,Band%202=-40,Band%203%20Freq=3000,Band%203=80,Band%203%20Width=0.5,High%20Shelf%20Freq=12000,High%20Shelf=40 bypassed:Bypass=On
-96000 2 input-96k.f32 rate96k:Depth=80,Sharpness=100
-48000 1 input-mono.f32 mono:Depth=100
+48000 2 input-48k.f32 - defaults deep:Depth=100 delta:Depth=100,Sharpness=0,Delta=On shaped:Sensitivity=80,Attack=1,Release=500,Low%20Focus=200,High%20Focus=8000,Stereo%20Link=0,Mix=50,Trim=-6 curve:Depth=70,Low%20Shelf=-60,Band%202%20Freq=900,Band%202=-40,Band%203%20Freq=3000,Band%203=80,Band%203%20Width=0.5,High%20Shelf%20Freq=12000,High%20Shelf=40 bypassed:Bypass=On midside:Depth=100,Channels=Mid/Side side:Depth=100,Channels=Side
+48000 2 input-48k.f32 key-48k.f32:1 keyed:Depth=100,Sidechain=On
+96000 2 input-96k.f32 - rate96k:Depth=80,Sharpness=100
+48000 1 input-mono.f32 - mono:Depth=100
 CASES
+        # The key reached the plug-in through the sidechain bus, and the mode mattered.
+        if cmp -s linux/keyed.f32 linux/deep.f32; then fail "the key changed nothing"; fi
+        if cmp -s linux/midside.f32 linux/deep.f32; then fail "Mid/Side rendered as Stereo"; fi
     else
         # Saved on Linux, restored on Windows; saved on Windows, restored on Linux.
         setting="crossing:Depth=90,Sharpness=30,Attack=2,Low Focus=150,Mix=80,Trim=-3,Delta=On,Band 1 Freq=700,Band 1=60,Band 1 Width=2.5,High Shelf=-30"
@@ -189,6 +200,16 @@ renderer)
     render demo/input.wav -o windows.wav --depth 80 --sharpness 30 -q || fail "a file render failed"
     sox linux.wav -t f32 linux.f32 && sox windows.wav -t f32 windows.f32
     compare_renders 48000 2 linux.f32 windows.f32 "velmo-render.exe against velmo-render"
+
+    # A key on the sidechain, and mid/side: velmo-render.exe --key and --channels as the Linux program.
+    sox -n -r 48000 -c 1 -b 24 key.wav synth 8 sine 1500 vol 0.4
+    "$linux_tree/velmo-render" demo/input.wav -o linux-keyed.wav --depth 100 --key key.wav --channels mid/side -q
+    render demo/input.wav -o windows-keyed.wav --depth 100 --key key.wav --channels mid/side -q || fail "a keyed render failed"
+    sox linux-keyed.wav -t f32 linux-keyed.f32 && sox windows-keyed.wav -t f32 windows-keyed.f32
+    compare_renders 48000 2 linux-keyed.f32 windows-keyed.f32 "velmo-render.exe --key --channels mid/side against velmo-render"
+    "$linux_tree/velmo-render" demo/input.wav -o linux-unkeyed.wav --depth 100 --channels mid/side -q
+    sox linux-unkeyed.wav -t f32 linux-unkeyed.f32
+    if cmp -s linux-keyed.f32 linux-unkeyed.f32; then fail "the key changed nothing"; fi
 
     render - -o - --depth 80 --sharpness 30 -q < demo/input.wav > piped.wav || fail "a render through pipes failed"
     sox piped.wav -t f32 piped.f32
@@ -233,6 +254,17 @@ renderer)
     [ "$status" = 130 ] && [ "$(cat keep.wav)" = old ] || { cat interrupted.err >&2; fail "Ctrl-C (status $status) did not keep the old file"; }
     hidden "Ctrl-C"
     echo "Ctrl-C: $(tr -d '\r' < interrupted.err), status 130"
+    # A pipe whose writer sends nothing: Ctrl-C ends the wait for the stream's header.
+    cp "$VELMO_SILENT_PIPE" .
+    wine64 ./silent-pipe.exe 'velmo-render.exe - -o waited.wav' 2> waiting.err &
+    runner=$!
+    for _ in $(seq 100); do pgrep -f '^[^ ]*velmo-render.exe - -o waited.wav' > /dev/null && break; sleep 0.1; done
+    sleep 1 # past the start, into the wait
+    pkill -INT -f '^[^ ]*velmo-render.exe - -o waited.wav' || fail "no waiting render to interrupt"
+    status=0
+    wait "$runner" || status=$?
+    [ "$status" = 130 ] && [ ! -e waited.wav ] || { cat waiting.err >&2; fail "Ctrl-C did not end the wait on a silent pipe (status $status)"; }
+    echo "Ctrl-C while a pipe sends nothing: $(tr -d '\r' < waiting.err), status 130"
 
     render demo/input.wav -o 'tomás-ñandú-日本.flac' -q || fail "a name outside ASCII could not be written"
     render 'tomás-ñandú-日本.flac' -o 'vuelta-ü.wav' -q || fail "a name outside ASCII could not be read"

@@ -70,6 +70,14 @@ bool portIs (LilvWorld* world, const LilvPlugin* plugin, const LilvPort* port, c
     lilv_node_free (node);
     return is;
 }
+
+bool portHas (LilvWorld* world, const LilvPlugin* plugin, const LilvPort* port, const char* propertyUri)
+{
+    LilvNode* node = lilv_new_uri (world, propertyUri);
+    const bool has = lilv_port_has_property (plugin, port, node);
+    lilv_node_free (node);
+    return has;
+}
 } // namespace
 
 Lv2Instance::Lv2Instance (Lv2World& w, const LilvPlugin* p, double sampleRate, int maxBlockSize, const HostShortcuts& hostShortcuts)
@@ -136,7 +144,12 @@ void Lv2Instance::connectPorts()
         const std::string symbol = lilv_node_as_string (lilv_port_get_symbol (plugin, port));
         const bool isInput = portIs (w, plugin, port, LV2_CORE__InputPort);
 
-        if (portIs (w, plugin, port, LV2_CORE__AudioPort))
+        if (isInput && portIs (w, plugin, port, LV2_CORE__AudioPort) && portHas (w, plugin, port, LV2_CORE_PREFIX "isSideChain"))
+        {
+            keyIn.emplace_back (static_cast<size_t> (maxBlock), 0.0f);
+            keyInPorts.push_back (index); // connected by the runs that route a key
+        }
+        else if (portIs (w, plugin, port, LV2_CORE__AudioPort))
         {
             auto& buffers = isInput ? audioIn : audioOut;
             buffers.emplace_back (static_cast<size_t> (maxBlock), 0.0f);
@@ -198,6 +211,8 @@ void Lv2Instance::growBuffersTo (int numSamples)
         audioOut[ch].resize (static_cast<size_t> (numSamples));
         lilv_instance_connect_port (instance, audioOutPorts[ch], audioOut[ch].data());
     }
+    for (auto& key : keyIn)
+        key.resize (static_cast<size_t> (numSamples));
 }
 
 void Lv2Instance::setParameter (const std::string& parameterUri, float value)
@@ -256,19 +271,26 @@ void Lv2Instance::readOutputSequence()
     }
 }
 
-void Lv2Instance::run (const float* const* input, float* const* output, int numSamples)
+void Lv2Instance::run (const float* const* input, float* const* output, int numSamples, const float* const* key)
 {
-    prepareRun (input, numSamples);
+    prepareRun (input, numSamples, key);
     runPlugin (numSamples);
     finishRun (output, numSamples);
 }
 
-void Lv2Instance::prepareRun (const float* const* input, int numSamples)
+void Lv2Instance::prepareRun (const float* const* input, int numSamples, const float* const* key)
 {
     growBuffersTo (numSamples);
     writeInputSequence();
     for (size_t ch = 0; ch < audioIn.size(); ++ch)
         std::copy (input[ch], input[ch] + numSamples, audioIn[ch].begin());
+    for (size_t ch = 0; ch < keyIn.size(); ++ch)
+    {
+        const bool routed = key != nullptr && key[ch] != nullptr;
+        if (routed)
+            std::copy (key[ch], key[ch] + numSamples, keyIn[ch].begin());
+        lilv_instance_connect_port (instance, keyInPorts[ch], routed ? keyIn[ch].data() : nullptr);
+    }
 }
 
 void Lv2Instance::runPlugin (int numSamples)

@@ -101,16 +101,20 @@ public:
 
     // Runs one block of stereo audio; the input and output spans hold numSamples each. Any length
     // the caller likes: the host's buffers grow to it (a host that runs longer blocks than it
-    // announced does the same).
-    void run (const float* const* input, float* const* output, int numSamples);
+    // announced does the same). A key (one span per sidechain port) is routed to the plug-in's
+    // sidechain ports for this block; without one they are left unconnected, as a host leaves
+    // them with nothing routed there (and so is a port whose span is null).
+    void run (const float* const* input, float* const* output, int numSamples, const float* const* key = nullptr);
 
     // run() in its three steps, for a caller that watches the plug-in's own: the events and the
     // input into the ports' buffers, the plug-in's run, the output and the events out.
-    void prepareRun (const float* const* input, int numSamples);
+    void prepareRun (const float* const* input, int numSamples, const float* const* key = nullptr);
     void runPlugin (int numSamples);
     void finishRun (float* const* output, int numSamples);
 
     float latency() const { return latencyPort; }
+    // The audio inputs marked lv2:isSideChain.
+    size_t numKeyChannels() const { return keyIn.size(); }
     float enabled = 1.0f;
 
     // The patch:Set messages the plug-in sent on its control output during the last run.
@@ -142,8 +146,8 @@ private:
     LV2_Feature mapFeature, unmapFeature, optionsFeature, boundedBlockFeature;
     std::vector<const LV2_Feature*> features;
 
-    std::vector<std::vector<float>> audioIn, audioOut;
-    std::vector<uint32_t> audioInPorts, audioOutPorts;
+    std::vector<std::vector<float>> audioIn, audioOut, keyIn;
+    std::vector<uint32_t> audioInPorts, audioOutPorts, keyInPorts;
     std::vector<uint64_t> controlIn, controlOut; // 8-byte aligned atom buffers
     float latencyPort = -1.0f, freeWheeling = 0.0f;
     std::map<std::string, float> controls; // the other control inputs, by symbol (stable addresses)

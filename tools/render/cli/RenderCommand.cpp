@@ -1,5 +1,6 @@
 #include "cli/RenderCommand.h"
 
+#include "audio_io/AudioInput.h"
 #include "audio_io/OutputFile.h"
 #include "audio_io/OutputFormat.h"
 #include "audio_io/PcmWriters.h"
@@ -8,6 +9,7 @@
 #include "OstrellVelmoProcessor.h"
 #include "pipeline/DemoSignal.h"
 #include "pipeline/JsonReport.h"
+#include "pipeline/KeyInput.h"
 #include "pipeline/OfflineRenderer.h"
 #include "pipeline/ProgressBar.h"
 #include "pipeline/ReportPlot.h"
@@ -73,6 +75,8 @@ std::vector<juce::File> filesRead (const RenderOptions& options)
     for (const auto& change : options.settings.changes)
         if (change.isPresetFile())
             read.push_back (change.preset);
+    if (options.settings.key)
+        read.push_back (*options.settings.key);
     return read;
 }
 
@@ -288,6 +292,28 @@ std::optional<juce::String> writtenFilesProblem (const RenderOptions& options, c
     return std::nullopt;
 }
 
+/** Why the key cannot serve these inputs, or nothing: checked before anything is rendered, the
+    key's file and each input file's sample rate. (An input that is a stream tells its rate only
+    when its render reads it: that render checks it again.) */
+std::optional<juce::String> keyProblem (const RenderOptions& options)
+{
+    if (! options.settings.key)
+        return std::nullopt;
+    auto opened = KeyInput::open (*options.settings.key, 0.0, {}, options.settings.allowShort);
+    if (const auto* refusal = std::get_if<KeyInput::Refusal> (&opened))
+        return refusal->message;
+    const auto& key = *std::get<std::unique_ptr<KeyInput>> (opened);
+    for (const auto& input : options.inputs)
+    {
+        if (file_system::isStandardInput (input) || ! file_system::isFile (input))
+            continue; // a stream, or what its render will refuse
+        const auto audio = openAudioInput (input, false);
+        if (const auto* header = std::get_if<AudioInput> (&audio); header != nullptr && header->reader->sampleRate != key.getSampleRate())
+            return KeyInput::rateMismatch (*options.settings.key, key.getSampleRate(), input.getFullPathName(), header->reader->sampleRate);
+    }
+    return std::nullopt;
+}
+
 /** Renders every input, in turn or several at once, and reports; returns the exit status. */
 int renderAll (const RenderOptions& options, const std::vector<juce::MemoryBlock>& presets, const juce::Array<juce::File>& outputs)
 {
@@ -307,14 +333,18 @@ int renderAll (const RenderOptions& options, const std::vector<juce::MemoryBlock
     }
 
     juce::StringArray failed;
+    bool commandLineError = false;
     for (const auto& outcome : outcomes)
         if (! outcome.result)
+        {
             failed.add (outcome.input.getFileName());
+            commandLineError = commandLineError || outcome.commandLineError;
+        }
     if (options.inputs.size() > 1 && ! failed.isEmpty())
         printError (juce::String (failed.size()) + " of " + juce::String (options.inputs.size()) + " files failed: "
                     + failed.joinIntoString (", "));
 
-    const int status = writeJsonReport (options, outcomes, failed.isEmpty() ? exitOk : exitRenderFailed);
+    const int status = writeJsonReport (options, outcomes, failed.isEmpty() ? exitOk : commandLineError ? exitUsage : exitRenderFailed);
     if (output_files::pipeClosed())
         return exitPipeClosed;
     return interruption::requested() ? interruption::exitStatus() : status;
@@ -341,6 +371,8 @@ int runCommandLine (const juce::StringArray& args)
         return usageError (*problem);
     if (options.demo && ! options.inputs.isEmpty())
         return usageError ("--demo renders its own signal; it takes no input file (" + options.inputs[0].getFileName() + ")");
+    if (options.demo && options.settings.key)
+        return usageError ("--demo renders its own signal; it takes no --key");
     if (options.demo)
         return runDemo (options, presetBlocks);
 
@@ -351,6 +383,8 @@ int runCommandLine (const juce::StringArray& args)
         return usageError (*reason);
     const auto& outputFiles = std::get<juce::Array<juce::File>> (outputs);
     if (const auto problem = writtenFilesProblem (options, outputFiles))
+        return usageError (*problem);
+    if (const auto problem = keyProblem (options))
         return usageError (*problem);
     return renderAll (options, presetBlocks, outputFiles);
 }

@@ -151,6 +151,7 @@ public:
             else
                 options.inputs.addArray (inputsNamed (args[i]));
         }
+        turnSidechainOnForTheKey();
         return options;
     }
 
@@ -179,6 +180,8 @@ private:
             return readJson();
         if (arg == "--preset")
             return readPreset();
+        if (arg == "--key")
+            return readKey();
         if (arg.startsWith ("--"))
             return readParameter();
         return UsageError { "unknown option " + arg + " (see --help)" };
@@ -272,6 +275,34 @@ private:
         return std::nullopt;
     }
 
+    Problem readKey()
+    {
+        const auto value = takeName();
+        if (! value)
+            return missing();
+        if (*value == "-")
+            return UsageError { "--key reads a file (WAV, AIFF or FLAC), not standard input" };
+        options.settings.key = native_name::workingFolder().getChildFile (*value);
+        return std::nullopt;
+    }
+
+    /** A key turns Sidechain on, unless the command line sets it itself (--sidechain off
+        renders with the key given but not used, as a host with the switch off plays). */
+    void turnSidechainOnForTheKey()
+    {
+        if (! options.settings.key || findParameter (processor, sidechainId) == nullptr)
+            return;
+        for (const auto& change : options.settings.changes)
+            if (change.parameterId == sidechainId)
+                return;
+        SettingChange on;
+        on.parameterId = sidechainId;
+        on.value = 1.0f;
+        options.settings.changes.push_back (on);
+    }
+
+    static constexpr const char* sidechainId = "sidechain";
+
     /** --ID VALUE for one of the plug-in's parameters, in its own units. */
     Problem readParameter()
     {
@@ -357,6 +388,40 @@ std::variant<RenderOptions, UsageError> parseCommandLine (const juce::StringArra
     return CommandLineReader (args, processor).read();
 }
 
+namespace
+{
+/** One entry per parameter: its option, range or names and default, and what it does. */
+juce::String parametersHelp (const OstrellVelmoProcessor& processor)
+{
+    juce::String text;
+    // The option's name and value in a column of its own, a space after a long one.
+    const auto column = [] (const juce::String& option) { return option.length() < 22 ? option.paddedRight (' ', 22) : option + " "; };
+    const auto& parameters = processor.getParameters();
+    for (size_t i = 0; i < numParameters; ++i)
+    {
+        const auto* parameter = dynamic_cast<const juce::RangedAudioParameter*> (parameters[static_cast<int> (i)]);
+        if (parameter == nullptr)
+            continue;
+        const auto defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        auto line = "  --" + parameter->paramID;
+        if (isSwitch (*parameter))
+            text << column (line + " [on|off]") << parameter->getName (64)
+                 << ": a switch, off unless given; on alone, or on or off after it (--" << parameter->paramID
+                 << " off)\n";
+        else if (const auto* choice = asChoice (*parameter))
+            text << column (line + " NAME") << parameter->getName (64) << ": " << choiceNames (*choice)
+                 << " (default " << choice->choices[0].toLowerCase() << ")\n";
+        else
+            text << column (line + " N") << parameter->getName (64) << ": " << rangeText (*parameter)
+                 << " (default " << formatNumber (defaultValue) << ")\n";
+        text << juce::String().paddedRight (' ', 22) << parameterTable[i].help << "\n";
+        if (parameter->paramID == "sidechain")
+            text << juce::String().paddedRight (' ', 22) << "(--key FILE feeds the key and turns it on; with no key it does nothing)\n";
+    }
+    return text;
+}
+} // namespace
+
 juce::String helpText (const OstrellVelmoProcessor& processor)
 {
     // The demo folder's name and what stops a render, as each system has them.
@@ -405,6 +470,11 @@ juce::String helpText (const OstrellVelmoProcessor& processor)
          << "                      as far as it goes, instead of refusing it\n"
          << "  --plot FILE.png     draw the input and output spectra and a time x frequency map of\n"
          << "                      the reduction (one input only)\n"
+         << "  --key FILE          feed FILE (WAV, AIFF or FLAC, mono or stereo, at the input's sample\n"
+         << "                      rate) to the plug-in's sidechain input, for every input, and turn\n"
+         << "                      Sidechain on (unless --sidechain off is given): the reductions are\n"
+         << "                      found in the key and applied to the input. A key shorter than the\n"
+         << "                      input is silence after its end, and the report says so\n"
          << "  -j, --jobs N        render N files at once, 1 to 64 (default: one per core)\n"
          << "  --json FILE         also write a report for scripts as JSON (- for standard output)\n"
          << "  --demo              render the built-in demo into OUT (default " << demoFolder << ")\n"
@@ -413,28 +483,7 @@ juce::String helpText (const OstrellVelmoProcessor& processor)
          << "  --version           the program's version\n\n"
          << "The plug-in's parameters, in their own units (--name VALUE or --name=VALUE):\n";
 
-    // The option's name and value in a column of its own, a space after a long one.
-    const auto column = [] (const juce::String& option) { return option.length() < 22 ? option.paddedRight (' ', 22) : option + " "; };
-    const auto& parameters = processor.getParameters();
-    for (size_t i = 0; i < numParameters; ++i)
-    {
-        const auto* parameter = dynamic_cast<const juce::RangedAudioParameter*> (parameters[static_cast<int> (i)]);
-        if (parameter == nullptr)
-            continue;
-        const auto defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
-        auto line = "  --" + parameter->paramID;
-        if (isSwitch (*parameter))
-            text << column (line + " [on|off]") << parameter->getName (64)
-                 << ": a switch, off unless given; on alone, or on or off after it (--" << parameter->paramID
-                 << " off)\n";
-        else if (const auto* choice = asChoice (*parameter))
-            text << column (line + " NAME") << parameter->getName (64) << ": " << choiceNames (*choice)
-                 << " (default " << choice->choices[0].toLowerCase() << ")\n";
-        else
-            text << column (line + " N") << parameter->getName (64) << ": " << rangeText (*parameter)
-                 << " (default " << formatNumber (defaultValue) << ")\n";
-        text << juce::String().paddedRight (' ', 22) << parameterTable[i].help << "\n";
-    }
+    text << parametersHelp (processor);
     text << "\nExit status: 0 done, 1 a file could not be rendered or what goes to standard output\n"
          << "could not be written (a full disk), 2 the command line is wrong,\n"
          << "141 standard output was closed (the next program in the pipe stopped reading),\n"

@@ -1,5 +1,7 @@
 #include "pipeline/ChunkStream.h"
 
+#include "pipeline/KeyInput.h"
+
 #include <future>
 #include <optional>
 
@@ -26,12 +28,25 @@ ChunkSpan ChunkStream::spanAt (juce::int64 position) const
     return span;
 }
 
-void ChunkStream::read (juce::AudioBuffer<float>& into, const ChunkSpan& span)
+void ChunkStream::feedKey (KeyInput& keyInput)
 {
+    key = &keyInput;
+    for (auto& buffer : keyBuffers)
+        buffer.setSize (key->getNumChannels(), chunkSize);
+}
+
+void ChunkStream::read (int buffer, const ChunkSpan& span)
+{
+    auto& into = buffers[buffer];
     if (span.fromInput > 0)
         reader.read (&into, 0, span.fromInput, span.position, true, true);
     if (span.fromInput < span.size)
         into.clear (span.fromInput, span.size - span.fromInput); // the silence that flushes the latency
+    if (key != nullptr && span.size > 0)
+    {
+        juce::AudioBuffer<float> part (keyBuffers[buffer].getArrayOfWritePointers(), key->getNumChannels(), 0, span.size);
+        key->read (part, span.position);
+    }
 }
 
 bool ChunkStream::write (const juce::AudioBuffer<float>& from, const ChunkSpan& span)
@@ -53,7 +68,7 @@ ChunkStream::Outcome ChunkStream::run (const Step& step, const Progress& progres
 {
     int current = 0;
     auto span = spanAt (0);
-    read (buffers[current], span);
+    read (current, span);
     noteWhereTheInputEnds();
     span = spanAt (0);
 
@@ -61,16 +76,16 @@ ChunkStream::Outcome ChunkStream::run (const Step& step, const Progress& progres
     while (span.size > 0)
     {
         const auto next = spanAt (span.position + span.size);
-        auto& other = buffers[1 - current];
-        auto fileWork = std::async (std::launch::async, [this, &other, unwritten, next] {
-            if (unwritten && ! write (other, *unwritten))
+        const int other = 1 - current;
+        auto fileWork = std::async (std::launch::async, [this, other, unwritten, next] {
+            if (unwritten && ! write (buffers[other], *unwritten))
                 return false;
             if (next.size > 0)
                 read (other, next);
             return true;
         });
 
-        step (buffers[current], span);
+        step (buffers[current], keyBuffers[current], span);
 
         if (! fileWork.get())
             return Outcome::writeFailed;

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class KeyInput;
+
 /** One chunk of a render: where it starts in the host's timeline and which parts are real. */
 struct ChunkSpan
 {
@@ -19,14 +21,16 @@ struct ChunkSpan
     the first `latency` processed samples are dropped. A reader that finds its input ends early
     (a stream) says so by lowering its lengthInSamples, and the timeline ends there instead. While the step works on one chunk, a
     second thread writes the chunk before it and reads the chunk after it, so the file work
-    overlaps the processing instead of adding to it. Reader and writer are only ever used by one
-    thread at a time.
+    overlaps the processing instead of adding to it. A key, when given, is read on the same
+    thread in step with the input, over the whole timeline (the latency's tail too, as a host
+    plays it). Reader, key and writer are only ever used by one thread at a time.
 */
 class ChunkStream
 {
 public:
-    /** Works on `chunk` in place; samples [skipped, size) of it are written afterwards. */
-    using Step = std::function<void (juce::AudioBuffer<float>& chunk, const ChunkSpan& span)>;
+    /** Works on `chunk` in place; samples [skipped, size) of it are written afterwards. `key`
+        holds the key's samples for the same span (no channels when there is no key). */
+    using Step = std::function<void (juce::AudioBuffer<float>& chunk, juce::AudioBuffer<float>& key, const ChunkSpan& span)>;
     /** Samples of the timeline done so far, and the total. */
     using Progress = std::function<void (juce::int64 done, juce::int64 total)>;
 
@@ -42,6 +46,9 @@ public:
     };
     using Stop = std::function<bool()>;
 
+    /** Reads this key beside the input; call before run(). */
+    void feedKey (KeyInput& key);
+
     Outcome run (const Step& step, const Progress& progress, const Stop& stop = {});
 
     /** The samples of input used: as given, or less when the reader found the input ends sooner
@@ -55,7 +62,7 @@ public:
 private:
     void noteWhereTheInputEnds();
     ChunkSpan spanAt (juce::int64 position) const;
-    void read (juce::AudioBuffer<float>& into, const ChunkSpan& span);
+    void read (int buffer, const ChunkSpan& span);
     bool write (const juce::AudioBuffer<float>& from, const ChunkSpan& span);
 
     juce::AudioFormatReader& reader;
@@ -66,4 +73,6 @@ private:
     const int chunkSize;
     juce::int64 expected = -1;
     juce::AudioBuffer<float> buffers[2];
+    KeyInput* key = nullptr;
+    juce::AudioBuffer<float> keyBuffers[2];
 };

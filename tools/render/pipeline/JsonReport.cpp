@@ -37,6 +37,16 @@ juce::var fileEntry (const FileOutcome& outcome)
     entry->setProperty ("float", r.floatOutput);
     if (! r.floatOutput)
         entry->setProperty ("clippedSamples", r.clippedSamples);
+    entry->setProperty ("sidechain", r.sidechainOn);
+    if (r.key)
+    {
+        auto* key = new juce::DynamicObject();
+        key->setProperty ("file", r.key->file.getFullPathName());
+        key->setProperty ("channels", r.key->numChannels);
+        key->setProperty ("seconds", r.key->seconds);
+        key->setProperty ("endsEarly", r.key->endsEarly);
+        entry->setProperty ("key", key);
+    }
     entry->setProperty ("nonFiniteSamples", r.nonFiniteSamples);
     entry->setProperty ("outOfRangeSamples", r.outOfRangeSamples);
     return entry;

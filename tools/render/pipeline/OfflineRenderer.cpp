@@ -1,5 +1,6 @@
 #include "pipeline/OfflineRenderer.h"
 
+#include "audio_io/AudioInput.h"
 #include "audio_io/FlacInput.h"
 #include "audio_io/FlacOutput.h"
 #include "audio_io/InputExtent.h"
@@ -10,6 +11,7 @@
 #include "FactoryPresets.h"
 #include "OstrellVelmoProcessor.h"
 #include "pipeline/ChunkStream.h"
+#include "pipeline/KeyInput.h"
 #include "platform/FileSystem.h"
 #include "platform/Interruption.h"
 #include "platform/StreamWav.h"
@@ -80,6 +82,12 @@ void applySettings (OstrellVelmoProcessor& processor, const RenderSettings& sett
 
 using Problem = std::optional<juce::String>; // why a step could not be done, or nothing
 
+bool isOn (const OstrellVelmoProcessor& processor, const juce::String& switchId)
+{
+    const auto* value = processor.parameterTree.getRawParameterValue (switchId);
+    return value != nullptr && value->load() >= 0.5f;
+}
+
 /**
     One file's render, in the order it is done: open the input, check its shape, choose the
     output's format, open the output, set the processor up, stream the input through it, and
@@ -99,20 +107,23 @@ public:
     {
     }
 
-    std::variant<RenderResult, juce::String> run (const OfflineRenderer::Progress& progress)
+    std::variant<RenderResult, RenderFailure> run (const OfflineRenderer::Progress& progress)
     {
         if (const auto problem = openInput())
-            return *problem;
+            return failure (*problem);
         if (const auto problem = checkInputShape())
-            return *problem;
+            return failure (*problem);
+        if (const auto problem = openKey())
+            return failure (*problem);
         if (const auto problem = chooseFormat())
-            return *problem;
+            return failure (*problem);
         if (const auto problem = openOutput())
-            return *problem;
-        prepareProcessor();
+            return failure (*problem);
+        if (const auto problem = prepareProcessor())
+            return failure (*problem);
         const auto outcome = streamThroughProcessor (progress);
         if (const auto problem = finishOutput (outcome))
-            return *problem;
+            return failure (*problem);
         return takeResult();
     }
 
@@ -123,60 +134,19 @@ private:
         return inName + ": " + describeShortfall (e, rate) + "; --allow-short renders what is there";
     }
     juce::String leftAsItWas() const { return output.getFullPathName() + " was left as it was"; }
+    RenderFailure failure (const juce::String& reason) const { return { reason, keyAtAnotherRate }; }
     bool streamed() const { return streamSource != nullptr; }
 
     Problem openInput()
     {
-        // Standard input and anything else that cannot seek (a named pipe, a shell's <(...)) is
-        // read in order, as a stream.
-        if (fromStandardInput || file_system::kindOf (input) == file_system::Kind::other)
-            return openStream();
-        return openFile();
-    }
-
-    Problem openStream()
-    {
-        auto source = fromStandardInput ? makeStandardInputStream() : openSequentialInput (input);
-        if (source == nullptr)
-            return cannotRead (file_system::describe (file_system::lastError()));
-        streamSource = source.get();
-        auto stream = std::make_unique<PcmReader> (source.release(), false);
-        if (stream->source().container != SourceFile::Container::wav)
-            return cannotRead (streamSource->readError().isNotEmpty() ? streamSource->readError()
-                                                                      : "not a WAV stream (a pipe carries WAV)");
-        if (! stream->header().isReadable())
-            return cannotRead (stream->header().problem);
-        pcm = stream.get();
-        reader = std::move (stream);
-        return std::nullopt;
-    }
-
-    Problem openFile()
-    {
-        if (file_system::isFolder (input))
-            return cannotRead ("it is a folder");
-        if (! file_system::isFile (input))
-            return cannotRead ("no such file");
-        auto stream = file_system::openForReading (input);
-        char magic[4] = {};
-        if (stream == nullptr || stream->read (magic, 4) != 4 || ! stream->setPosition (0))
-            return cannotRead ("not a WAV, AIFF or FLAC file, or unreadable");
-        if (FlacReader::looksLikeFlac (magic))
-        {
-            auto decoder = std::make_unique<FlacReader> (stream.release());
-            if (! decoder->isValid())
-                return cannotRead ("not a WAV, AIFF or FLAC file, or unreadable");
-            flac = decoder.get();
-            reader = std::move (decoder);
-            return std::nullopt;
-        }
-        auto file = std::make_unique<PcmReader> (stream.release(), true);
-        if (file->source().container == SourceFile::Container::other)
-            return cannotRead ("not a WAV, AIFF or FLAC file, or unreadable");
-        if (! file->header().isReadable())
-            return cannotRead (file->header().problem);
-        pcm = file.get();
-        reader = std::move (file);
+        auto opened = openAudioInput (input, fromStandardInput);
+        if (const auto* reason = std::get_if<juce::String> (&opened))
+            return cannotRead (*reason);
+        auto& audio = std::get<AudioInput> (opened);
+        pcm = audio.pcm;
+        flac = audio.flac;
+        streamSource = audio.streamSource;
+        reader = std::move (audio.reader);
         return std::nullopt;
     }
 
@@ -189,6 +159,21 @@ private:
         rate = reader->sampleRate;
         if (! (rate >= 8000.0 && rate <= 768000.0))
             return inName + ": sample rate " + juce::String (rate) + " Hz is outside 8000 to 768000 Hz";
+        return std::nullopt;
+    }
+
+    /** The key, when one was given: opened for this input, at its rate. */
+    Problem openKey()
+    {
+        if (! settings.key)
+            return std::nullopt;
+        auto opened = KeyInput::open (*settings.key, rate, inName, settings.allowShort);
+        if (const auto* refusal = std::get_if<KeyInput::Refusal> (&opened))
+        {
+            keyAtAnotherRate = refusal->rateDiffers;
+            return refusal->message;
+        }
+        key = std::move (std::get<std::unique_ptr<KeyInput>> (opened));
         return std::nullopt;
     }
 
@@ -258,14 +243,22 @@ private:
         return std::nullopt;
     }
 
-    void prepareProcessor()
+    /** The input's channels in and out; the key's on the sidechain input, which is otherwise
+        left disabled (as a host leaves it until something is routed to it). */
+    Problem prepareProcessor()
     {
-        juce::AudioProcessor::BusesLayout layout;
-        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        layout.inputBuses.add (set);
-        layout.inputBuses.add (juce::AudioChannelSet::disabled()); // no key
-        layout.outputBuses.add (set);
-        processor.setBusesLayout (layout);
+        const auto channelsOf = [] (int count) { return count == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo(); };
+        auto layout = processor.getBusesLayout();
+        layout.getChannelSet (true, 0) = channelsOf (numChannels);
+        layout.getChannelSet (false, 0) = channelsOf (numChannels);
+        const bool hasKeyInput = layout.inputBuses.size() > 1;
+        if (hasKeyInput)
+            layout.getChannelSet (true, 1) = key != nullptr ? channelsOf (key->getNumChannels()) : juce::AudioChannelSet::disabled();
+        if (! processor.setBusesLayout (layout))
+            return inName + ": the plug-in does not take this layout (" + layout.getMainInputChannelSet().getDescription()
+                   + (key != nullptr ? " with a " + layout.getChannelSet (true, 1).getDescription() + " key" : juce::String()) + ")";
+        if (key != nullptr && ! hasKeyInput)
+            return juce::String ("this build of the plug-in has no sidechain input to feed --key to");
         applySettings (processor, settings, presets);
         processor.setNonRealtime (true);
         processor.setRateAndBufferSizeDetails (rate, settings.blockSize);
@@ -278,6 +271,8 @@ private:
         result.bitDepth = format.layout.bits;
         result.floatOutput = format.layout.isFloat;
         result.flacOutput = format.container == SourceFile::Container::flac;
+        result.sidechainOn = isOn (processor, "sidechain");
+        return std::nullopt;
     }
 
     ChunkStream::Outcome streamThroughProcessor (const OfflineRenderer::Progress& progress)
@@ -295,17 +290,20 @@ private:
         chunkStream = std::make_unique<ChunkStream> (*reader, *writer, numChannels, length, processor.getLatencySamples(), chunkSize);
         if (flac != nullptr)
             chunkStream->expectLength (flac->headerLength());
-        return chunkStream->run ([this] (juce::AudioBuffer<float>& chunk, const ChunkSpan& span) { processChunk (chunk, span); },
-                            reportProgress, [] { return interruption::requested(); });
+        if (key != nullptr)
+            chunkStream->feedKey (*key);
+        return chunkStream->run ([this] (juce::AudioBuffer<float>& chunk, juce::AudioBuffer<float>& keyChunk,
+                                         const ChunkSpan& span) { processChunk (chunk, keyChunk, span); },
+                                 reportProgress, [] { return interruption::requested(); });
     }
 
-    void processChunk (juce::AudioBuffer<float>& chunk, const ChunkSpan& span)
+    void processChunk (juce::AudioBuffer<float>& chunk, juce::AudioBuffer<float>& keyChunk, const ChunkSpan& span)
     {
         if (reader->usesFloatingPointData)
             takeAsTheEngineWill (chunk, span);
         if (analyseForPicture && span.fromInput > 0)
             inputSpectrum.push (chunk.getArrayOfReadPointers(), numChannels, 0, span.fromInput);
-        processBlocks (chunk, span);
+        processBlocks (chunk, keyChunk, span);
         if (analyseForPicture && span.size > span.skipped)
             outputSpectrum.push (chunk.getArrayOfReadPointers(), numChannels, span.skipped, span.size - span.skipped);
         // An integer format cannot hold what lies beyond full scale: the writer clips it.
@@ -336,16 +334,23 @@ private:
         }
     }
 
-    /** The chunk in host blocks, with the reduction each block of the input left. */
-    void processBlocks (juce::AudioBuffer<float>& chunk, const ChunkSpan& span)
+    /** The chunk in host blocks, with the reduction each block of the input left. Each block
+        holds the input's channels, then the key's (the sidechain bus's). */
+    void processBlocks (juce::AudioBuffer<float>& chunk, juce::AudioBuffer<float>& keyChunk, const ChunkSpan& span)
     {
         const auto& engine = processor.getEngine();
         const auto& bands = engine.getDisplayBands();
         const int blockSize = settings.blockSize;
+        std::array<float*, 4> channels {};
+        const int keyChannels = key != nullptr ? keyChunk.getNumChannels() : 0;
+        for (int ch = 0; ch < numChannels; ++ch)
+            channels[static_cast<size_t> (ch)] = chunk.getWritePointer (ch);
+        for (int ch = 0; ch < keyChannels; ++ch)
+            channels[static_cast<size_t> (numChannels + ch)] = keyChunk.getWritePointer (ch);
         for (int offset = 0; offset < span.size; offset += blockSize)
         {
             const int n = std::min (blockSize, span.size - offset);
-            juce::AudioBuffer<float> block (chunk.getArrayOfWritePointers(), numChannels, offset, n);
+            juce::AudioBuffer<float> block (channels.data(), numChannels + keyChannels, offset, n);
             processor.processBlock (block, midi);
 
             if (offset < span.fromInput)
@@ -390,6 +395,11 @@ private:
             out.discard();
             return problem;
         }
+        if (const auto problem = key != nullptr ? key->problemAfterReading (settings.allowShort) : std::nullopt)
+        {
+            out.discard();
+            return *problem + "; " + leftAsItWas();
+        }
         if (const auto problem = out.commit(); problem.isNotEmpty())
             return problem;
         return std::nullopt;
@@ -429,6 +439,12 @@ private:
         result.missingSeconds = static_cast<double> (std::max<juce::int64> (0, extent->promised - chunkStream->inputLength())) / rate;
         const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
         result.speed = elapsed > 0.0 ? result.seconds / elapsed : 0.0;
+        if (key != nullptr)
+        {
+            const auto keyLength = std::min (key->knownLength(), chunkStream->inputLength());
+            result.key = KeyUse { *settings.key, key->getNumChannels(), static_cast<double> (keyLength) / rate,
+                                  keyLength < chunkStream->inputLength() };
+        }
         if (analyseForPicture)
         {
             result.inputSpectrumDb = inputSpectrum.levelsDb();
@@ -446,6 +462,8 @@ private:
     // Declared in the order they are made, so the writer (which writes its header as it goes)
     // is gone before the output file and the reader.
     std::unique_ptr<juce::AudioFormatReader> reader;
+    std::unique_ptr<KeyInput> key;
+    bool keyAtAnotherRate = false;
     PcmReader* pcm = nullptr; // WAV and AIFF, files and streams
     FlacReader* flac = nullptr;
     // Set when the input is read in order, as a stream. Its reads report their errors here.
@@ -471,7 +489,7 @@ private:
 };
 } // namespace
 
-std::variant<RenderResult, juce::String> OfflineRenderer::render (const juce::File& input, const juce::File& output,
+std::variant<RenderResult, RenderFailure> OfflineRenderer::render (const juce::File& input, const juce::File& output,
                                                                   bool analyseForPicture, const Progress& progress)
 {
     return RenderJob (settings, presets, input, output, analyseForPicture).run (progress);
@@ -488,6 +506,23 @@ juce::String frequencyText (const ReductionHistory::Place& place)
     if (place.hz >= 1000.0f)
         return juce::String (place.hz / 1000.0f, digitsBelow (1000.0, place.precisionHz)) + " kHz";
     return juce::String (place.hz, digitsBelow (1.0, place.precisionHz)) + " Hz";
+}
+} // namespace
+
+namespace
+{
+/** The key's line of the report: which key, whether Sidechain used it, and where it ended. */
+juce::String describeKey (const RenderResult& r)
+{
+    if (! r.key)
+        return r.sidechainOn ? "  key: none; Sidechain is on, but only a key (--key FILE) gives it something to follow\n" : juce::String();
+    juce::String text;
+    text << "  key: " << r.key->file.getFileName() << ", " << (r.key->numChannels == 1 ? "mono" : "stereo");
+    if (! r.sidechainOn)
+        text << "; not used (Sidechain off)";
+    else if (r.key->endsEarly)
+        text << "; it ends at " << juce::String (r.key->seconds, 2) << " s, before the input: silence after that";
+    return text + "\n";
 }
 } // namespace
 
@@ -513,7 +548,7 @@ juce::String describe (const RenderResult& r)
              << " dB more than those around it, on average)";
     for (size_t i = 0; i < top.size(); ++i)
         text << (i > 0 ? ", " : "") << frequencyText (top[i]) << " (" << juce::String (top[i].meanReductionDb, 1) << " dB)";
-    text << "\n";
+    text << "\n" << describeKey (r);
     if (r.missingSeconds > 0.0)
         text << "  input ended early: rendered the " << juce::String (r.seconds, 2) << " s that are there; "
              << juce::String (r.missingSeconds, 2) << " s are missing\n";

@@ -8,16 +8,19 @@
 
 FileOutcome notStarted (const juce::File& input, const juce::File& output)
 {
-    return { input, output, std::nullopt, "not rendered: interrupted" };
+    return { input, output, std::nullopt, "not rendered: interrupted", false };
 }
 
 FileOutcome renderFile (OfflineRenderer& renderer, const juce::File& input, const juce::File& output, bool analyseForPicture,
                         const OfflineRenderer::Progress& progress)
 {
-    FileOutcome outcome { input, output, std::nullopt, {} };
+    FileOutcome outcome { input, output, std::nullopt, {}, false };
     auto rendered = renderer.render (input, output, analyseForPicture, progress);
-    if (auto* reason = std::get_if<juce::String> (&rendered))
-        outcome.error = *reason;
+    if (auto* failure = std::get_if<RenderFailure> (&rendered))
+    {
+        outcome.error = failure->reason;
+        outcome.commandLineError = failure->commandLine;
+    }
     else
         outcome.result = std::move (std::get<RenderResult> (rendered));
     return outcome;

@@ -12,6 +12,7 @@ struct FileOutcome
     juce::File input, output;
     std::optional<RenderResult> result;
     juce::String error; // why it was not rendered, when it was not
+    bool commandLineError = false; // the command line asked for what cannot be done (exit status 2)
 };
 
 /** The outcome of a file that an interruption kept from starting. */

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <vector>
 
 struct FactoryPreset;
@@ -26,4 +27,5 @@ struct RenderSettings
     bool floatOutput = false;
     bool dither = false; // TPDF dither before integer output
     bool allowShort = false; // render the readable part of an input that ends early
+    std::optional<juce::File> key; // fed to the plug-in's sidechain input, for every input
 };

@@ -1,6 +1,7 @@
 // The renderer's system calls on Windows: wide-character names, handles, and the console.
 #include "platform/FileSystem.h"
 
+#include "platform/Interruption.h"
 #include "platform/PositionedReader.h"
 
 #include <windows.h>
@@ -185,8 +186,52 @@ bool canSeek (const juce::File& file)
     return disk;
 }
 
+namespace
+{
+enum class PipeWait
+{
+    dataWaiting,
+    ended,
+    stopRequested,
+    notAPipe
+};
+
+/** Waits until a pipe has bytes to read, or its writer is gone, or a stop is requested, and
+    says how many bytes wait. A blocking read of a pipe that sends nothing would hold the render
+    for ever, and Ctrl-C, whose handler runs on a thread of its own, could not end it. */
+PipeWait waitForPipe (HANDLE pipe, DWORD& waiting) noexcept
+{
+    if (GetFileType (pipe) != FILE_TYPE_PIPE)
+        return PipeWait::notAPipe;
+    for (;;)
+    {
+        if (interruption::requested())
+            return PipeWait::stopRequested;
+        if (! PeekNamedPipe (pipe, nullptr, 0, nullptr, &waiting, nullptr))
+            return GetLastError() == ERROR_BROKEN_PIPE ? PipeWait::ended : PipeWait::notAPipe;
+        if (waiting > 0)
+            return PipeWait::dataWaiting;
+        Sleep (2);
+    }
+}
+} // namespace
+
 long readSome (Handle handle, void* destination, size_t size, Error& error) noexcept
 {
+    DWORD waiting = 0;
+    switch (waitForPipe (asHandle (handle), waiting))
+    {
+        case PipeWait::stopRequested:
+            error = ERROR_OPERATION_ABORTED;
+            return -1;
+        case PipeWait::ended:
+            return 0;
+        case PipeWait::dataWaiting:
+            size = std::min<size_t> (size, waiting);
+            break;
+        case PipeWait::notAPipe:
+            break;
+    }
     DWORD n = 0;
     if (ReadFile (asHandle (handle), destination, static_cast<DWORD> (std::min<size_t> (size, 1u << 30)), &n, nullptr))
         return static_cast<long> (n);
