@@ -11,8 +11,8 @@ juce::String utf8 (const char* text)
     return juce::String::fromUTF8 (text);
 }
 
-/** Whether a key can reach the plug-in at all: the format gives it a sidechain input a host can
-    route a track into (the standalone app has the bus but no way to feed it). */
+/** Whether a key can reach the plug-in at all: it has a key bus a host can route a track into
+    (the standalone app has the bus but no way to feed it). */
 bool canTakeAKey (const OstrellVelmoProcessor& processor)
 {
     return processor.getBusCount (true) > OstrellVelmoProcessor::sidechainBus

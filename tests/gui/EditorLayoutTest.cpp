@@ -368,11 +368,11 @@ TEST_F (LayoutEditor, ChoosingAChannelModeSetsTheParameterAndAutomationShows)
 
 TEST_F (LayoutEditor, KeyIsGreyedOutWhereNoKeyCanArrive)
 {
-    // The formats as the plug-in is loaded in each: LV2 has no key input, and the standalone app
-    // has no way to feed one.
+    // The formats as the plug-in is loaded in each: VST3 and LV2 have a key input a host can
+    // route a track to; the standalone app has no way to feed one.
     using Processor = juce::AudioProcessor;
     const std::pair<Processor::WrapperType, bool> cases[] = {
-        { Processor::wrapperType_VST3, true }, { Processor::wrapperType_LV2, false }, { Processor::wrapperType_Standalone, false }
+        { Processor::wrapperType_VST3, true }, { Processor::wrapperType_LV2, true }, { Processor::wrapperType_Standalone, false }
     };
     for (const auto& [format, takesAKey] : cases)
     {

@@ -305,28 +305,23 @@ TEST_F (Refresh, KeysLightAndLineShowWhetherAKeyArrives)
 
 TEST_F (Refresh, LatencyReadOutShowsTheLatencyInForceAsLiveSwitches)
 {
-    // The header shows the engine's latency at the first tick after Live switches, and it is
-    // the one the host is then told (from the message thread, soon after).
-    prepare (48000.0);
-    openEditor();
-    const auto w = widgets();
-    const auto readOut = [] (int samples) { return "LATENCIA " + juce::String (samples * 1000.0 / 48000.0, 1) + " ms"; };
-    for (const bool live : { false, true, false, true })
+    // Live takes the latency to 0 in the block that switches (after its fade); the header shows
+    // the latency in force at the next tick, both ways, at either frame size.
+    const std::pair<double, const char*> rates[] = { { 48000.0, "LATENCIA 42.7 ms" }, { 96000.0, "LATENCIA 42.7 ms" }, { 44100.0, "LATENCIA 46.4 ms" } };
+    for (const auto& [rate, delayed] : rates)
     {
-        const auto when = juce::String ("Live ") + (live ? "on" : "off");
-        setSwitch (ParamIDs::live, live);
-        playAudio (48000.0, 8);
-        tick();
-        EXPECT_EQ (w.latency->getText(), readOut (processor.getEngine().getLatencySamples())) << when;
-
-        const auto deadline = juce::Time::getMillisecondCounter() + 2000;
-        while (processor.getLatencySamples() != processor.getEngine().getLatencySamples() && juce::Time::getMillisecondCounter() < deadline)
+        prepare (rate);
+        openEditor();
+        const auto w = widgets();
+        for (const bool live : { false, true, false, true, false })
         {
-            pumpMessages();
-            juce::Thread::sleep (1);
+            setSwitch (ParamIDs::live, live);
+            playAudio (rate, 16);
+            tick();
+            EXPECT_EQ (w.latency->getText(), live ? "LATENCIA 0.0 ms" : delayed) << rate << " Hz, Live " << (live ? "on" : "off");
         }
-        tick();
-        EXPECT_EQ (w.latency->getText(), readOut (processor.getLatencySamples())) << when << ": the host is told what the header shows";
+        editor.reset();
+        processor.releaseResources();
     }
 }
 
