@@ -14,8 +14,8 @@ inline constexpr TooltipText language {
     "Idioma de estos textos de ayuda: inglés / español"
 };
 inline constexpr TooltipText spectrum {
-    "The spectrum of the input (grey), what is left after the peaks are turned down (coloured line) and, hanging in red from the top, how many dB are being removed at each frequency. The darker sides are outside the focus range. The line with the six handles is the depth curve: how hard it works at each frequency, from -100 % (left alone) to +100 % (twice as hard).",
-    "El espectro de la entrada (gris), lo que queda después de bajar los picos (línea de color) y, colgando en rojo desde arriba, cuántos dB se están sacando en cada frecuencia. Los costados más oscuros están fuera de la zona de trabajo. La línea con los seis puntos es la curva de profundidad: cuánto trabaja en cada frecuencia, de -100 % (sin tocar) a +100 % (el doble)."
+    "The spectrum of the input (grey), what is left after the peaks are turned down (coloured line), while KEY is in use the key's spectrum (faint violet line) and, hanging in red from the top, how many dB are being removed at each frequency. The darker sides are outside the focus range. The line with the six handles is the depth curve: how hard it works at each frequency, from -100 % (left alone) to +100 % (twice as hard).",
+    "El espectro de la entrada (gris), lo que queda después de bajar los picos (línea de color), mientras se usa KEY el espectro de la key (línea violeta tenue) y, colgando en rojo desde arriba, cuántos dB se están sacando en cada frecuencia. Los costados más oscuros están fuera de la zona de trabajo. La línea con los seis puntos es la curva de profundidad: cuánto trabaja en cada frecuencia, de -100 % (sin tocar) a +100 % (el doble)."
 };
 inline constexpr TooltipText depth {
     "Depth: how much of each resonance is removed. 100 % flattens the peak down to the level around it; 50 % removes about half of it. Start low and listen with DELTA.",
