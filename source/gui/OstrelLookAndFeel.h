@@ -7,7 +7,8 @@
 
 /**
     The plug-in's appearance: palette and theme colours, the two embedded typefaces, and the
-    drawing of the framework widgets the window uses (knobs, fader, bypass switch, tooltips).
+    drawing of the framework widgets the window uses (knobs, fader, bypass switch, the channel
+    mode's box, tooltips).
 */
 class OstrelLookAndFeel : public juce::LookAndFeel_V4
 {

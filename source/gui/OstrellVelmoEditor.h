@@ -22,8 +22,9 @@ class OstrellVelmoProcessor;
 /**
     The plug-in's window: a knob per row of knobBindings, the trim fader, DELTA and BYPASS, the
     channel mode, KEY (with its light) and LIVE in DELTA's column, the spectrum view with the
-    depth curve's nodes (curveNodeBindings), two output meters, the latency read-out and, between the product's name and the read-out, undo and redo and the A/B sets,
-    refreshed from the processor every 33 ms. Each widget carries its component ID (ComponentIds.h).
+    depth curve's nodes (curveNodeBindings), two output meters, the latency read-out and,
+    between the product's name and the read-out, undo and redo and the A/B sets, refreshed
+    from the processor every 33 ms. Each widget carries its component ID (ComponentIds.h).
 
     Members are declared so that attachments and the tooltip manager go before the widgets they
     refer to, and the look and feel after every widget that draws through it.
