@@ -130,7 +130,7 @@ struct ScreenPicture : Refresh
     juce::RectangleList<int> repaintAskedAreas()
     {
         pumpMessages();
-        const auto areas = recorder->areas;
+        auto areas = recorder->areas;
         recorder->areas.clear();
         if (screen.getBounds() != editor->getLocalBounds())
             screen = juce::Image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
