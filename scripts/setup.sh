@@ -27,7 +27,7 @@ if [ "${1:-all}" != build ]; then
         lv2-dev sordi
         dpkg-dev lintian help2man desktop-file-utils
         qemu-user sox libglib2.0-bin time procps
-        jackd2 ecasound lv2file pipewire pipewire-bin wireplumber dbus
+        jackd2 ecasound lv2file pipewire pipewire-bin wireplumber dbus ardour
         g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine64 nsis
     )
 fi

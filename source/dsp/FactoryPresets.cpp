@@ -112,6 +112,11 @@ constexpr FactoryPreset presetTable[] = {
               { "shape1Width", 1.0f }, { "shape2Freq", 1200.0f }, { "shape2Amount", 0.0f }, { "shape2Width", 1.0f },
               { "shape3Freq", 4000.0f }, { "shape3Amount", -50.0f }, { "shape3Width", 1.5f }, { "shape4Freq", 9000.0f },
               { "shape4Amount", 0.0f }, { "shape4Width", 1.0f }, { "shapeHighFreq", 8000.0f }, { "shapeHighAmount", 90.0f } }),
+    // Live: no latency, for a singer who monitors through it or a voice on a live desk or a stream.
+    preset ("Live Vocal", "a voice heard as it is sung or spoken (monitoring, a live desk, a stream): no latency",
+            { { "depth", 50.0f }, { "sharpness", 60.0f }, { "sensitivity", 50.0f }, { "attack", 3.0f }, { "release", 120.0f },
+              { "lowFocus", 150.0f }, { "highFocus", 12000.0f }, { "link", 100.0f }, { "mix", 100.0f }, { "trim", 0.0f },
+              { "delta", off }, { "bypass", off }, { "live", 1.0f } }),
 };
 } // namespace
 

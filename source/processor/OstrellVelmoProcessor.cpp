@@ -43,10 +43,13 @@ void OstrellVelmoProcessor::prepareToPlay (double sampleRate, int)
     currentSampleRate.store (ResonanceSuppressor::usableSampleRate (sampleRate));
     engine.prepare (sampleRate);
     engine.setParameters (readSettings());
-    setLatencySamples (engine.getLatencySamples()); // tells the host only when it changed
+    latencyReport.prepared();
 }
 
-void OstrellVelmoProcessor::releaseResources() {}
+void OstrellVelmoProcessor::releaseResources()
+{
+    latencyReport.released();
+}
 
 void OstrellVelmoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -129,6 +132,7 @@ void OstrellVelmoProcessor::process (juce::AudioBuffer<float>& buffer, bool host
     }
     engine.setParameters (settings);
     engine.process (left, right, keyLeft, keyRight, numSamples);
+    latencyReport.blockProcessed();
 
     const auto peak = blockPeak (buffer, numChannels, numSamples);
     const auto peakDb = juce::Decibels::gainToDecibels (peak, levelFloorDb);

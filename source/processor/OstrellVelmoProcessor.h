@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LatencyReport.h"
+#include "ParamIDs.h"
 #include "PresetLibrary.h"
 #include "ResonanceSuppressor.h"
 #include "SuppressorSettings.h"
@@ -102,6 +104,7 @@ private:
 
     ResonanceSuppressor engine;
     EditorFactory editorFactory;
+    LatencyReport latencyReport { *this, [this] { return engine.getLatencySamples(); }, *parameterTree.getParameter (ParamIDs::live) };
 
     // Each parameter's raw value, in the parameter table's order.
     std::array<std::atomic<float>*, numParameters> rawValues {};

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -322,8 +323,10 @@ struct StandaloneOnJack : ::testing::Test
                                           home.getChildFile ("app.log").getFullPathName().toStdString());
     }
 
-    /** Plays a stereo signal through the app and returns what came back, lined up with it. */
-    std::array<std::vector<float>, 2> playThroughApp (std::vector<float> left, std::vector<float> right)
+    /** Plays a stereo signal through the app and returns what came back, lined up with it;
+        afterwards, with the app still running, calls `thenWhileRunning` if given. */
+    std::array<std::vector<float>, 2> playThroughApp (std::vector<float> left, std::vector<float> right,
+                                                      const std::function<void()>& thenWhileRunning = {})
     {
         const auto app = startApp();
         const auto length = static_cast<int> (left.size());
@@ -335,6 +338,8 @@ struct StandaloneOnJack : ::testing::Test
         EXPECT_TRUE (loop.connectThrough (appIn, appOut, 30s));
         EXPECT_TRUE (loop.run (30s));
         EXPECT_TRUE (app->isRunning());
+        if (thenWhileRunning)
+            thenWhileRunning();
         return { loop.recordedAgainstSignal (0), loop.recordedAgainstSignal (1) };
     }
 };
@@ -436,6 +441,34 @@ TEST_F (StandaloneOnJack, ItsPortsReportItsLatencyAtTheServersRate)
         jack_client_close (probe);
         app.reset();
         jackd.reset();
+    }
+}
+
+TEST_F (StandaloneOnJack, WithLiveItsPortsAddNoLatencyAndAtDepthZeroTheOutputIsTheInput)
+{
+    // Live on: the signal comes back in the frame it was played in, and the app adds nothing to
+    // the ranges JACK reports (its outputs carry its inputs' own, the system's).
+    ASSERT_NO_FATAL_FAILURE (startJack());
+    writeSettings ({ { "live", 1.0f }, { "depth", 0.0f } });
+    const auto left = noise (sampleRate, 5, 0.25f), right = noise (sampleRate, 6, 0.25f);
+    jack_latency_range_t in {}, out {};
+    const auto played = playThroughApp (left, right, [&] {
+        auto* probe = openClient ("velmo-test-latency", server);
+        ASSERT_NE (probe, nullptr);
+        jack_port_get_latency_range (jack_port_by_name (probe, JUCE_JACK_CLIENT_NAME ":in_1"), JackCaptureLatency, &in);
+        jack_port_get_latency_range (jack_port_by_name (probe, JUCE_JACK_CLIENT_NAME ":out_1"), JackCaptureLatency, &out);
+        jack_client_close (probe);
+    });
+    EXPECT_GT (in.max, 0u) << "the app's inputs are connected to the player";
+    EXPECT_EQ (out.min, in.min);
+    EXPECT_EQ (out.max, in.max);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto& signal = ch == 0 ? left : right;
+        float worst = 0.0f;
+        for (size_t j = 0; j < signal.size(); ++j)
+            worst = std::max (worst, std::abs (played[static_cast<size_t> (ch)][j] - signal[j]));
+        EXPECT_LE (worst, 1.0e-6f) << "channel " << ch << ", best lag " << bestLag (signal, played[static_cast<size_t> (ch)]);
     }
 }
 

@@ -4,15 +4,15 @@
 #   prefix      a private Wine prefix in WORK_DIR, with the bundle installed where Windows hosts
 #               look (C:\Program Files\Common Files\VST3)
 #   parameters  what a host lists: the same names, units, steps, defaults, texts and latencies
-#   renders     a table of inputs and settings (mid/side and a key on the sidechain among them), each
-#               within float rounding of the Linux render
+#   renders     a table of inputs and settings (mid/side, a key on the sidechain and Live among
+#               them), each within float rounding of the Linux render
 #   states      a state saved on Linux loads on Windows to the same values and sound, and back
 #   window      the window opens, paints and moves, its text in the embedded typefaces has the size
 #               and place of the Linux build's window's, its language switch writes the settings
 #               file, and closing and opening it ten times leaves the host running
-#   renderer    velmo-render.exe (RENDER_EXE): its demo; a render, and one keyed in mid/side, within
-#               float rounding of the Linux renders; a pipe that gives the file's samples; a clash with
-#               an input by another
+#   renderer    velmo-render.exe (RENDER_EXE): its demo; a render, one keyed in mid/side and one
+#               with --live, within float rounding of the Linux renders; a pipe that gives the file's
+#               samples; a clash with an input by another
 #               spelling refused; a failed write and a Ctrl-C that keep the old file and leave no
 #               hidden file; a Ctrl-C that ends a wait on a pipe that sends nothing; names outside ASCII; 16- and 24-bit WAV and FLAC at depth 0 bit for
 #               bit; wildcards in cmd; the Windows --help in CR LF; a user preset by a name outside
@@ -157,9 +157,9 @@ renders | states)
                                 "$name ($rate Hz, $channels ch), Windows against Linux"
             done
         done <<'CASES'
-48000 2 input-48k.f32 - defaults deep:Depth=100 delta:Depth=100,Sharpness=0,Delta=On shaped:Sensitivity=80,Attack=1,Release=500,Low%20Focus=200,High%20Focus=8000,Stereo%20Link=0,Mix=50,Trim=-6 curve:Depth=70,Low%20Shelf=-60,Band%202%20Freq=900,Band%202=-40,Band%203%20Freq=3000,Band%203=80,Band%203%20Width=0.5,High%20Shelf%20Freq=12000,High%20Shelf=40 bypassed:Bypass=On midside:Depth=100,Channels=Mid/Side side:Depth=100,Channels=Side
+48000 2 input-48k.f32 - defaults deep:Depth=100 delta:Depth=100,Sharpness=0,Delta=On shaped:Sensitivity=80,Attack=1,Release=500,Low%20Focus=200,High%20Focus=8000,Stereo%20Link=0,Mix=50,Trim=-6 curve:Depth=70,Low%20Shelf=-60,Band%202%20Freq=900,Band%202=-40,Band%203%20Freq=3000,Band%203=80,Band%203%20Width=0.5,High%20Shelf%20Freq=12000,High%20Shelf=40 bypassed:Bypass=On live:Live=On,Depth=80,Sharpness=30,Attack=2 midside:Depth=100,Channels=Mid/Side side:Depth=100,Channels=Side
 48000 2 input-48k.f32 key-48k.f32:1 keyed:Depth=100,Sidechain=On
-96000 2 input-96k.f32 - rate96k:Depth=80,Sharpness=100
+96000 2 input-96k.f32 - rate96k:Depth=80,Sharpness=100 live96k:Live=On,Depth=80,Sharpness=100
 48000 1 input-mono.f32 - mono:Depth=100
 CASES
         # The key reached the plug-in through the sidechain bus, and the mode mattered.
@@ -200,6 +200,11 @@ renderer)
     render demo/input.wav -o windows.wav --depth 80 --sharpness 30 -q || fail "a file render failed"
     sox linux.wav -t f32 linux.f32 && sox windows.wav -t f32 windows.f32
     compare_renders 48000 2 linux.f32 windows.f32 "velmo-render.exe against velmo-render"
+
+    "$linux_tree/velmo-render" demo/input.wav -o linux-live.wav --live --depth 80 --sharpness 30 -q
+    render demo/input.wav -o windows-live.wav --live --depth 80 --sharpness 30 -q || fail "a Live render failed"
+    sox linux-live.wav -t f32 linux-live.f32 && sox windows-live.wav -t f32 windows-live.f32
+    compare_renders 48000 2 linux-live.f32 windows-live.f32 "velmo-render.exe --live against velmo-render --live"
 
     # A key on the sidechain, and mid/side: velmo-render.exe --key and --channels as the Linux program.
     sox -n -r 48000 -c 1 -b 24 key.wav synth 8 sine 1500 vol 0.4

@@ -55,3 +55,5 @@ measure "Low-Mid Rings"   "600:0.3 3000:0.15"      ""                          "
 # The depth curve's presets: each decoy sits inside the focus range, where only the curve spares it.
 measure "Vocal De-Harsh"  "3500:0.15 7500:0.1 250:0.2" ""                      "3450-3550 7400-7600"  "245-255"
 measure "Cymbal Top"      "10000:0.1 13000:0.1 1000:0.15" ""                   "9900-10100 12900-13100" "980-1020"
+# Live: the same voice as Lead Vocal's, with no latency.
+measure "Live Vocal"      "2500:0.15 100:0.2"      ""                          "2450-2550"            "95-105"

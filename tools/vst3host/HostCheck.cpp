@@ -70,8 +70,17 @@ std::unique_ptr<juce::AudioPluginInstance> loadFrom (const juce::File& folder, d
     return format.createInstanceFromDescription (*types[0], rate, blockSize, error);
 }
 
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (64) == name)
+            return parameter;
+    return nullptr;
+}
+
 /** Prepares a freshly loaded plug-in as a host does, then lets its latency report arrive
-    through the message loop, as it does in a host (a fresh instance reports none before). */
+    through the message loop, as it does in a host (a fresh instance reports none before). With
+    Live on there is none to wait for. */
 bool prepare (juce::AudioPluginInstance& plugin, double rate, int channels, int keyChannels = 0)
 {
     const auto setOf = [] (int n) {
@@ -84,6 +93,8 @@ bool prepare (juce::AudioPluginInstance& plugin, double rate, int channels, int 
     if (! plugin.setBusesLayout (layout))
         return false;
     plugin.prepareToPlay (rate, blockSize);
+    if (const auto* live = parameterNamed (plugin, "Live"); live != nullptr && live->getValue() >= 0.5f)
+        return true;
     const auto deadline = juce::Time::getMillisecondCounter() + 3000;
     while (plugin.getLatencySamples() == 0 && juce::Time::getMillisecondCounter() < deadline)
         runMessageLoopFor (5);
@@ -144,14 +155,6 @@ void process (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio
         for (int ch = 0; ch < mainChannels; ++ch)
             audio.copyFrom (ch, start, block, ch, 0, n);
     }
-}
-
-juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
-{
-    for (auto* parameter : plugin.getParameters())
-        if (parameter->getName (64) == name)
-            return parameter;
-    return nullptr;
 }
 
 int listParameters (const juce::File& folder)

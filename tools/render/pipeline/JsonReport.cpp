@@ -49,6 +49,9 @@ juce::var fileEntry (const FileOutcome& outcome)
     }
     entry->setProperty ("nonFiniteSamples", r.nonFiniteSamples);
     entry->setProperty ("outOfRangeSamples", r.outOfRangeSamples);
+    // The plug-in's latency, compensated in every render: 0 with Live.
+    entry->setProperty ("live", r.live);
+    entry->setProperty ("latencySamples", r.latencySamples);
     return entry;
 }
 } // namespace

@@ -264,6 +264,8 @@ private:
         processor.setRateAndBufferSizeDetails (rate, settings.blockSize);
         processor.prepareToPlay (rate, settings.blockSize);
 
+        result.live = processor.readSettings().live;
+        result.latencySamples = processor.getLatencySamples();
         result.input = input;
         result.output = output;
         result.sampleRate = rate;
@@ -540,6 +542,12 @@ juce::String describe (const RenderResult& r)
          << juce::String (r.sampleRate / 1000.0, 1) << " kHz; " << how << "\n"
          << "  reduction: largest " << juce::String (r.reduction.largestDb, 1) << " dB, mean "
          << juce::String (r.reduction.meanStrongestDb(), 1) << " dB (the strongest band, averaged over time)\n";
+
+    // Every render is lined up with its input, so a Live render differs from a Standard one in
+    // its sound, not its timing: the report says so rather than let the file suggest otherwise.
+    if (r.live)
+        text << "  live: latency " << r.latencySamples
+             << " samples; every render is lined up with its input, so this shows Live's sound, not its timing\n";
 
     const auto top = r.reduction.mostRemoved();
     text << "  most removed at: ";

@@ -34,6 +34,8 @@ struct RenderResult
     juce::int64 nonFiniteSamples = 0; // input samples that were NaN or infinite (taken as silence)
     juce::StringArray hiddenFilesBeside; // other renders' partial files found beside the output
     juce::int64 outOfRangeSamples = 0; // finite input samples beyond what the engine takes (clamped to it)
+    bool live = false; // rendered with Live on
+    int latencySamples = 0; // the plug-in's, compensated
     std::optional<KeyUse> key;
     bool sidechainOn = false; // the Sidechain switch, as the render had it
     ReductionHistory reduction; // rows kept only when a picture was asked for
