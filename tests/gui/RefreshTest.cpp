@@ -306,7 +306,8 @@ TEST_F (Refresh, KeysLightAndLineShowWhetherAKeyArrives)
 TEST_F (Refresh, LatencyReadOutShowsTheLatencyInForceAsLiveSwitches)
 {
     // Live takes the latency to 0 in the block that switches (after its fade); the header shows
-    // the latency in force at the next tick, both ways, at either frame size.
+    // the latency in force at the next tick, both ways, at either frame size. The host is told
+    // the same from the message thread soon after.
     const std::pair<double, const char*> rates[] = { { 48000.0, "LATENCIA 42.7 ms" }, { 96000.0, "LATENCIA 42.7 ms" }, { 44100.0, "LATENCIA 46.4 ms" } };
     for (const auto& [rate, delayed] : rates)
     {
@@ -319,6 +320,15 @@ TEST_F (Refresh, LatencyReadOutShowsTheLatencyInForceAsLiveSwitches)
             playAudio (rate, 16);
             tick();
             EXPECT_EQ (w.latency->getText(), live ? "LATENCIA 0.0 ms" : delayed) << rate << " Hz, Live " << (live ? "on" : "off");
+
+            const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+            while (processor.getLatencySamples() != processor.getEngine().getLatencySamples() && juce::Time::getMillisecondCounter() < deadline)
+            {
+                pumpMessages();
+                juce::Thread::sleep (1);
+            }
+            EXPECT_EQ (processor.getLatencySamples(), live ? 0 : processor.getEngine().getLatencySamples())
+                << rate << " Hz, Live " << (live ? "on" : "off") << ": the host is told what the header shows";
         }
         editor.reset();
         processor.releaseResources();
