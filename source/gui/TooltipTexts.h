@@ -66,8 +66,8 @@ inline constexpr TooltipText sidechain {
     "Key: otra pista decide qué se baja acá. Velmo busca las resonancias en la key y esta pista les cede esas frecuencias (una voz como key de un bus de música le hace lugar donde la voz resuena). En tu DAW mandá una pista a la entrada de sidechain del plugin: el host tiene que rutearla. La luz se prende mientras llega una key; con KEY prendido y sin key, trabaja con su propia señal. La app standalone no recibe key: ahí KEY aparece en gris."
 };
 inline constexpr TooltipText live {
-    "Live: no latency, for tracking, monitoring and live sound: the latency becomes 0 ms. What it costs: a little less precision at low frequencies, and it reacts about one hop later (about 11 ms) to a new resonance. Switching it changes the latency the host compensates, under a short fade.",
-    "Live: sin latencia, para grabar, monitorear y sonido en vivo: la latencia pasa a 0 ms. Lo que cuesta: un poco menos de precisión en los graves, y reacciona más o menos un paso más tarde (unos 11 ms) a una resonancia nueva. Al cambiarlo cambia la latencia que compensa el host, con un fundido corto."
+    "Live: no latency, for tracking, monitoring and live sound: the latency becomes 0 ms. What it costs: a little less precision at low frequencies, and it reacts a little later to a new resonance (about 30 ms at 48 kHz: half a frame and half a hop). Switching it changes the latency the host compensates, under a short fade.",
+    "Live: sin latencia, para grabar, monitorear y sonido en vivo: la latencia pasa a 0 ms. Lo que cuesta: un poco menos de precisión en los graves, y reacciona un poco más tarde a una resonancia nueva (unos 30 ms a 48 kHz: medio bloque de análisis y medio paso). Al cambiarlo cambia la latencia que compensa el host, con un fundido corto."
 };
 inline constexpr TooltipText latency {
     "Latency reported to the DAW: this plugin analyses the sound in blocks, so it delays the signal by this much. The host compensates it. With LIVE on it is 0.",
