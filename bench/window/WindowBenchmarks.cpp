@@ -90,7 +90,7 @@ void runMessageLoopFor (double seconds)
 }
 
 /** Feeds the plug-in 512-sample blocks in real time: pink-ish noise and a sweeping tone, then
-    silence once asked. Without a plug-in it stands for the host's other tracks: it writes each block into
+    silence once asked; on the key's channels, when its bus is on, other noise and a steady tone. Without a plug-in it stands for the host's other tracks: it writes each block into
     the host's session memory, round after round. Keeps the longest gap between the starts of
     two blocks. */
 class RealTimeAudio
@@ -114,12 +114,13 @@ private:
     void run()
     {
         tid = static_cast<int> (gettid());
-        juce::AudioBuffer<float> buffer (2, blockSize);
+        const auto channels = plugin != nullptr ? std::max ({ 2, plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels() }) : 2;
+        juce::AudioBuffer<float> buffer (channels, blockSize);
         juce::MidiBuffer midi;
         std::mt19937 rng (3);
         std::uniform_real_distribution<float> white (-1.0f, 1.0f);
-        float pink = 0.0f;
-        double phase = 0.0, sweep = 0.0;
+        float pink = 0.0f, keyPink = 0.0f;
+        double phase = 0.0, sweep = 0.0, keyPhase = 0.0;
         const auto period = std::chrono::duration<double> (blockSize / sampleRate);
         auto next = std::chrono::steady_clock::now();
         auto lastStart = next;
@@ -137,6 +138,10 @@ private:
                 const auto x = silent.load (std::memory_order_relaxed) ? 0.0f : 0.5f * pink + 0.2f * static_cast<float> (std::sin (phase));
                 buffer.setSample (0, i, x);
                 buffer.setSample (1, i, x);
+                keyPink = 0.9f * keyPink + 0.1f * white (rng);
+                keyPhase += juce::MathConstants<double>::twoPi * 2500.0 / sampleRate;
+                for (int ch = 2; ch < channels; ++ch)
+                    buffer.setSample (ch, i, 0.3f * keyPink + 0.3f * static_cast<float> (std::sin (keyPhase)));
             }
             if (plugin != nullptr)
                 plugin->processBlock (buffer, midi);
@@ -260,7 +265,23 @@ void shapeTheCurve (juce::AudioPluginInstance& plugin)
                 parameter->setValueNotifyingHost (parameter->getValueForText (text));
 }
 
-void windowState (benchmark::State& state, int width, int height, Audio audio, bool shapedCurve = false)
+/** The host feeds the key's bus (stereo) and KEY is on, so the window shows the key's line; a
+    build without the key keeps its window as it was, which is what this row is compared with. */
+void feedAKey (juce::AudioPluginInstance& plugin)
+{
+    auto layout = plugin.getBusesLayout();
+    if (layout.inputBuses.size() < 2)
+        return;
+    plugin.releaseResources();
+    layout.inputBuses.getReference (1) = juce::AudioChannelSet::stereo();
+    plugin.setBusesLayout (layout);
+    plugin.prepareToPlay (sampleRate, blockSize);
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (64) == "Sidechain")
+            parameter->setValueNotifyingHost (1.0f);
+}
+
+void windowState (benchmark::State& state, int width, int height, Audio audio, bool shapedCurve = false, bool keyed = false)
 {
     for (auto _ : state)
     {
@@ -269,6 +290,8 @@ void windowState (benchmark::State& state, int width, int height, Audio audio, b
             return;
         if (shapedCurve)
             shapeTheCurve (*session.plugin);
+        if (keyed)
+            feedAKey (*session.plugin);
         std::unique_ptr<RealTimeAudio> feeding;
         if (audio != Audio::none)
             feeding = std::make_unique<RealTimeAudio> (*session.plugin);
@@ -309,6 +332,7 @@ void windowState (benchmark::State& state, int width, int height, Audio audio, b
 
 void windowDefaultWithAudio (benchmark::State& state) { windowState (state, 1100, 640, Audio::playing); }
 void windowDefaultShapedWithAudio (benchmark::State& state) { windowState (state, 1100, 640, Audio::playing, true); }
+void windowDefaultKeyedWithAudio (benchmark::State& state) { windowState (state, 1100, 640, Audio::playing, false, true); }
 void windowLargestWithAudio (benchmark::State& state) { windowState (state, 1700, 1000, Audio::playing); }
 void windowDefaultNoAudio (benchmark::State& state) { windowState (state, 1100, 640, Audio::none); }
 void windowDefaultSettledSilence (benchmark::State& state) { windowState (state, 1100, 640, Audio::goneSilentTwoSecondsBefore); }
@@ -404,6 +428,7 @@ BENCHMARK (firstWindowOpenAudioGap)->Apply (setUp);
 BENCHMARK (floorPictureAt30Hz)->Apply (setUp);
 BENCHMARK (windowDefaultWithAudio)->Apply (setUp);
 BENCHMARK (windowDefaultShapedWithAudio)->Apply (setUp);
+BENCHMARK (windowDefaultKeyedWithAudio)->Apply (setUp);
 BENCHMARK (windowLargestWithAudio)->Apply (setUp);
 BENCHMARK (windowDefaultNoAudio)->Apply (setUp);
 BENCHMARK (windowDefaultSettledSilence)->Apply (setUp);
@@ -417,10 +442,14 @@ const bool registered = [] {
     };
     add ("window, default size, with audio / floor", "windowDefaultWithAudio", 1.33);
     add ("window, default size, shaped curve, with audio / floor", "windowDefaultShapedWithAudio", 1.33);
+    add ("window, default size, with a key, with audio / floor", "windowDefaultKeyedWithAudio", 1.33);
     add ("window, largest size, with audio / floor", "windowLargestWithAudio", 2.67);
     add ("window, default size, no audio / floor", "windowDefaultNoAudio", 0.17);
     add ("window, default size, settled silence / floor", "windowDefaultSettledSilence", 0.17);
     add ("no window, idle plug-in / floor", "noWindowIdle", 0.033);
+    // The key's line on the spectrum, against the same window without it, in the same run.
+    ratio_report::addRatio ("window, default size, with a key / without", "windowDefaultKeyedWithAudio/iterations:1/manual_time",
+                            "windowDefaultWithAudio/iterations:1/manual_time", 1.2);
     return true;
 }();
 } // namespace

@@ -2,8 +2,9 @@
 
 /**
     The component IDs of the window's widgets, by which tools and tests find them whatever their
-    text or place. A control bound to a parameter (a knob's slider, DELTA, the trim fader, BYPASS)
-    is known by its parameter's ID, a knob's caption by that ID with captionSuffix. The depth
+    text or place. A control bound to a parameter (a knob's slider, DELTA, the trim fader, BYPASS,
+    the channel mode's box, KEY, LIVE) is known by its parameter's ID, a caption (a knob's, the
+    channel mode's) by that ID with captionSuffix. The depth
     curve's handles, children of the spectrum view, by the IDs in curveNodeBindings (CurveNodes.h).
 */
 namespace componentIds

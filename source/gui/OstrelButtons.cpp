@@ -16,25 +16,79 @@ juce::Font buttonFont (juce::Component& component, juce::Graphics& g, float heig
 OstrelPillButton::OstrelPillButton (const juce::String& buttonText) : juce::Button (buttonText) {}
 OstrelPillButton::~OstrelPillButton() = default;
 
-void OstrelPillButton::paintButton (juce::Graphics& g, bool drawnAsHighlighted, bool drawnAsDown)
+juce::Rectangle<float> OstrelPillButton::pillArea() const
 {
     const auto w = juce::jmax (0.0f, static_cast<float> (getWidth()) - 2.0f);
     const auto h = juce::jmax (0.0f, static_cast<float> (getHeight()) - 2.0f);
-    const juce::Rectangle<float> pill (1.0f, 1.0f, w, h);
+    return { 1.0f, 1.0f, w, h };
+}
+
+void OstrelPillButton::paintButton (juce::Graphics& g, bool drawnAsHighlighted, bool drawnAsDown)
+{
+    const auto pill = pillArea();
+    paintPill (g, drawnAsHighlighted, drawnAsDown, { 5.0f, 1.0f, juce::jmax (0.0f, pill.getWidth() - 8.0f), pill.getHeight() });
+}
+
+void OstrelPillButton::paintPill (juce::Graphics& g, bool drawnAsHighlighted, bool drawnAsDown, juce::Rectangle<float> textArea)
+{
+    const auto pill = pillArea();
     const auto on = getToggleState();
+    // Greyed out where it can do nothing: its state still shows, faded, and the mouse moves nothing.
+    const auto enabled = isEnabled();
+    const auto fade = enabled ? 1.0f : 0.45f;
     using LF = OstrelLookAndFeel;
 
-    g.setColour (on ? LF::accent.withAlpha (0.16f) : drawnAsHighlighted ? panelColour.brighter (0.15f)
-                                                                        : panelColour);
+    g.setColour (on ? LF::accent.withAlpha (0.16f * fade) : enabled && drawnAsHighlighted ? panelColour.brighter (0.15f)
+                                                                                          : panelColour);
     g.fillRoundedRectangle (pill, 5.0f);
 
-    g.setColour (on ? LF::accent : dimColour.withAlpha (drawnAsDown ? 1.0f : 0.55f));
+    g.setColour ((on ? LF::accent : dimColour.withAlpha (enabled && drawnAsDown ? 1.0f : 0.55f)).withMultipliedAlpha (fade));
     g.drawRoundedRectangle (pill, 5.0f, on ? 1.6f : 1.0f);
 
     g.setFont (buttonFont (*this, g, 15.0f, 15.0f));
-    g.setColour (on ? LF::accent : textColour);
-    g.drawText (getButtonText(), juce::Rectangle<float> (5.0f, 1.0f, juce::jmax (0.0f, w - 8.0f), h),
-                juce::Justification::centred, true);
+    g.setColour ((on ? LF::accent : textColour).withMultipliedAlpha (fade));
+    g.drawText (getButtonText(), textArea, juce::Justification::centred, true);
+}
+
+//==============================================================================
+OstrelLightPillButton::~OstrelLightPillButton() = default;
+
+juce::Rectangle<float> OstrelLightPillButton::lightArea() const
+{
+    const auto pill = pillArea();
+    const auto diameter = juce::jlimit (0.0f, 8.0f, pill.getHeight() - 10.0f);
+    return { pill.getX() + 7.0f, pill.getCentreY() - diameter / 2.0f, diameter, diameter };
+}
+
+void OstrelLightPillButton::paintButton (juce::Graphics& g, bool drawnAsHighlighted, bool drawnAsDown)
+{
+    // The text stays centred in the pill, as DELTA's does; the light sits in the room left of it.
+    OstrelPillButton::paintButton (g, drawnAsHighlighted, drawnAsDown);
+
+    const auto light = lightArea();
+    const auto accent = OstrelLookAndFeel::accent;
+    if (lit)
+    {
+        g.setColour (accent.withAlpha (0.3f));
+        g.fillEllipse (light.expanded (1.5f));
+        g.setColour (accent);
+        g.fillEllipse (light);
+    }
+    else
+    {
+        g.setColour (trackColour);
+        g.fillEllipse (light);
+        g.setColour (dimColour.withAlpha (0.7f));
+        g.drawEllipse (light, 1.0f);
+    }
+}
+
+void OstrelLightPillButton::showLight (bool shouldBeLit)
+{
+    if (shouldBeLit == lit)
+        return;
+    lit = shouldBeLit;
+    repaint (lightArea().expanded (2.0f).getSmallestIntegerContainer());
 }
 
 OstrelLangSwitch::OstrelLangSwitch (const juce::String& name) : juce::Button (name) {}

@@ -10,6 +10,32 @@ public:
     ~OstrelPillButton() override;
 
     void paintButton (juce::Graphics&, bool drawnAsHighlighted, bool drawnAsDown) override;
+
+protected:
+    /** The face, the outline and the text, centred in textArea. */
+    void paintPill (juce::Graphics&, bool drawnAsHighlighted, bool drawnAsDown, juce::Rectangle<float> textArea);
+    juce::Rectangle<float> pillArea() const;
+};
+
+/** A pill with a small light left of its text, showing what the pill's own state cannot (KEY:
+    whether a key arrives); its owner switches the light. */
+class OstrelLightPillButton : public OstrelPillButton
+{
+public:
+    using OstrelPillButton::OstrelPillButton;
+    ~OstrelLightPillButton() override;
+
+    void paintButton (juce::Graphics&, bool drawnAsHighlighted, bool drawnAsDown) override;
+
+    /** Lights the light or puts it out, repainting only the light and only when it changes. */
+    void showLight (bool lit);
+    bool isLit() const { return lit; }
+
+    /** Where the light sits, in the button's coordinates. */
+    juce::Rectangle<float> lightArea() const;
+
+private:
+    bool lit = false;
 };
 
 /** The "EN | ES" switch of the tooltip language; its owner decides which half is marked. */

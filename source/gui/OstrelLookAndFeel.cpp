@@ -104,19 +104,21 @@ juce::Rectangle<float> OstrelLookAndFeel::bypassLightArea (juce::Rectangle<float
 }
 
 //==============================================================================
-void OstrelLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
+void OstrelLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int, int, int, int,
                                       juce::ComboBox& box)
 {
+    // A rounded box like the window's buttons, its arrow in the accent colour.
     const auto w = static_cast<float> (width), h = static_cast<float> (height);
-    g.setColour (panelColour);
-    g.fillRect (0.0f, 0.0f, w, h);
-    g.setColour (box.isMouseOver (false) ? accentMid : dimColour);
-    g.drawRect (0.0f, 0.0f, w, h, 1.0f);
+    const juce::Rectangle<float> face (1.0f, 1.0f, juce::jmax (0.0f, w - 2.0f), juce::jmax (0.0f, h - 2.0f));
+    g.setColour (box.isMouseOver (true) ? panelColour.brighter (0.15f) : panelColour);
+    g.fillRoundedRectangle (face, 4.0f);
+    g.setColour (dimColour.withAlpha (isButtonDown ? 1.0f : 0.55f));
+    g.drawRoundedRectangle (face, 4.0f, 1.0f);
 
     const auto m = juce::jmin (w, 18.0f);
-    const auto cx = w - m / 2.0f, cy = h / 2.0f;
+    const auto cx = w - m / 2.0f - 2.0f, cy = h / 2.0f;
     juce::Path arrow;
-    arrow.addTriangle (cx - 4.0f, cy - 3.0f, cx + 4.0f, cy - 3.0f, cx, cy + 4.0f);
+    arrow.addTriangle (cx - 4.0f, cy - 2.0f, cx + 4.0f, cy - 2.0f, cx, cy + 3.0f);
     g.setColour (accent);
     g.fillPath (arrow);
 }
@@ -124,6 +126,14 @@ void OstrelLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, 
 juce::Font OstrelLookAndFeel::getComboBoxFont (juce::ComboBox&)
 {
     return makeFont (displayTypeface, 20.0f);
+}
+
+/** The text takes the whole box but for the arrow's room at the right (drawComboBox's). */
+void OstrelLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    label.setBounds (4, 1, juce::jmax (0, box.getWidth() - 4 - 20), juce::jmax (0, box.getHeight() - 2));
+    label.setBorderSize ({});
+    label.setFont (getComboBoxFont (box));
 }
 
 juce::Font OstrelLookAndFeel::getLabelFont (juce::Label&)

@@ -7,7 +7,8 @@
 
 /**
     The plug-in's appearance: palette and theme colours, the two embedded typefaces, and the
-    drawing of the framework widgets the window uses (knobs, fader, bypass switch, tooltips).
+    drawing of the framework widgets the window uses (knobs, fader, bypass switch, the channel
+    mode's box, tooltips).
 */
 class OstrelLookAndFeel : public juce::LookAndFeel_V4
 {
@@ -26,6 +27,7 @@ public:
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown,
                        int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
 
     juce::Font getLabelFont (juce::Label&) override;
 

@@ -89,6 +89,7 @@ OstrellVelmoEditor::OstrellVelmoEditor (OstrellVelmoProcessor& owner)
     deltaAttachment->recordGesturesIn (processorRef.windowEdits);
     trimAttachment->recordGesturesIn (processorRef.windowEdits);
     bypassAttachment->recordGesturesIn (processorRef.windowEdits);
+    setupModeControls();
     setupEditButtons();
     setupPresetButtons();
 
@@ -249,6 +250,7 @@ void OstrellVelmoEditor::resized()
 
     deltaButton.setBounds (deltaColumn.getX() + 6, deltaColumn.getY() + (deltaColumn.getHeight() - 40) / 2,
                            deltaColumn.getWidth() - 12, 40);
+    layoutModeControls (deltaColumn);
 
     auto side = sideArea.reduced (10, 10);
     trimLabel.setBounds (side.removeFromBottom (20));
@@ -296,6 +298,7 @@ void OstrellVelmoEditor::timerCallback()
     for (auto* attachment : { deltaAttachment.get(), bypassAttachment.get() })
         attachment->refresh();
     trimAttachment->refresh();
+    refreshModeControls();
     if (processorRef.windowEdits.changeCount() != shownEditCount)
         showEditState();
     showPresetState();

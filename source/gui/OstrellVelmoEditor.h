@@ -21,9 +21,10 @@ class OstrellVelmoProcessor;
 
 /**
     The plug-in's window: a knob per row of knobBindings, the trim fader, DELTA and BYPASS, the
-    spectrum view with the depth curve's nodes (curveNodeBindings), two output meters, the latency
-    read-out and, between the product's name and the read-out, undo and redo and the A/B sets,
-    refreshed from the processor every 33 ms. Each widget carries its component ID (ComponentIds.h).
+    channel mode, KEY (with its light) and LIVE in DELTA's column, the spectrum view with the
+    depth curve's nodes (curveNodeBindings), two output meters, the latency read-out and,
+    between the product's name and the read-out, undo and redo and the A/B sets, refreshed
+    from the processor every 33 ms. Each widget carries its component ID (ComponentIds.h).
 
     Members are declared so that attachments and the tooltip manager go before the widgets they
     refer to, and the look and feel after every widget that draws through it.
@@ -56,6 +57,11 @@ private:
     void drawTitle (juce::Graphics&) const;
     void drawFooter (juce::Graphics&) const;
     int titleWidth (bool withWordmark) const;
+
+    // The channel mode, KEY and LIVE (EditorModeControls.cpp).
+    void setupModeControls();
+    void layoutModeControls (juce::Rectangle<int> deltaColumn);
+    void refreshModeControls();
 
     void setupEditButtons();
     void layoutEditButtons (juce::Rectangle<int> strip);
@@ -108,6 +114,14 @@ private:
     OstrelVuArc vuArc;
     std::unique_ptr<PolledSliderAttachment> trimAttachment;
     std::unique_ptr<PolledButtonAttachment> bypassAttachment;
+
+    // The mode controls in DELTA's column.
+    juce::ComboBox channelsBox;
+    juce::Label channelsLabel { {}, {} };
+    OstrelLightPillButton keyButton { "KEY" };
+    OstrelPillButton liveButton { "LIVE" };
+    std::unique_ptr<PolledComboBoxAttachment> channelsAttachment;
+    std::unique_ptr<PolledButtonAttachment> keyAttachment, liveAttachment;
 
     // The header's strip, between the product's name and the latency read-out.
     OstrelArrowButton undoButton { "undo", OstrelArrowButton::Direction::back };

@@ -116,3 +116,28 @@ void PolledButtonAttachment::buttonClicked (juce::Button*)
     if (! ignoreCallbacks)
         attachment.setValueAsCompleteGesture (button.getToggleState() ? 1.0f : 0.0f);
 }
+
+//==============================================================================
+PolledComboBoxAttachment::PolledComboBoxAttachment (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId,
+                                                    juce::ComboBox& b)
+    : box (b),
+      attachment (state, parameterId, [this] (float index) {
+          const juce::ScopedValueSetter<bool> setting (ignoreCallbacks, true);
+          box.setSelectedItemIndex (juce::roundToInt (index), juce::sendNotificationSync);
+      })
+{
+    attachment.refresh();
+    box.addListener (this);
+}
+
+PolledComboBoxAttachment::~PolledComboBoxAttachment()
+{
+    box.removeListener (this);
+}
+
+void PolledComboBoxAttachment::comboBoxChanged (juce::ComboBox*)
+{
+    const auto index = box.getSelectedItemIndex();
+    if (! ignoreCallbacks && index >= 0)
+        attachment.setValueAsCompleteGesture (static_cast<float> (index));
+}

@@ -75,3 +75,22 @@ private:
     bool ignoreCallbacks = false;
     PolledParameterAttachment attachment;
 };
+
+/** A combo box bound to a choice parameter: item i (ID i + 1) is the parameter's choice i. Each
+    choice made is one gesture. */
+class PolledComboBoxAttachment final : private juce::ComboBox::Listener
+{
+public:
+    PolledComboBoxAttachment (juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, juce::ComboBox& box);
+    ~PolledComboBoxAttachment() override;
+
+    void refresh() { attachment.refresh(); }
+    void recordGesturesIn (WindowEdits& history) { attachment.recordGesturesIn (history); }
+
+private:
+    void comboBoxChanged (juce::ComboBox*) override;
+
+    juce::ComboBox& box;
+    bool ignoreCallbacks = false;
+    PolledParameterAttachment attachment;
+};

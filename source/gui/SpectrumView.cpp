@@ -31,6 +31,22 @@ void SpectrumView::setBands (const std::array<float, numBands>& levelsDb, const 
     hasData = true;
 }
 
+void SpectrumView::setKeyBands (const std::array<float, numBands>& levelsDb)
+{
+    for (size_t i = 0; i < numBands; ++i)
+    {
+        auto& shown = shownKeyLevelDb[i];
+        const auto target = levelsDb[i];
+        shown = ! hasKey || target > shown ? target : shown + (target - shown) * 0.25f;
+    }
+    hasKey = true;
+}
+
+void SpectrumView::clearKeyBands()
+{
+    hasKey = false;
+}
+
 SpectrumView::Plot SpectrumView::getPlot() const
 {
     const auto w = juce::jmax (0.0f, static_cast<float> (getWidth()) - 16.0f);
@@ -83,8 +99,8 @@ float SpectrumView::Plot::curvePercentAtY (float y) const
 bool SpectrumView::Picture::operator== (const Picture& other) const
 {
     return levelDb == other.levelDb && outputDb == other.outputDb && barDb == other.barDb
-           && lowFocusHz == other.lowFocusHz && highFocusHz == other.highFocusHz && bandSpan == other.bandSpan
-           && hasData == other.hasData;
+           && keyDb == other.keyDb && lowFocusHz == other.lowFocusHz && highFocusHz == other.highFocusHz
+           && bandSpan == other.bandSpan && hasData == other.hasData && hasKey == other.hasKey;
 }
 
 SpectrumView::Picture SpectrumView::picture() const
@@ -96,6 +112,7 @@ SpectrumView::Picture SpectrumView::picture() const
     p.hasData = hasData;
     if (! hasData)
         return p;
+    p.hasKey = hasKey;
 
     for (size_t i = 0; i < numBands; ++i)
     {
@@ -103,6 +120,8 @@ SpectrumView::Picture SpectrumView::picture() const
         p.outputDb[i] = juce::jlimit (-100.0f, 0.0f, shownLevelDb[i] - shownReductionDb[i]);
         const auto reduction = juce::jlimit (0.0f, 24.0f, shownReductionDb[i]);
         p.barDb[i] = reduction < 0.2f ? 0.0f : reduction; // thinner than a fifth of a dB: no bar
+        if (hasKey)
+            p.keyDb[i] = juce::jlimit (-100.0f, 0.0f, shownKeyLevelDb[i]);
     }
     return p;
 }
@@ -116,53 +135,70 @@ void SpectrumView::repaintWhatChanged()
     if (lastPainted.has_value() && *lastPainted == now)
         return;
     if (! lastPainted.has_value() || lastPainted->hasData != now.hasData || lastPainted->lowFocusHz != now.lowFocusHz
-        || lastPainted->highFocusHz != now.highFocusHz || lastPainted->bandSpan != now.bandSpan)
+        || lastPainted->highFocusHz != now.highFocusHz || lastPainted->bandSpan != now.bandSpan
+        || lastPainted->hasKey != now.hasKey)
     {
         repaint();
         return;
     }
 
-    // The bands are gathered into a few strips, so the window system copies a few rectangles, not one per band.
+    // The bands are gathered into a few strips, so the window system copies a few rectangles, not
+    // one per band. The key's line has strips of its own where it lies away from the others (one
+    // strip from it down to the input's would repaint all between), and shares theirs where they
+    // meet (one rectangle costs less to clip to than two).
     constexpr int bandsPerStrip = 16;
     for (int first = 0; first < numBands; first += bandsPerStrip)
     {
-        juce::Rectangle<float> strip;
+        juce::Rectangle<float> strip, keyStrip;
+        const auto add = [] (juce::Rectangle<float>& to, juce::Rectangle<float> area) { to = to.isEmpty() ? area : to.getUnion (area); };
         for (int band = first; band < first + bandsPerStrip; ++band)
         {
             const auto i = static_cast<size_t> (band);
             if (lastPainted->levelDb[i] != now.levelDb[i] || lastPainted->outputDb[i] != now.outputDb[i] || lastPainted->barDb[i] != now.barDb[i])
-                strip = strip.isEmpty() ? areaAroundBand (*lastPainted, now, band) : strip.getUnion (areaAroundBand (*lastPainted, now, band));
+                add (strip, areaAroundBand (*lastPainted, now, band, Curves::signal));
+            if (lastPainted->keyDb[i] != now.keyDb[i])
+                add (keyStrip, areaAroundBand (*lastPainted, now, band, Curves::key));
         }
-        if (! strip.isEmpty())
-            repaint (strip.getSmallestIntegerContainer());
+        if (strip.intersects (keyStrip))
+        {
+            strip = strip.getUnion (keyStrip);
+            keyStrip = {};
+        }
+        for (const auto& area : { strip, keyStrip })
+            if (! area.isEmpty())
+                repaint (area.getSmallestIntegerContainer());
     }
 }
 
-/** Where a change of one band's values can change pixels: the two stretches of curve (and of the
-    area under the input curve) that meet at the band, from the highest to the lowest point either
-    picture gives them, widened by the stroke and its smoothing; and the band's bar at either height. */
-juce::Rectangle<float> SpectrumView::areaAroundBand (const Picture& before, const Picture& after, int band) const
+/** Where a change of one band's values can change pixels: the two stretches of the input's and
+    the output's curves (and of the area under the input curve) that meet at the band, from the
+    highest to the lowest point either picture gives them, widened by the stroke and its
+    smoothing, and the band's bar at either height; or, for the key's line, its two stretches. */
+juce::Rectangle<float> SpectrumView::areaAroundBand (const Picture& before, const Picture& after, int band, Curves curves) const
 {
     const auto plot = getPlot();
     const auto left = band == 0 ? plot.left : plot.xForBand (band - 1);
     const auto right = band == numBands - 1 ? plot.xForBandEdge (numBands) : plot.xForBand (band + 1);
+    const auto key = curves == Curves::key;
 
     auto top = plot.bottom(), bottom = plot.top;
     for (int neighbour = juce::jmax (0, band - 1); neighbour <= juce::jmin (numBands - 1, band + 1); ++neighbour)
         for (const auto* p : { &before, &after })
         {
             const auto i = static_cast<size_t> (neighbour);
-            for (const auto levelDb : { p->levelDb[i], p->outputDb[i] })
+            for (const auto levelDb : { key ? p->keyDb[i] : p->levelDb[i], key ? p->keyDb[i] : p->outputDb[i] })
             {
                 top = juce::jmin (top, plot.yForLevel (levelDb));
                 bottom = juce::jmax (bottom, plot.yForLevel (levelDb));
             }
         }
-    if (band == 0 || band == numBands - 1)
+    if (! key && (band == 0 || band == numBands - 1))
         bottom = plot.bottom(); // the area under the curve closes down the plot's edge here
 
     constexpr auto strokeReach = 2.0f;
     auto area = juce::Rectangle<float>::leftTopRightBottom (left, top, right, bottom).expanded (strokeReach);
+    if (key)
+        return area;
 
     const auto i = static_cast<size_t> (band);
     const auto tallestBar = plot.height * 0.3f * juce::jmax (before.barDb[i], after.barDb[i]) / 24.0f;
@@ -426,6 +462,9 @@ void SpectrumView::paintLiveLayers (juce::Graphics& g, const Plot& plot, const P
     g.setColour (dimColour.withAlpha (0.35f));
     g.fillPath (inputArea);
 
+    if (p.hasKey)
+        paintKeyLine (g, plot, p);
+
     juce::Path outputLine;
     for (int i = 0; i < numBands; ++i)
     {
@@ -452,4 +491,22 @@ void SpectrumView::paintLiveLayers (juce::Graphics& g, const Plot& plot, const P
     g.setFont (juce::Font (10.0f));
     g.drawText ("REDUCCION (hasta 24 dB)", juce::Rectangle<float> (plot.left + 6.0f, 0.3f * plot.height + 10.0f, 200.0f, 12.0f),
                 juce::Justification::centredLeft, true);
+}
+
+/** The key's levels as a faint line over the input's area and under the output's line. */
+void SpectrumView::paintKeyLine (juce::Graphics& g, const Plot& plot, const Picture& p) const
+{
+    juce::Path keyLine;
+    for (int i = 0; i < numBands; ++i)
+    {
+        const juce::Point<float> point (plot.xForBand (i), plot.yForLevel (p.keyDb[static_cast<size_t> (i)]));
+        if (i == 0)
+            keyLine.startNewSubPath (point);
+        else
+            keyLine.lineTo (point);
+    }
+    // Bevelled joints: at this width they look as round ones do, at half the cost, and reach no
+    // further from the line than its half width (mitred ones would, out of the bands' areas).
+    g.setColour (partColours::keyLine.withAlpha (0.6f));
+    g.strokePath (keyLine, juce::PathStrokeType (1.2f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt));
 }

@@ -15,7 +15,8 @@
 
 /**
     The spectrum display: the input level (grey area), the level after reduction (accent line),
-    the reduction hanging from the top in red, the grid, and the focus range with darkened sides.
+    while a key is in use the key's level (a faint line), the reduction hanging from the top in
+    red, the grid, and the focus range with darkened sides.
     It draws its own smoothed copy of the engine's display bands.
 
     Over it lies the depth curve (its own scale, -100 % at the bottom to +100 % at the top, 0 on a
@@ -37,6 +38,12 @@ public:
 
     /** Folds new band values in: a rise shows at once, a fall by a quarter of the gap per call. */
     void setBands (const std::array<float, numBands>& levelsDb, const std::array<float, numBands>& reductionsDb);
+
+    /** Folds the key's band levels in as setBands does the input's, and shows its line; the first
+        call after none shows them as they are. */
+    void setKeyBands (const std::array<float, numBands>& levelsDb);
+    /** No key is in use: its line goes. */
+    void clearKeyBands();
 
     /** Asks for a repaint of just the parts that would look different from the last paint: the
         stretches of curve and the bars that moved, or the whole view if the focus moved. A still
@@ -69,6 +76,8 @@ public:
 
     std::array<float, numBands> shownLevelDb {};
     std::array<float, numBands> shownReductionDb {};
+    std::array<float, numBands> shownKeyLevelDb {}; // the key's levels, while hasKey
+    bool hasKey = false;
     float lowFocusHz = 80.0f;
     float highFocusHz = 16000.0f;
     float sampleRate = 48000.0f; // the bands' rate, which sets the frequencies they cover
@@ -91,17 +100,25 @@ private:
         equal give the same pixels. */
     struct Picture
     {
-        std::array<float, numBands> levelDb {}, outputDb {}, barDb {};
+        std::array<float, numBands> levelDb {}, outputDb {}, barDb {}, keyDb {};
         float lowFocusHz = 0.0f, highFocusHz = 0.0f;
         float bandSpan = 0.0f;
-        bool hasData = false;
+        bool hasData = false, hasKey = false;
         bool operator== (const Picture&) const;
     };
     Picture picture() const;
-    juce::Rectangle<float> areaAroundBand (const Picture& before, const Picture& after, int band) const;
+    /** The curves a band's area is asked for: the input's and the output's (with the bar), or
+        the key's line. */
+    enum class Curves
+    {
+        signal,
+        key
+    };
+    juce::Rectangle<float> areaAroundBand (const Picture& before, const Picture& after, int band, Curves) const;
 
     void paintStaticLayers (juce::Graphics&, const Plot&) const;
     void paintLiveLayers (juce::Graphics&, const Plot&, const Picture&) const;
+    void paintKeyLine (juce::Graphics&, const Plot&, const Picture&) const;
     void paintCurve (juce::Graphics&, const Plot&) const; // its line, over the live layers
     void paintCurveFill (juce::Graphics&, const Plot&) const; // its fill, in the static layers
 

@@ -14,8 +14,8 @@ inline constexpr TooltipText language {
     "Idioma de estos textos de ayuda: inglés / español"
 };
 inline constexpr TooltipText spectrum {
-    "The spectrum of the input (grey), what is left after the peaks are turned down (coloured line) and, hanging in red from the top, how many dB are being removed at each frequency. The darker sides are outside the focus range. The line with the six handles is the depth curve: how hard it works at each frequency, from -100 % (left alone) to +100 % (twice as hard).",
-    "El espectro de la entrada (gris), lo que queda después de bajar los picos (línea de color) y, colgando en rojo desde arriba, cuántos dB se están sacando en cada frecuencia. Los costados más oscuros están fuera de la zona de trabajo. La línea con los seis puntos es la curva de profundidad: cuánto trabaja en cada frecuencia, de -100 % (sin tocar) a +100 % (el doble)."
+    "The spectrum of the input (grey), what is left after the peaks are turned down (coloured line), while KEY is in use the key's spectrum (faint violet line) and, hanging in red from the top, how many dB are being removed at each frequency. The darker sides are outside the focus range. The line with the six handles is the depth curve: how hard it works at each frequency, from -100 % (left alone) to +100 % (twice as hard).",
+    "El espectro de la entrada (gris), lo que queda después de bajar los picos (línea de color), mientras se usa KEY el espectro de la key (línea violeta tenue) y, colgando en rojo desde arriba, cuántos dB se están sacando en cada frecuencia. Los costados más oscuros están fuera de la zona de trabajo. La línea con los seis puntos es la curva de profundidad: cuánto trabaja en cada frecuencia, de -100 % (sin tocar) a +100 % (el doble)."
 };
 inline constexpr TooltipText depth {
     "Depth: how much of each resonance is removed. 100 % flattens the peak down to the level around it; 50 % removes about half of it. Start low and listen with DELTA.",
@@ -57,9 +57,21 @@ inline constexpr TooltipText delta {
     "Delta: you hear only what is being removed. Use it to check that you are taking out the harshness and not the body of the sound.",
     "Delta: se oye solo lo que se está sacando. Sirve para comprobar que sacás la aspereza y no el cuerpo del sonido."
 };
+inline constexpr TooltipText channels {
+    "Channels: which part of a stereo signal is treated. Stereo: left and right, sharing one reduction as far as Stereo Link says. Mid/Side: the centre and the sides, each on its own. Mid: only the centre (a vocal, a bass); Side: only the sides (wide cymbals, reverb). Left or Right: only that channel. What is not treated passes untouched. A mono track is treated whole in every mode.",
+    "Canales: qué parte de una señal estéreo se trata. Stereo: izquierda y derecha, con una reducción compartida según el enlace estéreo. Mid/Side: el centro y los costados, cada uno por su cuenta. Mid: solo el centro (una voz, un bajo); Side: solo los costados (platillos abiertos, reverb). Left o Right: solo ese canal. Lo que no se trata pasa sin tocar. Una pista mono se trata entera en cualquier modo."
+};
+inline constexpr TooltipText sidechain {
+    "Key: another track decides what is turned down here. Velmo listens for resonances in the key and this track gives way at those frequencies (a vocal as the key of a music bus makes room where the voice rings). In your DAW, send a track to the plug-in's sidechain input: the host must route it. The light is on while a key arrives; with KEY on and no key arriving, it works on its own signal. The standalone app takes no key: KEY is greyed out there.",
+    "Key: otra pista decide qué se baja acá. Velmo busca las resonancias en la key y esta pista les cede esas frecuencias (una voz como key de un bus de música le hace lugar donde la voz resuena). En tu DAW mandá una pista a la entrada de sidechain del plugin: el host tiene que rutearla. La luz se prende mientras llega una key; con KEY prendido y sin key, trabaja con su propia señal. La app standalone no recibe key: ahí KEY aparece en gris."
+};
+inline constexpr TooltipText live {
+    "Live: no latency, for tracking, monitoring and live sound: the latency becomes 0 ms. What it costs: a little less precision at low frequencies, and it reacts a little later to a new resonance (about 30 ms at 48 kHz: half a frame and half a hop). Switching it changes the latency the host compensates, under a short fade.",
+    "Live: sin latencia, para grabar, monitorear y sonido en vivo: la latencia pasa a 0 ms. Lo que cuesta: un poco menos de precisión en los graves, y reacciona un poco más tarde a una resonancia nueva (unos 30 ms a 48 kHz: medio bloque de análisis y medio paso). Al cambiarlo cambia la latencia que compensa el host, con un fundido corto."
+};
 inline constexpr TooltipText latency {
-    "Latency reported to the DAW: this plugin analyses the sound in blocks, so it delays the signal by this much. The host compensates it.",
-    "Latencia que se le informa al DAW: este plugin analiza el sonido en bloques, así que retrasa la señal esto. El host la compensa."
+    "Latency reported to the DAW: this plugin analyses the sound in blocks, so it delays the signal by this much. The host compensates it. With LIVE on it is 0.",
+    "Latencia que se le informa al DAW: este plugin analiza el sonido en bloques, así que retrasa la señal esto. El host la compensa. Con LIVE prendido es 0."
 };
 inline constexpr TooltipText trim {
     "Output trim, -24 to +12 dB.",

@@ -104,6 +104,85 @@ TEST_F (Drawing, ReductionBarsHangFromTheTopUpToThirtyPercent)
     EXPECT_FALSE (isRed (image.getPixelAt (juce::roundToInt (42.0f + 10.5f * 870.0f / static_cast<float> (SpectrumView::numBands)), 12)));
 }
 
+TEST_F (Drawing, TheKeysLineIsDrawnWhereItsLevelsAreAndOnlyWhileThereIsAKey)
+{
+    SpectrumView view;
+    view.setSize (920, 318); // opening layout: plot from x 42 to 912, y 8 to 294
+    std::array<float, SpectrumView::numBands> silence {}, none {}, key {};
+    silence.fill (-120.0f);
+    for (int i = 0; i < 40; ++i) // the input falls to the plot's floor
+        view.setBands (silence, none);
+    const auto keyless = render (view);
+
+    key.fill (-40.0f); // y 122.4
+    key[64] = -10.0f; // y 36.6
+    view.setKeyBands (key);
+    const auto keyed = render (view);
+    const auto plot = view.getPlot();
+    const auto rowsChangedIn = [&] (int x) {
+        juce::Range<int> rows;
+        for (int y = 0; y < keyed.getHeight(); ++y)
+            if (keyed.getPixelAt (x, y) != keyless.getPixelAt (x, y))
+                rows = rows.isEmpty() ? juce::Range<int> (y, y + 1) : rows.getUnionWith (y);
+        return rows;
+    };
+    for (const int band : { 5, 30, 100, 120 })
+    {
+        const auto rows = rowsChangedIn (juce::roundToInt (plot.xForBand (band)));
+        EXPECT_GE (rows.getStart(), 119) << band;
+        EXPECT_LE (rows.getEnd(), 126) << band;
+        const auto pixel = keyed.getPixelAt (juce::roundToInt (plot.xForBand (band)), 122);
+        EXPECT_GT (pixel.getBlue(), pixel.getGreen() + 30) << band << ": a violet line";
+    }
+    const auto peak = rowsChangedIn (juce::roundToInt (plot.xForBand (64)));
+    EXPECT_LE (peak.getStart(), 38);
+    EXPECT_GE (peak.getStart(), 33);
+    EXPECT_EQ (view.shownKeyLevelDb[64], -10.0f) << "the first key levels are shown as they are";
+
+    // Nothing else changes: above and below the line the view is as it was.
+    for (int y : { 20, 200, 280 })
+        EXPECT_EQ (keyed.getPixelAt (300, y), keyless.getPixelAt (300, y)) << y;
+
+    view.clearKeyBands();
+    const auto cleared = render (view);
+    auto differing = 0;
+    for (int y = 0; y < cleared.getHeight(); ++y)
+        for (int x = 0; x < cleared.getWidth(); ++x)
+            differing += cleared.getPixelAt (x, y) != keyless.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0) << "without a key, no trace of its line";
+}
+
+TEST_F (Drawing, TheKeyPillsLightIsLitOnlyWhenTold)
+{
+    OstrelLightPillButton pill ("KEY");
+    pill.setLookAndFeel (&lookAndFeel);
+    pill.setSize (98, 24);
+    const auto centre = pill.lightArea().getCentre().roundToInt();
+    const auto text = render (pill).getPixelAt (49, 12);
+
+    EXPECT_FALSE (isAccent (render (pill).getPixelAt (centre.x, centre.y))) << "dark at first";
+    pill.showLight (true);
+    EXPECT_TRUE (pill.isLit());
+    auto image = render (pill);
+    EXPECT_TRUE (isAccent (image.getPixelAt (centre.x, centre.y)));
+    EXPECT_EQ (image.getPixelAt (49, 12), text) << "the text stays where it was";
+    EXPECT_LT (pill.lightArea().getRight(), 30.0f) << "left of the centred text";
+
+    // The pill's own state (KEY on) and its light are independent.
+    pill.setToggleState (true, juce::dontSendNotification);
+    pill.showLight (false);
+    image = render (pill);
+    EXPECT_FALSE (isAccent (image.getPixelAt (centre.x, centre.y)));
+    EXPECT_TRUE (isAccent (image.getPixelAt (49, 0).withAlpha (1.0f))) << "the pill shows KEY on";
+
+    // Greyed out (no key can arrive): still on, its outline faded.
+    pill.setEnabled (false);
+    const auto faded = render (pill).getPixelAt (49, 0);
+    EXPECT_LT (faded.getAlpha(), image.getPixelAt (49, 0).getAlpha() - 60);
+    EXPECT_TRUE (isAccent (faded.withAlpha (1.0f)));
+    pill.setLookAndFeel (nullptr);
+}
+
 TEST_F (Drawing, SpectrumFollowsRisesAtOnceAndFallsByAQuarter)
 {
     SpectrumView view;

@@ -123,6 +123,44 @@ TEST_F (EditHistory, ASequenceOfWindowChangesIsUndoneAndRedoneExactly)
     EXPECT_EQ (w.setSwitch->shownSet(), 1);
 }
 
+TEST_F (EditHistory, TheChannelModeKeyAndLiveAreStepsLikeAnyControl)
+{
+    auto w = widgets();
+    std::vector<Values> seen { values() };
+    const std::function<void()> changes[] = {
+        [&] { w.channels->setSelectedId (w.channels->getItemId (2), juce::sendNotificationAsync); pumpMessages(); }, // Mid
+        [&] { click (w.key); },
+        [&] { click (w.live); }, // not automatable, but a change the window made
+        [&] { w.channels->setSelectedId (w.channels->getItemId (1), juce::sendNotificationAsync); pumpMessages(); }, // Mid/Side
+    };
+    for (const auto& change : changes)
+    {
+        change();
+        tick();
+        seen.push_back (values());
+    }
+    EXPECT_EQ (seen.back()[parameterIndex::channels], 1.0f);
+    EXPECT_EQ (seen.back()[parameterIndex::sidechain], 1.0f);
+    EXPECT_EQ (seen.back()[parameterIndex::live], 1.0f);
+
+    for (size_t step = seen.size() - 1; step > 0; --step)
+    {
+        click (w.undo);
+        tick();
+        EXPECT_EQ (values(), seen[step - 1]) << "undoing step " << step;
+    }
+    EXPECT_EQ (w.channels->getSelectedItemIndex(), 0);
+    EXPECT_FALSE (w.key->getToggleState());
+    EXPECT_FALSE (w.live->getToggleState());
+    for (size_t step = 1; step < seen.size(); ++step)
+    {
+        press ('y', ctrl);
+        EXPECT_EQ (values(), seen[step]) << "redoing step " << step;
+    }
+    EXPECT_EQ (w.channels->getText(), "MID/SIDE");
+    EXPECT_TRUE (w.live->getToggleState());
+}
+
 TEST_F (EditHistory, HostAutomationIsNoStepAndUndoLeavesItAsItIs)
 {
     auto w = widgets();

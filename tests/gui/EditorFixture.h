@@ -63,6 +63,10 @@ struct EditorWidgets
     explicit EditorWidgets (juce::Component& editor)
         : spectrum (findWidget<SpectrumView> (editor, componentIds::spectrum)),
           delta (findWidget<OstrelPillButton> (editor, ParamIDs::delta)),
+          channels (findWidget<juce::ComboBox> (editor, ParamIDs::channels)),
+          channelsCaption (findWidget<juce::Label> (editor, ParamIDs::channels + componentIds::captionSuffix)),
+          key (findWidget<OstrelLightPillButton> (editor, ParamIDs::sidechain)),
+          live (findWidget<OstrelPillButton> (editor, ParamIDs::live)),
           language (findWidget<OstrelLangSwitch> (editor, componentIds::language)),
           bypass (findWidget<juce::ToggleButton> (editor, ParamIDs::bypass)),
           ladderMeter (findWidget<OstrelLadderMeter> (editor, componentIds::ladderMeter)),
@@ -100,6 +104,10 @@ struct EditorWidgets
 
     SpectrumView* spectrum;
     OstrelPillButton* delta;
+    juce::ComboBox* channels;
+    juce::Label* channelsCaption;
+    OstrelLightPillButton* key;
+    OstrelPillButton* live;
     OstrelLangSwitch* language;
     juce::ToggleButton* bypass;
     OstrelLadderMeter* ladderMeter;

@@ -32,6 +32,11 @@ const std::pair<const char*, R> openingLayout[] = {
     { "mix", R (758, 487, 64, 80) },
     { "mix.caption", R (748, 469, 85, 18) },
     { "delta", R (842, 498, 98, 40) },
+    // In DELTA's column: the channel mode with its caption above DELTA, KEY and LIVE below it.
+    { "channels.caption", R (836, 448, 110, 18) },
+    { "channels", R (842, 466, 98, 24) },
+    { "sidechain", R (842, 546, 98, 24) },
+    { "live", R (842, 574, 98, 24) },
     { "ladderMeter", R (976, 90, 16, 494) },
     { "trim", R (992, 90, 76, 494) },
     { "trim.caption", R (976, 584, 92, 20) },
@@ -174,6 +179,35 @@ TEST_F (LayoutEditor, AtEverySizeWidgetsKeepTheirOrder)
     }
 }
 
+TEST_F (LayoutEditor, TheModeControlsStandAboveAndBelowDeltaInItsColumnAtEverySize)
+{
+    for (const auto& [width, height] : windowSizes)
+    {
+        const auto w = open (width, height);
+        const auto size = juce::String (width) + "x" + juce::String (height);
+        const auto delta = w.delta->getBounds();
+
+        // Top to bottom: the caption, the channel mode, DELTA, KEY, LIVE; as wide as DELTA.
+        const juce::Component* column[] = { w.channelsCaption, w.channels, w.delta, w.key, w.live };
+        for (size_t i = 1; i < std::size (column); ++i)
+            EXPECT_LE (column[i - 1]->getBottom(), column[i]->getY()) << column[i]->getComponentID() << " at " << size;
+        EXPECT_EQ (w.channelsCaption->getBottom(), w.channels->getY()) << size;
+        for (const juce::Component* control : { (juce::Component*) w.channels, (juce::Component*) w.key, (juce::Component*) w.live })
+        {
+            EXPECT_EQ (control->getX(), delta.getX()) << control->getComponentID() << " at " << size;
+            EXPECT_EQ (control->getWidth(), delta.getWidth()) << control->getComponentID() << " at " << size;
+            EXPECT_GE (control->getHeight(), 24) << control->getComponentID() << " at " << size;
+        }
+
+        // In the knob panel, between the last knob and the side column, under the spectrum.
+        const auto caption = w.channelsCaption->getBounds();
+        EXPECT_LT (w.captions.back()->getRight(), caption.getX()) << size;
+        EXPECT_LE (caption.getRight(), w.ladderMeter->getX()) << size;
+        EXPECT_LE (w.spectrum->getBottom(), caption.getY()) << size;
+        EXPECT_LE (w.live->getBottom(), w.trimLabel->getBottom()) << size;
+    }
+}
+
 TEST_F (LayoutEditor, KnobsGrowWithTheirCellsUpToTheirSize)
 {
     for (const auto& [width, height] : windowSizes)
@@ -285,11 +319,12 @@ TEST_F (LayoutEditor, ControlsAreBoundToTheirParameters)
     EXPECT_EQ (w.trim->getTextBoxHeight(), 18);
 }
 
-TEST_F (LayoutEditor, ClickingDeltaAndBypassTogglesTheParametersAndAutomationShows)
+TEST_F (LayoutEditor, ClickingASwitchTogglesItsParameterAndAutomationShows)
 {
     openEditor();
     const auto w = widgets();
-    for (auto [button, id] : { std::pair<juce::Button*, const char*> { w.delta, "delta" }, { w.bypass, "bypass" } })
+    const std::pair<juce::Button*, const char*> switches[] = { { w.delta, "delta" }, { w.bypass, "bypass" }, { w.key, "sidechain" }, { w.live, "live" } };
+    for (auto [button, id] : switches)
     {
         auto* value = processor.parameterTree.getRawParameterValue (id);
         button->triggerClick();
@@ -302,5 +337,65 @@ TEST_F (LayoutEditor, ClickingDeltaAndBypassTogglesTheParametersAndAutomationSho
         processor.parameterTree.getParameter (id)->setValueNotifyingHost (1.0f);
         tick();
         EXPECT_TRUE (button->getToggleState()) << id;
+    }
+}
+
+TEST_F (LayoutEditor, ChoosingAChannelModeSetsTheParameterAndAutomationShows)
+{
+    openEditor();
+    auto* box = widgets().channels;
+    auto* parameter = processor.parameterTree.getParameter (ParamIDs::channels);
+    auto* index = processor.parameterTree.getRawParameterValue (ParamIDs::channels);
+    const auto& choices = dynamic_cast<juce::AudioParameterChoice&> (*parameter).choices;
+    ASSERT_EQ (box->getNumItems(), 6);
+    EXPECT_EQ (box->getText(), "STEREO") << "the default";
+
+    // Each item, as the box's menu picks it (by its ID, the change sent as a message).
+    for (int i : { 1, 2, 3, 4, 5, 0 })
+    {
+        EXPECT_EQ (box->getItemText (i), choices[i].toUpperCase());
+        box->setSelectedId (box->getItemId (i), juce::sendNotificationAsync);
+        pumpMessages();
+        EXPECT_EQ (index->load(), static_cast<float> (i)) << choices[i];
+    }
+
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (3.0f));
+    tick();
+    EXPECT_EQ (box->getSelectedItemIndex(), 3);
+    EXPECT_EQ (box->getText(), "SIDE");
+    EXPECT_EQ (index->load(), 3.0f) << "showing automation sends nothing back";
+}
+
+TEST_F (LayoutEditor, KeyIsGreyedOutWhereNoKeyCanArrive)
+{
+    // The formats as the plug-in is loaded in each: VST3 and LV2 have a key input a host can
+    // route a track to; the standalone app has no way to feed one.
+    using Processor = juce::AudioProcessor;
+    const std::pair<Processor::WrapperType, bool> cases[] = {
+        { Processor::wrapperType_VST3, true }, { Processor::wrapperType_LV2, true }, { Processor::wrapperType_Standalone, false }
+    };
+    for (const auto& [format, takesAKey] : cases)
+    {
+        const auto name = Processor::getWrapperTypeDescription (format);
+        const auto loadedAs = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = format;
+        Processor::setTypeOfNextNewPlugin (format);
+        OstrellVelmoProcessor plugin;
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = loadedAs;
+        Processor::setTypeOfNextNewPlugin (Processor::wrapperType_Undefined);
+
+        OstrellVelmoEditor window (plugin);
+        auto* key = findWidget<OstrelLightPillButton> (window, ParamIDs::sidechain);
+        ASSERT_NE (key, nullptr) << name;
+        EXPECT_EQ (key->isEnabled(), takesAKey) << name;
+
+        // Greyed out, it still shows the parameter, and a click changes nothing.
+        auto* sidechain = plugin.parameterTree.getParameter (ParamIDs::sidechain);
+        sidechain->setValueNotifyingHost (1.0f);
+        static_cast<juce::Timer&> (window).timerCallback();
+        EXPECT_TRUE (key->getToggleState()) << name;
+        key->triggerClick();
+        pumpMessages();
+        EXPECT_EQ (sidechain->getValue(), takesAKey ? 0.0f : 1.0f) << name;
     }
 }

@@ -24,6 +24,44 @@ struct Refresh : EditorFixture
         processor.prepareToPlay (rate, blockSize);
     }
 
+    /** As a host with the key's bus on (stereo) or off: KEY then decides whether the key is used. */
+    void prepareWithKeyBus (double rate, bool keyBusOn)
+    {
+        const auto stereo = juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (stereo);
+        layout.inputBuses.add (keyBusOn ? stereo : juce::AudioChannelSet::disabled());
+        layout.outputBuses.add (stereo);
+        ASSERT_TRUE (processor.setBusesLayout (layout));
+        processor.setRateAndBufferSizeDetails (rate, 512);
+        processor.prepareToPlay (rate, 512);
+    }
+
+    /** Noise on the main channels and a 3 kHz whistle on the key's, for as many channels as the
+        layout gives the process call, in 512-sample blocks. */
+    void playWithKey (double rate, int blocks)
+    {
+        juce::AudioBuffer<float> buffer (processor.getTotalNumInputChannels(), 512);
+        juce::MidiBuffer midi;
+        juce::Random random (11);
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                for (int i = 0; i < 512; ++i)
+                {
+                    const auto t = static_cast<double> (b * 512 + i) / rate;
+                    buffer.setSample (ch, i, ch < 2 ? 0.1f * (random.nextFloat() - 0.5f)
+                                                    : 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 3000.0 * t)));
+                }
+            processor.processBlock (buffer, midi);
+        }
+    }
+
+    void setSwitch (const juce::String& id, bool on)
+    {
+        processor.parameterTree.getParameter (id)->setValueNotifyingHost (on ? 1.0f : 0.0f);
+    }
+
     /** A second of a ringing 1 kHz tone over noise, in 512-sample blocks (silence at gain 0). */
     void playAudio (double rate, int blocks = 100, float gain = 1.0f)
     {
@@ -76,7 +114,7 @@ struct ScreenPicture : Refresh
 
     void openOnScreen()
     {
-        prepare (48000.0);
+        prepareWithKeyBus (48000.0, true); // the host feeds the key's bus; KEY decides
         openEditor();
         editor->setVisible (true);
         recorder = new RepaintRecorder (*editor);
@@ -92,7 +130,7 @@ struct ScreenPicture : Refresh
     juce::RectangleList<int> repaintAskedAreas()
     {
         pumpMessages();
-        const auto areas = recorder->areas;
+        auto areas = recorder->areas;
         recorder->areas.clear();
         if (screen.getBounds() != editor->getLocalBounds())
             screen = juce::Image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
@@ -197,6 +235,104 @@ TEST_F (Refresh, OneTickCarriesBandsFocusAndLevelIntoTheViews)
     EXPECT_GT (level, -20.0f);
     EXPECT_EQ (w.ladderMeter->meterLevelDb, level);
     EXPECT_EQ (w.vuArc->meterLevelDb, level);
+}
+
+TEST_F (Refresh, KeysLightAndLineShowWhetherAKeyArrives)
+{
+    // The key arrives only with KEY on and the host feeding the key's bus.
+    struct Case
+    {
+        const char* name;
+        bool keyBusOn, keyOn, arrives;
+    };
+    const Case cases[] = {
+        { "KEY on, the key's bus fed", true, true, true },
+        { "KEY on, the key's bus off", false, true, false },
+        { "KEY off, the key's bus fed", true, false, false },
+        { "KEY off, the key's bus off", false, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        prepareWithKeyBus (48000.0, c.keyBusOn);
+        setSwitch (ParamIDs::sidechain, c.keyOn);
+        openEditor();
+        playWithKey (48000.0, 40);
+        tick();
+        const auto w = widgets();
+        EXPECT_EQ (processor.isKeyArriving(), c.arrives) << c.name;
+        EXPECT_EQ (w.key->getToggleState(), c.keyOn) << c.name;
+        EXPECT_EQ (w.key->isLit(), c.arrives) << c.name;
+        EXPECT_EQ (w.spectrum->hasKey, c.arrives) << c.name;
+        if (c.arrives)
+        {
+            // The line is the engine's key levels, the first shown as they are: loudest at the
+            // key's whistle, far above the key's silence an octave below.
+            const auto& keyBands = processor.getEngine().getKeyDisplayBands();
+            for (size_t i = 0; i < SpectrumView::numBands; ++i)
+                EXPECT_FLOAT_EQ (w.spectrum->shownKeyLevelDb[i], keyBands.bandLevelDb[i].load()) << c.name << ", band " << i;
+            const auto& shown = w.spectrum->shownKeyLevelDb;
+            const auto loudest = static_cast<size_t> (std::max_element (shown.begin(), shown.end()) - shown.begin());
+            const auto plot = w.spectrum->getPlot();
+            EXPECT_NEAR (plot.xForBand (static_cast<int> (loudest)), plot.xForFrequency (3000.0f), plot.bandWidth()) << c.name;
+            EXPECT_GT (shown[loudest], shown[loudest - SpectrumView::numBands / 10] + 40.0f) << c.name;
+        }
+        editor.reset();
+        processor.releaseResources();
+    }
+
+    // On one open window: the light and the line follow the key at the next tick, both ways.
+    prepareWithKeyBus (48000.0, true);
+    openEditor();
+    const auto w = widgets();
+    for (const bool keyOn : { true, false, true, false })
+    {
+        setSwitch (ParamIDs::sidechain, keyOn);
+        playWithKey (48000.0, 2);
+        tick();
+        EXPECT_EQ (w.key->isLit(), keyOn);
+        EXPECT_EQ (w.spectrum->hasKey, keyOn);
+    }
+    // A key that stops coming (a host that stops calling with the key's channels) puts it out.
+    setSwitch (ParamIDs::sidechain, true);
+    playWithKey (48000.0, 2);
+    tick();
+    ASSERT_TRUE (w.key->isLit());
+    playAudio (48000.0, 2); // two channels only: no key in these calls
+    tick();
+    EXPECT_FALSE (w.key->isLit());
+    EXPECT_FALSE (w.spectrum->hasKey);
+}
+
+TEST_F (Refresh, LatencyReadOutShowsTheLatencyInForceAsLiveSwitches)
+{
+    // Live takes the latency to 0 in the block that switches (after its fade); the header shows
+    // the latency in force at the next tick, both ways, at either frame size. The host is told
+    // the same from the message thread soon after.
+    const std::pair<double, const char*> rates[] = { { 48000.0, "LATENCIA 42.7 ms" }, { 96000.0, "LATENCIA 42.7 ms" }, { 44100.0, "LATENCIA 46.4 ms" } };
+    for (const auto& [rate, delayed] : rates)
+    {
+        prepare (rate);
+        openEditor();
+        const auto w = widgets();
+        for (const bool live : { false, true, false, true, false })
+        {
+            setSwitch (ParamIDs::live, live);
+            playAudio (rate, 16);
+            tick();
+            EXPECT_EQ (w.latency->getText(), live ? "LATENCIA 0.0 ms" : delayed) << rate << " Hz, Live " << (live ? "on" : "off");
+
+            const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+            while (processor.getLatencySamples() != processor.getEngine().getLatencySamples() && juce::Time::getMillisecondCounter() < deadline)
+            {
+                pumpMessages();
+                juce::Thread::sleep (1);
+            }
+            EXPECT_EQ (processor.getLatencySamples(), live ? 0 : processor.getEngine().getLatencySamples())
+                << rate << " Hz, Live " << (live ? "on" : "off") << ": the host is told what the header shows";
+        }
+        editor.reset();
+        processor.releaseResources();
+    }
 }
 
 TEST_F (Refresh, APeakBetweenTwoTicksReachesTheMeters)
@@ -418,6 +554,11 @@ TEST_F (ScreenPicture, RepaintsOnlyWhatChangedAndWhatItLeavesAloneIsAlreadyRight
         { "the tip goes", [this] { tooltipWindow()->hideTip(); } },
         { "a tip over a knob", [this] { showTip (widgets().knob (ParamIDs::attack)->getBounds().getCentre(), tooltipTexts::attack.english); } },
         { "that tip goes", [this] { tooltipWindow()->hideTip(); } },
+        { "KEY on, a key arrives", [this] { setSwitch (ParamIDs::sidechain, true); playWithKey (48000.0, 20); } },
+        { "the key goes on", [this] { EXPECT_TRUE (widgets().spectrum->hasKey); playWithKey (48000.0, 3); } },
+        { "the key stops coming", [this] { playAudio (48000.0, 3); } },
+        { "the key again", [this] { EXPECT_FALSE (widgets().key->isLit()); playWithKey (48000.0, 3); } },
+        { "KEY off", [this] { setSwitch (ParamIDs::sidechain, false); playWithKey (48000.0, 3); } },
     };
     for (const auto& [step, action] : steps)
     {

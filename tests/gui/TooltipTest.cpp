@@ -24,6 +24,7 @@ struct Tooltips : EditorFixture
         for (size_t i = 0; i < numKnobs; ++i)
             tips.push_back ({ w.knobs[i], knobBindings[i].tooltip });
         tips.insert (tips.end(), { { w.delta, t::delta }, { w.latency, t::latency }, { w.trim, t::trim }, { w.bypass, t::bypass } });
+        tips.insert (tips.end(), { { w.channels, t::channels }, { w.key, t::sidechain }, { w.live, t::live } });
         tips.insert (tips.end(), { { w.undo, t::undo }, { w.redo, t::redo }, { w.setSwitch, t::setSwitch }, { w.copySet, t::copySet } });
         tips.insert (tips.end(), { { w.previousPreset, t::previousPreset }, { w.presetMenu, t::presetMenu }, { w.nextPreset, t::nextPreset } });
         return tips;

@@ -47,6 +47,10 @@ high-focus-value    581 552   62 14
 link-value          670 552   62 14
 mix-value           759 552   62 14
 delta               848 502   88 32
+channels            846 448   90 18
+channel-mode        848 470   66 17
+key                 864 549   56 18
+live                856 577   70 18
 trim-value         1003 567   54 16
 trim                995 586   70 16
 language            521 621   58 15

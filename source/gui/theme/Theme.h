@@ -33,6 +33,7 @@ inline const juce::Colour meterWarning { 0xffffff00 }; // the ladder's segments 
 inline const juce::Colour vuFace { 0xff030304 };
 inline const juce::Colour vuTrack { 0xff232635 };
 inline const juce::Colour reductionBar { 0xffe5533b }; // the spectrum's reduction, hanging from the top
+inline const juce::Colour keyLine { 0xffa58cff }; // the key's spectrum, a faint line over the input's
 } // namespace partColours
 
 /** The three colours a product chooses for its accents. */
