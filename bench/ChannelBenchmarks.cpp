@@ -1,6 +1,6 @@
 #include "BenchSignals.h"
 #include "RatioReport.h"
-#include "ResonanceSuppressor.h"
+#include "engine/ResonanceSuppressor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "BenchSignals.h"
 #include "FftFloor.h"
 #include "RatioReport.h"
-#include "ResonanceSuppressor.h"
+#include "engine/ResonanceSuppressor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "Fft.h"
+#include "spectral/Fft.h"
 #include "RatioReport.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 #include "pipeline/OfflineRenderer.h"
 #include "RatioReport.h"
 #include "pipeline/RenderBatch.h"
-#include "ResonanceSuppressor.h"
+#include "engine/ResonanceSuppressor.h"
 
 #include <benchmark/benchmark.h>
 

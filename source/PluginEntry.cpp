@@ -1,4 +1,4 @@
-#include "OstrellVelmoEditor.h"
+#include "editor/OstrellVelmoEditor.h"
 #include "OstrellVelmoProcessor.h"
 
 // The plug-in as the formats create it: the processor, with its window.

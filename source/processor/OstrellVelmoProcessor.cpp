@@ -2,7 +2,7 @@
 
 #include "ParamIDs.h"
 
-#include "VectorMath.h"
+#include "spectral/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "LatencyReport.h"
 #include "ParamIDs.h"
 #include "PresetLibrary.h"
-#include "ResonanceSuppressor.h"
-#include "SuppressorSettings.h"
+#include "engine/ResonanceSuppressor.h"
+#include "settings/SuppressorSettings.h"
 #include "WindowEdits.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParameterTable.h"
+#include "settings/ParameterTable.h"
 
 #include <juce_core/juce_core.h>
 

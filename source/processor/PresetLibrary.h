@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FactoryPresets.h"
+#include "settings/FactoryPresets.h"
 #include "WindowEdits.h"
 
 #include <juce_core/juce_core.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Fft.h"
+#include "spectral/Fft.h"
 
 #include <algorithm>
 #include <cmath>

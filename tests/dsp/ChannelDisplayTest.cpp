@@ -1,7 +1,7 @@
 // What the spectrum view is given under each channel mode and with a key: the channels being
 // processed, and the key's own levels beside them.
 #include "EngineHarness.h"
-#include "FrequencyAxis.h"
+#include "spectral/FrequencyAxis.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "DepthCurve.h"
+#include "engine/DepthCurve.h"
 #include "EngineHarness.h"
 #include "TestSignals.h"
 

@@ -1,4 +1,4 @@
-#include "DisplayAnalysis.h"
+#include "display/DisplayAnalysis.h"
 #include "EngineHarness.h"
 #include "TestSignals.h"
 

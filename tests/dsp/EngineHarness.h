@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ResonanceSuppressor.h"
+#include "engine/ResonanceSuppressor.h"
 
 #include <algorithm>
 #include <functional>

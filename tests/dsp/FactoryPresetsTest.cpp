@@ -1,4 +1,4 @@
-#include "FactoryPresets.h"
+#include "settings/FactoryPresets.h"
 
 #include <gtest/gtest.h>
 

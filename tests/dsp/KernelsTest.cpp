@@ -1,4 +1,4 @@
-#include "SpectralKernels.h"
+#include "spectral/SpectralKernels.h"
 
 #include <gtest/gtest.h>
 

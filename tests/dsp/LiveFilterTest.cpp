@@ -1,5 +1,5 @@
-#include "LiveFilter.h"
-#include "MinimumPhase.h"
+#include "live/LiveFilter.h"
+#include "live/MinimumPhase.h"
 #include "TestSignals.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ReductionLaw.h"
+#include "engine/ReductionLaw.h"
 
 #include <gtest/gtest.h>
 

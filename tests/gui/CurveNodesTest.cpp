@@ -1,6 +1,6 @@
 // The depth curve's nodes on the spectrum view, handled with the mouse on a real processor: what
 // the host hears of each drag, double-click and wheel turn, and where the curve is drawn.
-#include "DepthCurve.h"
+#include "engine/DepthCurve.h"
 #include "EditorFixture.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "EditorFixture.h"
-#include "ShadowCache.h"
+#include "painting/ShadowCache.h"
 
 #include <cmath>
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "ComponentIds.h"
-#include "CurveNodes.h"
-#include "KnobBindings.h"
-#include "OstrelButtons.h"
-#include "OstrelMeters.h"
-#include "OstrellVelmoEditor.h"
+#include "editor/ComponentIds.h"
+#include "spectrum/CurveNodes.h"
+#include "editor/KnobBindings.h"
+#include "widgets/OstrelButtons.h"
+#include "widgets/OstrelMeters.h"
+#include "editor/OstrellVelmoEditor.h"
 #include "OstrellVelmoProcessor.h"
 #include "ParamIDs.h"
-#include "SpectrumView.h"
+#include "spectrum/SpectrumView.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // value a parameter would not take is refused with one line and nothing changed; names a file
 // cannot hold on either system are refused; rename and delete act on the file.
 #include "EditorFixture.h"
-#include "FactoryPresets.h"
+#include "settings/FactoryPresets.h"
 #include "PresetFiles.h"
 
 #include <array>

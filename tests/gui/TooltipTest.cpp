@@ -1,5 +1,5 @@
 #include "EditorFixture.h"
-#include "TooltipTexts.h"
+#include "editor/TooltipTexts.h"
 
 #include <algorithm>
 

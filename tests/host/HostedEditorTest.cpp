@@ -1,7 +1,7 @@
 // Opens the plug-in's window the way a DAW does: the built bundle's editor in a desktop window,
 // with audio running, on a real X server (Xvfb). Takes a screenshot of the screen and checks it.
 #include "AllocationCounter.h"
-#include "FrequencyAxis.h"
+#include "spectral/FrequencyAxis.h"
 #include "HostedPlugin.h"
 #include "LenientXErrors.h"
 #include "LiveAudio.h"

@@ -2,7 +2,7 @@
 
 #include "BuildPaths.h"
 #include "BusLayoutCases.h"
-#include "ParameterTable.h"
+#include "settings/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

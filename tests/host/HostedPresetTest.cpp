@@ -1,6 +1,6 @@
 // The factory presets as a VST3 host finds them: the .vstpreset files the build saved load into
 // the plug-in with exactly their values, and saving again gives the same bytes.
-#include "FactoryPresets.h"
+#include "settings/FactoryPresets.h"
 #include "HostedPlugin.h"
 
 namespace

@@ -1,8 +1,8 @@
 // The built LV2 bundle, loaded the way Linux hosts load it: through lilv, found on LV2_PATH by its
 // URI, with parameters set as patch:Set messages on its control port.
 
-#include "FactoryPresets.h"
-#include "ParameterTable.h"
+#include "settings/FactoryPresets.h"
+#include "settings/ParameterTable.h"
 #include "Lv2PluginFixture.h"
 
 #include <lv2/presets/presets.h>

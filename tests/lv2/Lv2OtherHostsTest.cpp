@@ -4,7 +4,7 @@
 // plug-in's latency, is velmo-render's of the same file and settings.
 
 #include "BuildPaths.h"
-#include "FactoryPresets.h"
+#include "settings/FactoryPresets.h"
 #include "Lv2PluginFixture.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // and blocks of audio run through an instance.
 
 #include "Lv2Host.h"
-#include "ParameterTable.h"
+#include "settings/ParameterTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "RenderCliFixture.h"
 #include "SavedState.h"
 
-#include "FactoryPresets.h"
+#include "settings/FactoryPresets.h"
 #include "OstrellVelmoProcessor.h"
 
 #include <algorithm>

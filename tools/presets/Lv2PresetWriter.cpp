@@ -5,7 +5,7 @@
 // names them, so hosts list them with the plug-in.
 //
 // usage: velmo-lv2-preset-writer BUNDLE.lv2   (with the bundle's folder on LV2_PATH)
-#include "FactoryPresets.h"
+#include "settings/FactoryPresets.h"
 #include "Lv2Host.h"
 #include "PresetTurtle.h"
 

@@ -9,7 +9,7 @@
 // that differs from what a host writes fails there.
 //
 // usage: velmo-preset-writer FOLDER
-#include "FactoryPresets.h"
+#include "settings/FactoryPresets.h"
 #include "OstrellVelmoProcessor.h"
 #include "PresetFiles.h"
 

@@ -1,9 +1,9 @@
 #include "cli/RenderOptions.h"
 
-#include "FactoryPresets.h"
+#include "settings/FactoryPresets.h"
 #include "PresetFiles.h"
 #include "OstrellVelmoProcessor.h"
-#include "ParameterTable.h"
+#include "settings/ParameterTable.h"
 #include "platform/FileSystem.h"
 
 #include <cmath>

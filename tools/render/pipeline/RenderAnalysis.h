@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DisplayBands.h"
-#include "Fft.h"
+#include "display/DisplayBands.h"
+#include "spectral/Fft.h"
 
 #include <array>
 #include <vector>

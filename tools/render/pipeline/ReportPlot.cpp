@@ -2,7 +2,7 @@
 
 #include "audio_io/OutputFile.h"
 #include "BinaryData.h"
-#include "DisplayAnalysis.h"
+#include "display/DisplayAnalysis.h"
 #include "Theme.h"
 
 #include <cmath>
