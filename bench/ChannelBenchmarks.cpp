@@ -1,4 +1,5 @@
 #include "BenchSignals.h"
+#include "FlushDenormals.h"
 #include "RatioReport.h"
 #include "engine/ResonanceSuppressor.h"
 
@@ -6,25 +7,8 @@
 
 #include <vector>
 
-#if defined(__SSE__)
- #include <xmmintrin.h>
-#endif
-
 namespace
 {
-/** What the host does for the plug-in: no denormals while processing. */
-struct FlushDenormals
-{
-#if defined(__SSE__)
-    FlushDenormals() : saved (_mm_getcsr())
-    {
-        _mm_setcsr (saved | 0x8040);
-    }
-    ~FlushDenormals() { _mm_setcsr (saved); }
-    unsigned saved;
-#endif
-};
-
 /** The delayed engine row's ten seconds (depth 100, 512-sample blocks) in Mid/Side: the coding
     both ways around the engine, every block. */
 void midSideEngineTenSeconds (benchmark::State& state)

@@ -1,4 +1,5 @@
 #include "BenchSignals.h"
+#include "FlushDenormals.h"
 #include "FftFloor.h"
 #include "RatioReport.h"
 #include "engine/ResonanceSuppressor.h"
@@ -8,25 +9,8 @@
 #include <algorithm>
 #include <vector>
 
-#if defined(__SSE__)
- #include <xmmintrin.h>
-#endif
-
 namespace
 {
-/** What the host does for the plug-in: no denormals while processing. */
-struct FlushDenormals
-{
-#if defined(__SSE__)
-    FlushDenormals() : saved (_mm_getcsr())
-    {
-        _mm_setcsr (saved | 0x8040);
-    }
-    ~FlushDenormals() { _mm_setcsr (saved); }
-    unsigned saved;
-#endif
-};
-
 /** Ten seconds of stereo at 48 kHz through the engine, all defaults but depth 100 (and Live,
     with no delay, where the second argument says so). */
 void engineTenSeconds (benchmark::State& state)

@@ -1,5 +1,6 @@
 #include "EngineHarness.h"
 #include "TestSignals.h"
+#include "Whistle.h"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +18,7 @@ EngineHarness::Stereo resonant (int numSamples, double sampleRate)
     return { testsignals::resonantNoise (numSamples, sampleRate, 1), testsignals::resonantNoise (numSamples, sampleRate, 2) };
 }
 
-std::vector<float> pinkNoise (int n, unsigned seed, float amplitude)
-{
-    std::mt19937 rng (seed);
-    std::normal_distribution<float> white (0.0f, 1.0f);
-    std::vector<float> out (static_cast<size_t> (n));
-    double b0 = 0, b1 = 0, b2 = 0;
-    for (auto& x : out)
-    {
-        const double w = white (rng);
-        b0 = 0.99765 * b0 + w * 0.0990460;
-        b1 = 0.96300 * b1 + w * 0.2965164;
-        b2 = 0.57000 * b2 + w * 1.0526913;
-        x = amplitude * static_cast<float> (b0 + b1 + b2 + w * 0.1848);
-    }
-    return out;
-}
+using whistle::pinkNoise;
 
 SuppressorSettings liveSettings (const std::function<void (SuppressorSettings&)>& change = [] (SuppressorSettings&) {})
 {
