@@ -40,7 +40,7 @@ void WindowEdits::record (Step step)
 {
     {
         const juce::ScopedLock locked (lock);
-        undoSteps.push_back (std::move (step));
+        undoSteps.push_back (step);
         if (undoSteps.size() > maxSteps)
             undoSteps.pop_front();
         redoSteps.clear();
@@ -71,7 +71,7 @@ void WindowEdits::endGesture (size_t parameter)
     step.changed = differences (step.before, step.after) & touched;
     step.setsBefore = step.setsAfter = sets();
     if (step.changed.any())
-        record (std::move (step));
+        record (step);
 }
 
 //==============================================================================
@@ -124,7 +124,7 @@ void WindowEdits::swapSets()
         const juce::ScopedLock locked (lock);
         currentSets = step.setsAfter;
     }
-    record (std::move (step));
+    record (step);
 }
 
 void WindowEdits::copyActiveToOther()
@@ -139,7 +139,7 @@ void WindowEdits::copyActiveToOther()
         const juce::ScopedLock locked (lock);
         currentSets = step.setsAfter;
     }
-    record (std::move (step));
+    record (step);
 }
 
 void WindowEdits::applyValues (const Values& values)
@@ -152,7 +152,7 @@ void WindowEdits::applyValues (const Values& values)
     if (step.changed.none())
         return;
     setParameters (step.after, step.changed);
-    record (std::move (step));
+    record (step);
 }
 
 //==============================================================================
@@ -175,14 +175,14 @@ void WindowEdits::undo()
         const juce::ScopedLock locked (lock);
         if (undoSteps.empty())
             return;
-        step = std::move (undoSteps.back());
+        step = undoSteps.back();
         undoSteps.pop_back();
         currentSets = step.setsBefore;
     }
     setParameters (step.before, step.changed);
     {
         const juce::ScopedLock locked (lock);
-        redoSteps.push_back (std::move (step));
+        redoSteps.push_back (step);
     }
     ++changes;
 }
@@ -194,14 +194,14 @@ void WindowEdits::redo()
         const juce::ScopedLock locked (lock);
         if (redoSteps.empty())
             return;
-        step = std::move (redoSteps.back());
+        step = redoSteps.back();
         redoSteps.pop_back();
         currentSets = step.setsAfter;
     }
     setParameters (step.after, step.changed);
     {
         const juce::ScopedLock locked (lock);
-        undoSteps.push_back (std::move (step));
+        undoSteps.push_back (step);
     }
     ++changes;
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -19,7 +20,7 @@ float bandAt (const std::array<std::atomic<float>, DisplayBands::numBands>& band
 {
     DisplayBandEdges edges;
     edges.build (static_cast<float> (rate), 2048);
-    const int bin = static_cast<int> (hz * 2048.0 / rate + 0.5);
+    const int bin = static_cast<int> (std::lround (hz * 2048.0 / rate));
     float highest = -1000.0f;
     for (size_t j = 0; j < DisplayBands::numBands; ++j)
         if (edges.startBin[j] <= bin && edges.endBin[j] >= bin)

@@ -127,7 +127,7 @@ double reductionDb (const EngineHarness::Stereo& input, const EngineHarness::Ste
 TEST (DepthCurveInTheEngine, ABandSetsTheDepthOfItsRegionOnly)
 {
     const auto input = whistles();
-    const auto reductionsWith = [&] (std::function<void (SuppressorSettings&)> change) {
+    const auto reductionsWith = [&] (const std::function<void (SuppressorSettings&)>& change) {
         const auto out = EngineHarness::render (rate, EngineHarness::settingsWith (change), input);
         return std::pair { reductionDb (input, out, 1000.0), reductionDb (input, out, 6000.0) };
     };

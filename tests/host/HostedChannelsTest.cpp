@@ -448,6 +448,7 @@ TEST_F (HostedChannels, EveryLayoutAHostMayTryIsTakenOnlyWhereItPlaysAndTheKeyIs
                     setText (*plugin, "Channels", mode);
                     prepareAndSettle (*plugin, rate, blockSize);
                     std::vector<std::vector<float>> keyChannels;
+                    keyChannels.reserve (static_cast<size_t> (key.size()));
                     for (int ch = 0; ch < key.size(); ++ch)
                         keyChannels.push_back (ch == 0 ? loud.left : loud.right);
                     const int mainChannels = in.size();

@@ -66,7 +66,8 @@ TEST_F (Lv2Plugin, TheLatencyPortReportsNoneWithLiveAndFollowsTheSwitch)
     for (const auto& [live, latency] : { std::pair { 1.0f, 0.0f }, std::pair { 0.0f, 2048.0f }, std::pair { 1.0f, 0.0f } })
     {
         ASSERT_TRUE (instance.setControl ("live", live));
-        const auto blocks = session.playUntil (400, [&] { return instance.latency() == latency; });
+        const auto expected = latency; // a lambda cannot capture a structured binding before C++20
+        const auto blocks = session.playUntil (400, [&] { return instance.latency() == expected; });
         ASSERT_EQ (instance.latency(), latency) << "Live " << live << ": the port did not follow within 400 blocks";
         std::cout << "latency port " << latency << " after " << blocks << " block(s)\n";
         // Past the switch's fades, the output is the input as the port says.

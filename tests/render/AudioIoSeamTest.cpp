@@ -54,6 +54,7 @@ std::vector<Chunk> chunksOf (const juce::MemoryBlock& bytes, bool bigEndian)
 std::vector<std::string> idsOf (const std::vector<Chunk>& chunks)
 {
     std::vector<std::string> ids;
+    ids.reserve (chunks.size());
     for (const auto& chunk : chunks)
         ids.push_back (chunk.id);
     return ids;
@@ -341,7 +342,7 @@ TEST (StreamReaderHeaders, AStreamThatCannotBeReadInOrderSaysWhyInALine)
           "its samples come before the format chunk that describes them" },
         { "no samples", [] (StreamBytes& s) { s.riff().format16BitStereo(); }, "it has no data chunk (its samples)" },
         { "no format", [] (StreamBytes& s) { s.riff().chunk ("LIST", 4, "INFO"); }, "it has no format chunk" },
-        { "a format cut short", [] (StreamBytes& s) { s.riff().chunk ("fmt ", 8, "\x01\x00\x02\x00\x80\xbb\x00\x00"); },
+        { "a format cut short", [] (StreamBytes& s) { s.riff().chunk ("fmt ", 8, std::string ("\x01\x00\x02\x00\x80\xbb\x00\x00", 8)); },
           "its format chunk is too short" },
     };
     for (const auto& c : cases)

@@ -1263,7 +1263,7 @@ TEST_F (RenderCli, ABatchOfManyFilesStillFindsEveryClash)
     ASSERT_EQ (::link (file ("in/f0.wav").getFullPathName().toRawUTF8(), file ("links/f399.wav").getFullPathName().toRawUTF8()), 0);
     ASSERT_TRUE (file ("other").createDirectory());
     ASSERT_TRUE (file ("one.wav").copyFileTo (file ("other/f7.wav")));
-    const auto with = [&inputs] (juce::StringArray more) {
+    const auto with = [&inputs] (const juce::StringArray& more) {
         auto args = inputs;
         args.addArray (more);
         return args;

@@ -153,7 +153,7 @@ void OstrellVelmoEditor::runPresetCommand (PresetCommand command)
 }
 
 void OstrellVelmoEditor::askForPresetName (const juce::String& title, const juce::String& initialName,
-                                           std::function<PresetLibrary::Problem (const juce::String&)> use)
+                                           const std::function<PresetLibrary::Problem (const juce::String&)>& use)
 {
     presetDialog = std::make_unique<juce::AlertWindow> (title, "Name:", juce::MessageBoxIconType::NoIcon, this);
     presetDialog->addTextEditor ("name", initialName);

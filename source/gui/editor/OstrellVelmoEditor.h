@@ -72,7 +72,7 @@ private:
     void layoutPresetButtons (juce::Rectangle<int> strip);
     void showPresetMenu();
     void askForPresetName (const juce::String& title, const juce::String& initialName,
-                           std::function<PresetLibrary::Problem (const juce::String&)> use);
+                           const std::function<PresetLibrary::Problem (const juce::String&)>& use);
     void confirmDeletingPreset();
     void showPresetOutcome (const PresetLibrary::Problem&);
     void showPresetState();

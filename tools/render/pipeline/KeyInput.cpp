@@ -23,7 +23,7 @@ juce::String KeyInput::rateMismatch (const juce::File& key, double keyRate, cons
 std::variant<std::unique_ptr<KeyInput>, KeyInput::Refusal> KeyInput::open (const juce::File& key, double inputRate, const juce::String& inputName,
                                                                        bool allowShort)
 {
-    const auto name = key.getFullPathName();
+    const auto& name = key.getFullPathName();
     if (file_system::exists (key) && ! file_system::isFile (key) && ! file_system::isFolder (key))
         return Refusal { "--key reads a file, not a pipe or a device: " + name + " (a batch reads its key again for each input)" };
     auto opened = openAudioInput (key, false);
