@@ -290,18 +290,16 @@ private:
         renders with the key given but not used, as a host with the switch off plays). */
     void turnSidechainOnForTheKey()
     {
-        if (! options.settings.key || findParameter (processor, sidechainId) == nullptr)
+        if (! options.settings.key)
             return;
         for (const auto& change : options.settings.changes)
-            if (change.parameterId == sidechainId)
+            if (change.parameterId == ParamIDs::sidechain)
                 return;
         SettingChange on;
-        on.parameterId = sidechainId;
+        on.parameterId = ParamIDs::sidechain;
         on.value = 1.0f;
         options.settings.changes.push_back (on);
     }
-
-    static constexpr const char* sidechainId = "sidechain";
 
     /** --ID VALUE for one of the plug-in's parameters, in its own units. */
     Problem readParameter()
@@ -415,7 +413,7 @@ juce::String parametersHelp (const OstrellVelmoProcessor& processor)
             text << column (line + " N") << parameter->getName (64) << ": " << rangeText (*parameter)
                  << " (default " << formatNumber (defaultValue) << ")\n";
         text << juce::String().paddedRight (' ', 22) << parameterTable[i].help << "\n";
-        if (parameter->paramID == "sidechain")
+        if (parameter->paramID == ParamIDs::sidechain)
             text << juce::String().paddedRight (' ', 22) << "(--key FILE feeds the key and turns it on; with no key it does nothing)\n";
     }
     return text;

@@ -82,12 +82,6 @@ void applySettings (OstrellVelmoProcessor& processor, const RenderSettings& sett
 
 using Problem = std::optional<juce::String>; // why a step could not be done, or nothing
 
-bool isOn (const OstrellVelmoProcessor& processor, const juce::String& switchId)
-{
-    const auto* value = processor.parameterTree.getRawParameterValue (switchId);
-    return value != nullptr && value->load() >= 0.5f;
-}
-
 /**
     One file's render, in the order it is done: open the input, check its shape, choose the
     output's format, open the output, set the processor up, stream the input through it, and
@@ -135,28 +129,23 @@ private:
     }
     juce::String leftAsItWas() const { return output.getFullPathName() + " was left as it was"; }
     RenderFailure failure (const juce::String& reason) const { return { reason, keyAtAnotherRate }; }
-    bool streamed() const { return streamSource != nullptr; }
 
     Problem openInput()
     {
         auto opened = openAudioInput (input, fromStandardInput);
         if (const auto* reason = std::get_if<juce::String> (&opened))
             return cannotRead (*reason);
-        auto& audio = std::get<AudioInput> (opened);
-        pcm = audio.pcm;
-        flac = audio.flac;
-        streamSource = audio.streamSource;
-        reader = std::move (audio.reader);
+        in = std::move (std::get<AudioInput> (opened));
         return std::nullopt;
     }
 
     Problem checkInputShape()
     {
-        numChannels = static_cast<int> (reader->numChannels);
+        numChannels = static_cast<int> (in.reader->numChannels);
         if (numChannels < 1 || numChannels > 2)
             // The count is 16 bits in every container read; the framework's readers sign-extend it.
-            return inName + " has " + juce::String (reader->numChannels & 0xffffu) + " channels; velmo-render takes mono or stereo";
-        rate = reader->sampleRate;
+            return inName + " has " + juce::String (in.reader->numChannels & 0xffffu) + " channels; velmo-render takes mono or stereo";
+        rate = in.reader->sampleRate;
         if (! (rate >= 8000.0 && rate <= 768000.0))
             return inName + ": sample rate " + juce::String (rate) + " Hz is outside 8000 to 768000 Hz";
         return std::nullopt;
@@ -177,7 +166,7 @@ private:
         return std::nullopt;
     }
 
-    const SourceFile& source() const { return pcm != nullptr ? pcm->source() : flacSource; }
+    const SourceFile& source() const { return in.pcm != nullptr ? in.pcm->source() : flacSource; }
 
     /** The output keeps what the input was (its depth, float or integer, its header's form)
         and, in the same container, its metadata. A WAV or AIFF file tells at once how much
@@ -185,7 +174,7 @@ private:
     Problem chooseFormat()
     {
         flacSource.container = SourceFile::Container::flac;
-        const auto chosen = chooseOutputFormat (source(), static_cast<int> (reader->bitsPerSample), reader->usesFloatingPointData,
+        const auto chosen = chooseOutputFormat (source(), static_cast<int> (in.reader->bitsPerSample), in.reader->usesFloatingPointData,
                                                 output, toPipe, settings.floatOutput);
         if (const auto* reason = std::get_if<juce::String> (&chosen))
             return "cannot write " + output.getFullPathName() + ": " + *reason;
@@ -193,13 +182,13 @@ private:
         flacMetadata.emplace (format.carriesMetadata && source().container == SourceFile::Container::flac ? FlacMetadata::readFrom (input)
                                                                                                           : FlacMetadata());
 
-        if (pcm != nullptr && ! streamed())
+        if (in.pcm != nullptr && ! in.streamed())
         {
-            extent = pcm->extent();
+            extent = in.pcm->extent();
             if (extent->isShort() && ! settings.allowShort)
                 return refusal (*extent);
         }
-        length = extent ? extent->readable : reader->lengthInSamples;
+        length = extent ? extent->readable : in.reader->lengthInSamples;
         return std::nullopt;
     }
 
@@ -211,7 +200,7 @@ private:
         const std::vector<RawChunk> noChunks;
         const auto& chunks = format.carriesMetadata ? source().chunks : noChunks;
         // The header goes first, so in a pipe it carries the length if the input told it.
-        const auto knownLength = streamed() ? pcm->promisedLength() : flac != nullptr ? -1 : length;
+        const auto knownLength = in.streamed() ? in.pcm->promisedLength() : in.flac != nullptr ? -1 : length;
         switch (format.container)
         {
             case SourceFile::Container::aiff:
@@ -251,20 +240,19 @@ private:
         auto layout = processor.getBusesLayout();
         layout.getChannelSet (true, 0) = channelsOf (numChannels);
         layout.getChannelSet (false, 0) = channelsOf (numChannels);
-        const bool hasKeyInput = layout.inputBuses.size() > 1;
-        if (hasKeyInput)
-            layout.getChannelSet (true, 1) = key != nullptr ? channelsOf (key->getNumChannels()) : juce::AudioChannelSet::disabled();
+        const auto keyBus = OstrellVelmoProcessor::sidechainBus;
+        layout.getChannelSet (true, keyBus) = key != nullptr ? channelsOf (key->getNumChannels()) : juce::AudioChannelSet::disabled();
         if (! processor.setBusesLayout (layout))
             return inName + ": the plug-in does not take this layout (" + layout.getMainInputChannelSet().getDescription()
-                   + (key != nullptr ? " with a " + layout.getChannelSet (true, 1).getDescription() + " key" : juce::String()) + ")";
-        if (key != nullptr && ! hasKeyInput)
-            return juce::String ("this build of the plug-in has no sidechain input to feed --key to");
+                   + (key != nullptr ? " with a " + layout.getChannelSet (true, keyBus).getDescription() + " key" : juce::String()) + ")";
         applySettings (processor, settings, presets);
         processor.setNonRealtime (true);
         processor.setRateAndBufferSizeDetails (rate, settings.blockSize);
         processor.prepareToPlay (rate, settings.blockSize);
 
-        result.live = processor.readSettings().live;
+        const auto played = processor.readSettings();
+        result.live = played.live;
+        result.sidechainOn = played.sidechain;
         result.latencySamples = processor.getLatencySamples();
         result.input = input;
         result.output = output;
@@ -273,7 +261,6 @@ private:
         result.bitDepth = format.layout.bits;
         result.floatOutput = format.layout.isFloat;
         result.flacOutput = format.container == SourceFile::Container::flac;
-        result.sidechainOn = isOn (processor, "sidechain");
         return std::nullopt;
     }
 
@@ -289,9 +276,9 @@ private:
         };
         // Whole host blocks per chunk, so the blocks the processor sees do not depend on the chunking.
         const int chunkSize = settings.blockSize * std::max (1, samplesPerChunk / settings.blockSize);
-        chunkStream = std::make_unique<ChunkStream> (*reader, *writer, numChannels, length, processor.getLatencySamples(), chunkSize);
-        if (flac != nullptr)
-            chunkStream->expectLength (flac->headerLength());
+        chunkStream = std::make_unique<ChunkStream> (*in.reader, *writer, numChannels, length, processor.getLatencySamples(), chunkSize);
+        if (in.flac != nullptr)
+            chunkStream->expectLength (in.flac->headerLength());
         if (key != nullptr)
             chunkStream->feedKey (*key);
         return chunkStream->run ([this] (juce::AudioBuffer<float>& chunk, juce::AudioBuffer<float>& keyChunk,
@@ -301,7 +288,7 @@ private:
 
     void processChunk (juce::AudioBuffer<float>& chunk, juce::AudioBuffer<float>& keyChunk, const ChunkSpan& span)
     {
-        if (reader->usesFloatingPointData)
+        if (in.reader->usesFloatingPointData)
             takeAsTheEngineWill (chunk, span);
         if (analyseForPicture && span.fromInput > 0)
             inputSpectrum.push (chunk.getArrayOfReadPointers(), numChannels, 0, span.fromInput);
@@ -344,7 +331,7 @@ private:
         const auto& bands = engine.getDisplayBands();
         const int blockSize = settings.blockSize;
         std::array<float*, 4> channels {};
-        const int keyChannels = key != nullptr ? keyChunk.getNumChannels() : 0;
+        const int keyChannels = keyChunk.getNumChannels(); // none without a key
         for (int ch = 0; ch < numChannels; ++ch)
             channels[static_cast<size_t> (ch)] = chunk.getWritePointer (ch);
         for (int ch = 0; ch < keyChannels; ++ch)
@@ -411,17 +398,17 @@ private:
         not be put in place, or nothing. */
     Problem whatTheInputLacked()
     {
-        if (streamed() && streamSource->readError().isNotEmpty())
-            return cannotRead (streamSource->readError() + "; " + leftAsItWas());
-        if (streamed())
+        if (in.streamed() && in.streamSource->readError().isNotEmpty())
+            return cannotRead (in.streamSource->readError() + "; " + leftAsItWas());
+        if (in.streamed())
         {
             // A stream tells its real length at its end.
-            const auto promised = pcm->promisedLength();
+            const auto promised = in.pcm->promisedLength();
             extent = InputExtent { promised >= 0 ? promised : chunkStream->inputLength(), chunkStream->inputLength(), {}, false };
         }
-        else if (flac != nullptr)
+        else if (in.flac != nullptr)
         {
-            extent = flac->extent();
+            extent = in.flac->extent();
         }
         else if (chunkStream->inputLength() < length)
         {
@@ -463,13 +450,9 @@ private:
 
     // Declared in the order they are made, so the writer (which writes its header as it goes)
     // is gone before the output file and the reader.
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    AudioInput in;
     std::unique_ptr<KeyInput> key;
     bool keyAtAnotherRate = false;
-    PcmReader* pcm = nullptr; // WAV and AIFF, files and streams
-    FlacReader* flac = nullptr;
-    // Set when the input is read in order, as a stream. Its reads report their errors here.
-    SequentialInput* streamSource = nullptr;
     SourceFile flacSource;
     int numChannels = 0;
     double rate = 0.0;
