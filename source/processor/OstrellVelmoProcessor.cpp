@@ -121,7 +121,6 @@ void OstrellVelmoProcessor::process (juce::AudioBuffer<float>& buffer, bool host
         keyLeft = buffer.getReadPointer (firstKeyChannel);
         keyRight = keyChannels > 1 ? buffer.getReadPointer (firstKeyChannel + 1) : keyLeft;
     }
-    keyArriving.store (settings.sidechain && keyLeft != nullptr, std::memory_order_relaxed);
 
     if (hostBypassed)
     {
@@ -132,6 +131,7 @@ void OstrellVelmoProcessor::process (juce::AudioBuffer<float>& buffer, bool host
     }
     engine.setParameters (settings);
     engine.process (left, right, keyLeft, keyRight, numSamples);
+    keyArriving.store (engine.isKeyInUse(), std::memory_order_relaxed);
     latencyReport.blockProcessed();
 
     const auto peak = blockPeak (buffer, numChannels, numSamples);

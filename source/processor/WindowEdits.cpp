@@ -36,7 +36,7 @@ void WindowEdits::setParameters (const Values& values, const std::bitset<numPara
     }
 }
 
-void WindowEdits::record (Step step)
+void WindowEdits::record (const Step& step)
 {
     {
         const juce::ScopedLock locked (lock);

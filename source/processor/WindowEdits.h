@@ -84,7 +84,7 @@ private:
         Sets setsBefore, setsAfter;
     };
 
-    void record (Step step);
+    void record (const Step& step);
     void setParameters (const Values& values, const std::bitset<numParameters>& which);
     static std::bitset<numParameters> differences (const Values& a, const Values& b);
 

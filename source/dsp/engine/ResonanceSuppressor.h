@@ -70,6 +70,9 @@ public:
     /** The key's levels per band, on the same bands and floor as the input's; published while a
         key is listened to, at the floor otherwise. */
     const DisplayBands& getKeyDisplayBands() const noexcept { return key.displayBands(); }
+    /** Whether the last block's detection listened to the key (Sidechain on and a key given).
+        Read on the thread that calls process(), between calls. */
+    bool isKeyInUse() const noexcept { return keyInUse; }
 
     /** Plays what is being removed in one node's region alone (depth_curve::Node: 0 the low
         shelf, 1 to 4 the bands, 5 the high shelf): the delta weighted bin by bin by that node's

@@ -6,11 +6,6 @@
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
 /** Whether a key can reach the plug-in at all: it has a key bus a host can route a track into
     (the standalone app has the bus but no way to feed it). */
 bool canTakeAKey (const OstrellVelmoProcessor& processor)
@@ -34,7 +29,7 @@ void OstrellVelmoEditor::setupModeControls()
     // Clicks leave the keyboard focus with the window, for its undo and redo keys.
     channelsBox.setWantsKeyboardFocus (false);
     channelsAttachment = std::make_unique<PolledComboBoxAttachment> (tree, ParamIDs::channels, channelsBox);
-    tooltips.add (channelsBox, utf8 (tooltipTexts::channels.english), utf8 (tooltipTexts::channels.spanish));
+    tooltips.add (channelsBox, tooltipTexts::channels);
 
     channelsLabel.setText ("CHANNELS", juce::dontSendNotification);
     channelsLabel.setJustificationType (juce::Justification::centred);
@@ -51,8 +46,8 @@ void OstrellVelmoEditor::setupModeControls()
     keyButton.setEnabled (canTakeAKey (processorRef));
     keyAttachment = std::make_unique<PolledButtonAttachment> (tree, ParamIDs::sidechain, keyButton);
     liveAttachment = std::make_unique<PolledButtonAttachment> (tree, ParamIDs::live, liveButton);
-    tooltips.add (keyButton, utf8 (tooltipTexts::sidechain.english), utf8 (tooltipTexts::sidechain.spanish));
-    tooltips.add (liveButton, utf8 (tooltipTexts::live.english), utf8 (tooltipTexts::live.spanish));
+    tooltips.add (keyButton, tooltipTexts::sidechain);
+    tooltips.add (liveButton, tooltipTexts::live);
 
     // Live cannot be automated, but a change made here is still the host's to record and a step
     // of the window's history, as any other.

@@ -29,9 +29,9 @@ void OstrellVelmoEditor::setupPresetButtons()
         button->setWantsKeyboardFocus (false);
         addAndMakeVisible (button);
     }
-    tooltips.add (previousPresetButton, utf8 (tooltipTexts::previousPreset.english), utf8 (tooltipTexts::previousPreset.spanish));
-    tooltips.add (presetButton, utf8 (tooltipTexts::presetMenu.english), utf8 (tooltipTexts::presetMenu.spanish));
-    tooltips.add (nextPresetButton, utf8 (tooltipTexts::nextPreset.english), utf8 (tooltipTexts::nextPreset.spanish));
+    tooltips.add (previousPresetButton, tooltipTexts::previousPreset);
+    tooltips.add (presetButton, tooltipTexts::presetMenu);
+    tooltips.add (nextPresetButton, tooltipTexts::nextPreset);
     showPresetState();
 }
 

@@ -7,11 +7,6 @@
 
 namespace
 {
-juce::String utf8 (const char* text)
-{
-    return juce::String::fromUTF8 (text);
-}
-
 /**
     The window's two pictures, decoded once per process: every window opened later shares their
     pixels (reference-counted, and only ever read). Not through the framework's image cache,
@@ -42,10 +37,9 @@ OstrellVelmoEditor::OstrellVelmoEditor (OstrellVelmoProcessor& owner)
     logoImage = decodedPictures().logo;
 
     addAndMakeVisible (spectrumView);
-    tooltips.add (spectrumView, utf8 (tooltipTexts::spectrum.english), utf8 (tooltipTexts::spectrum.spanish));
+    tooltips.add (spectrumView, tooltipTexts::spectrum);
     for (std::size_t i = 0; i < numCurveNodes; ++i)
-        tooltips.add (spectrumView.nodeHandle (i), utf8 (curveNodeBindings[i].tooltip.english),
-                      utf8 (curveNodeBindings[i].tooltip.spanish));
+        tooltips.add (spectrumView.nodeHandle (i), curveNodeBindings[i].tooltip);
 
     for (size_t i = 0; i < knobs.size(); ++i)
     {
@@ -57,7 +51,7 @@ OstrellVelmoEditor::OstrellVelmoEditor (OstrellVelmoProcessor& owner)
     deltaButton.setClickingTogglesState (true);
     addAndMakeVisible (deltaButton);
     deltaAttachment = std::make_unique<PolledButtonAttachment> (processorRef.parameterTree, ParamIDs::delta, deltaButton);
-    tooltips.add (deltaButton, utf8 (tooltipTexts::delta.english), utf8 (tooltipTexts::delta.spanish));
+    tooltips.add (deltaButton, tooltipTexts::delta);
 
     trimSlider.setSliderStyle (juce::Slider::LinearVertical);
     trimSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 56, 18);
@@ -71,7 +65,7 @@ OstrellVelmoEditor::OstrellVelmoEditor (OstrellVelmoProcessor& owner)
     latencyLabel.setJustificationType (juce::Justification::centredRight);
     latencyLabel.setColour (juce::Label::textColourId, dimColour);
     addAndMakeVisible (latencyLabel);
-    tooltips.add (latencyLabel, utf8 (tooltipTexts::latency.english), utf8 (tooltipTexts::latency.spanish));
+    tooltips.add (latencyLabel, tooltipTexts::latency);
 
     addAndMakeVisible (ladderMeter);
     addAndMakeVisible (vuArc);
@@ -80,8 +74,8 @@ OstrellVelmoEditor::OstrellVelmoEditor (OstrellVelmoProcessor& owner)
 
     trimAttachment = std::make_unique<PolledSliderAttachment> (processorRef.parameterTree, ParamIDs::trim, trimSlider);
     bypassAttachment = std::make_unique<PolledButtonAttachment> (processorRef.parameterTree, ParamIDs::bypass, bypassButton);
-    tooltips.add (trimSlider, utf8 (tooltipTexts::trim.english), utf8 (tooltipTexts::trim.spanish));
-    tooltips.add (bypassButton, utf8 (tooltipTexts::bypass.english), utf8 (tooltipTexts::bypass.spanish));
+    tooltips.add (trimSlider, tooltipTexts::trim);
+    tooltips.add (bypassButton, tooltipTexts::bypass);
 
     for (auto& knob : knobs)
         if (knob.attachment != nullptr)
@@ -126,7 +120,7 @@ void OstrellVelmoEditor::setupKnob (Knob& knob, const juce::String& parameterId,
 
     if (processorRef.parameterTree.getParameter (parameterId) != nullptr)
         knob.attachment = std::make_unique<PolledSliderAttachment> (processorRef.parameterTree, parameterId, knob.slider);
-    tooltips.add (knob.slider, utf8 (tooltip.english), utf8 (tooltip.spanish));
+    tooltips.add (knob.slider, tooltip);
 }
 
 void OstrellVelmoEditor::setComponentIds()
@@ -167,10 +161,10 @@ void OstrellVelmoEditor::setupEditButtons()
         button->setWantsKeyboardFocus (false);
         addAndMakeVisible (button);
     }
-    tooltips.add (undoButton, utf8 (tooltipTexts::undo.english), utf8 (tooltipTexts::undo.spanish));
-    tooltips.add (redoButton, utf8 (tooltipTexts::redo.english), utf8 (tooltipTexts::redo.spanish));
-    tooltips.add (setSwitch, utf8 (tooltipTexts::setSwitch.english), utf8 (tooltipTexts::setSwitch.spanish));
-    tooltips.add (copySetButton, utf8 (tooltipTexts::copySet.english), utf8 (tooltipTexts::copySet.spanish));
+    tooltips.add (undoButton, tooltipTexts::undo);
+    tooltips.add (redoButton, tooltipTexts::redo);
+    tooltips.add (setSwitch, tooltipTexts::setSwitch);
+    tooltips.add (copySetButton, tooltipTexts::copySet);
     showEditState();
 }
 

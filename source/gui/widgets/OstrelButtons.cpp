@@ -26,12 +26,7 @@ juce::Rectangle<float> OstrelPillButton::pillArea() const
 void OstrelPillButton::paintButton (juce::Graphics& g, bool drawnAsHighlighted, bool drawnAsDown)
 {
     const auto pill = pillArea();
-    paintPill (g, drawnAsHighlighted, drawnAsDown, { 5.0f, 1.0f, juce::jmax (0.0f, pill.getWidth() - 8.0f), pill.getHeight() });
-}
-
-void OstrelPillButton::paintPill (juce::Graphics& g, bool drawnAsHighlighted, bool drawnAsDown, juce::Rectangle<float> textArea)
-{
-    const auto pill = pillArea();
+    const juce::Rectangle<float> textArea { 5.0f, 1.0f, juce::jmax (0.0f, pill.getWidth() - 8.0f), pill.getHeight() };
     const auto on = getToggleState();
     // Greyed out where it can do nothing: its state still shows, faded, and the mouse moves nothing.
     const auto enabled = isEnabled();

@@ -12,8 +12,6 @@ public:
     void paintButton (juce::Graphics&, bool drawnAsHighlighted, bool drawnAsDown) override;
 
 protected:
-    /** The face, the outline and the text, centred in textArea. */
-    void paintPill (juce::Graphics&, bool drawnAsHighlighted, bool drawnAsDown, juce::Rectangle<float> textArea);
     juce::Rectangle<float> pillArea() const;
 };
 

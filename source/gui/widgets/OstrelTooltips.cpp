@@ -42,8 +42,7 @@ OstrelTooltips::OstrelTooltips (juce::Component& parent)
     tooltipWindow.setOpaque (false);
     showLanguageOnSwitch();
     langSwitch.onClick = [this] { toggleLanguage(); };
-    add (langSwitch, juce::String::fromUTF8 (tooltipTexts::language.english),
-         juce::String::fromUTF8 (tooltipTexts::language.spanish));
+    add (langSwitch, tooltipTexts::language);
 }
 
 void OstrelTooltips::showLanguageOnSwitch()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/TooltipTexts.h"
 #include "widgets/OstrelButtons.h"
 
 #include <functional>
@@ -26,6 +27,13 @@ public:
                       spanish.isEmpty() ? english : spanish };
         entry.apply (useSpanish ? entry.spanish : entry.english);
         entries.push_back (std::move (entry));
+    }
+
+    /** The same, from the two UTF-8 texts of a table entry. */
+    template <typename Control>
+    void add (Control& control, const TooltipText& text)
+    {
+        add (control, juce::String::fromUTF8 (text.english), juce::String::fromUTF8 (text.spanish));
     }
 
     bool isSpanish() const { return useSpanish; }

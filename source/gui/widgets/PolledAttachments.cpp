@@ -12,6 +12,7 @@ void PolledParameterAttachment::refresh()
     if (value == shownValue)
         return;
     shownValue = value;
+    const juce::ScopedValueSetter<bool> showingIt (showing, true);
     setControl (parameter.convertFrom0to1 (value));
 }
 
@@ -49,7 +50,6 @@ PolledSliderAttachment::PolledSliderAttachment (juce::AudioProcessorValueTreeSta
                                                 juce::Slider& s)
     : slider (s),
       attachment (state, parameterId, [this] (float value) {
-          const juce::ScopedValueSetter<bool> setting (ignoreCallbacks, true);
           slider.setValue (value, juce::sendNotificationSync);
       })
 {
@@ -89,7 +89,7 @@ PolledSliderAttachment::~PolledSliderAttachment()
 
 void PolledSliderAttachment::sliderValueChanged (juce::Slider*)
 {
-    if (! ignoreCallbacks)
+    if (! attachment.isShowing())
         attachment.setValueAsPartOfGesture ((float) slider.getValue());
 }
 
@@ -98,7 +98,6 @@ PolledButtonAttachment::PolledButtonAttachment (juce::AudioProcessorValueTreeSta
                                                 juce::Button& b)
     : button (b),
       attachment (state, parameterId, [this] (float value) {
-          const juce::ScopedValueSetter<bool> setting (ignoreCallbacks, true);
           button.setToggleState (value >= 0.5f, juce::sendNotificationSync);
       })
 {
@@ -113,7 +112,7 @@ PolledButtonAttachment::~PolledButtonAttachment()
 
 void PolledButtonAttachment::buttonClicked (juce::Button*)
 {
-    if (! ignoreCallbacks)
+    if (! attachment.isShowing())
         attachment.setValueAsCompleteGesture (button.getToggleState() ? 1.0f : 0.0f);
 }
 
@@ -122,7 +121,6 @@ PolledComboBoxAttachment::PolledComboBoxAttachment (juce::AudioProcessorValueTre
                                                     juce::ComboBox& b)
     : box (b),
       attachment (state, parameterId, [this] (float index) {
-          const juce::ScopedValueSetter<bool> setting (ignoreCallbacks, true);
           box.setSelectedItemIndex (juce::roundToInt (index), juce::sendNotificationSync);
       })
 {
@@ -138,6 +136,6 @@ PolledComboBoxAttachment::~PolledComboBoxAttachment()
 void PolledComboBoxAttachment::comboBoxChanged (juce::ComboBox*)
 {
     const auto index = box.getSelectedItemIndex();
-    if (! ignoreCallbacks && index >= 0)
+    if (! attachment.isShowing() && index >= 0)
         attachment.setValueAsCompleteGesture (static_cast<float> (index));
 }

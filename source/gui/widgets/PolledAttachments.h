@@ -21,6 +21,8 @@ public:
 
     /** Shows the parameter's value in the control if it changed since the last look. */
     void refresh();
+    /** True while refresh() is showing a value: the control's own callbacks then send nothing back. */
+    bool isShowing() const { return showing; }
 
     void beginGesture();
     void setValueAsPartOfGesture (float value);
@@ -36,6 +38,7 @@ private:
     WindowEdits* edits = nullptr;
     std::function<void (float)> setControl;
     float shownValue = -1.0f; // normalised; -1 until first shown
+    bool showing = false;
 };
 
 /** A slider bound to a parameter, with the parameter's range, texts and default. */
@@ -54,7 +57,6 @@ private:
     void sliderDragEnded (juce::Slider*) override { attachment.endGesture(); }
 
     juce::Slider& slider;
-    bool ignoreCallbacks = false;
     PolledParameterAttachment attachment;
 };
 
@@ -72,7 +74,6 @@ private:
     void buttonClicked (juce::Button*) override;
 
     juce::Button& button;
-    bool ignoreCallbacks = false;
     PolledParameterAttachment attachment;
 };
 
@@ -91,6 +92,5 @@ private:
     void comboBoxChanged (juce::ComboBox*) override;
 
     juce::ComboBox& box;
-    bool ignoreCallbacks = false;
     PolledParameterAttachment attachment;
 };
