@@ -5,14 +5,19 @@
 
 CurveNodeAttachments::CurveNodeAttachments (OstrellVelmoProcessor& owner, SpectrumView& shownOn) : processor (owner), view (shownOn)
 {
-    const auto parameter = [this] (std::size_t row) {
-        return row < numParameters ? processor.parameterTree.getParameter (parameterTable[row].id) : nullptr;
+    const auto bind = [this] (std::optional<PolledParameterAttachment>& attachment, std::size_t row) {
+        if (row >= numParameters)
+            return;
+        attachment.emplace (processor.parameterTree, parameterTable[row].id, [] (float) {}); // refresh() shows the nodes
+        attachment->recordGesturesIn (processor.windowEdits);
     };
     for (std::size_t i = 0; i < numCurveNodes; ++i)
     {
         const auto& binding = curveNodeBindings[i];
-        nodes[i] = { parameter (binding.frequency), parameter (binding.amount), parameter (binding.width) };
-        jassert (nodes[i].frequency != nullptr && nodes[i].amount != nullptr && (binding.hasWidth() == (nodes[i].width != nullptr)));
+        bind (nodes[i].frequency, binding.frequency);
+        bind (nodes[i].amount, binding.amount);
+        bind (nodes[i].width, binding.width);
+        jassert (nodes[i].frequency && nodes[i].amount && binding.hasWidth() == nodes[i].width.has_value());
     }
     refresh();
     view.setNodeActions (this);
@@ -28,9 +33,9 @@ CurveNodeAttachments::~CurveNodeAttachments()
         processor.clearListenNode();
 }
 
-float CurveNodeAttachments::valueOf (const juce::RangedAudioParameter* parameter, float otherwise)
+float CurveNodeAttachments::valueOf (const std::optional<PolledParameterAttachment>& attachment, float otherwise)
 {
-    return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : otherwise;
+    return attachment ? attachment->parameter.convertFrom0to1 (attachment->parameter.getValue()) : otherwise;
 }
 
 void CurveNodeAttachments::refresh()
@@ -50,33 +55,14 @@ void CurveNodeAttachments::showNow()
     view.repaintWhatChanged();
 }
 
-void CurveNodeAttachments::set (juce::RangedAudioParameter& parameter, float value)
-{
-    const auto normalised = parameter.convertTo0to1 (parameter.getNormalisableRange().snapToLegalValue (value));
-    if (parameter.getValue() != normalised)
-        parameter.setValueNotifyingHost (normalised);
-}
-
-void CurveNodeAttachments::beginGesture (juce::RangedAudioParameter& parameter)
-{
-    parameter.beginChangeGesture();
-    processor.windowEdits.beginGesture (static_cast<size_t> (parameter.getParameterIndex()));
-}
-
-void CurveNodeAttachments::endGesture (juce::RangedAudioParameter& parameter)
-{
-    parameter.endChangeGesture();
-    processor.windowEdits.endGesture (static_cast<size_t> (parameter.getParameterIndex()));
-}
-
 void CurveNodeAttachments::dragStarted (std::size_t node)
 {
     auto& n = nodes[node];
-    if (n.inGesture || n.frequency == nullptr || n.amount == nullptr)
+    if (n.inGesture || ! n.frequency || ! n.amount)
         return;
     n.inGesture = true;
-    beginGesture (*n.frequency);
-    beginGesture (*n.amount);
+    n.frequency->beginGesture();
+    n.amount->beginGesture();
 }
 
 void CurveNodeAttachments::dragged (std::size_t node, float frequencyHz, float amountPercent)
@@ -84,8 +70,8 @@ void CurveNodeAttachments::dragged (std::size_t node, float frequencyHz, float a
     auto& n = nodes[node];
     if (! n.inGesture)
         return;
-    set (*n.frequency, frequencyHz);
-    set (*n.amount, amountPercent);
+    n.frequency->setValueAsPartOfGesture (frequencyHz);
+    n.amount->setValueAsPartOfGesture (amountPercent);
     showNow();
 }
 
@@ -95,29 +81,25 @@ void CurveNodeAttachments::dragEnded (std::size_t node)
     if (! n.inGesture)
         return;
     n.inGesture = false;
-    endGesture (*n.frequency);
-    endGesture (*n.amount);
+    n.frequency->endGesture();
+    n.amount->endGesture();
 }
 
 void CurveNodeAttachments::widthScaled (std::size_t node, float factor)
 {
-    auto* width = nodes[node].width;
-    if (width == nullptr || nodes[node].inGesture)
+    auto& width = nodes[node].width;
+    if (! width || nodes[node].inGesture)
         return;
-    beginGesture (*width);
-    set (*width, valueOf (width, 1.0f) * factor);
-    endGesture (*width);
+    width->setValueAsCompleteGesture (valueOf (width, 1.0f) * factor);
     showNow();
 }
 
 void CurveNodeAttachments::amountReset (std::size_t node)
 {
-    auto* amount = nodes[node].amount;
-    if (amount == nullptr || nodes[node].inGesture)
+    auto& amount = nodes[node].amount;
+    if (! amount || nodes[node].inGesture)
         return;
-    beginGesture (*amount);
-    set (*amount, 0.0f);
-    endGesture (*amount);
+    amount->setValueAsCompleteGesture (0.0f);
     showNow();
 }
 

@@ -2,10 +2,12 @@
 
 #include "spectrum/CurveNodeHandle.h"
 #include "spectrum/CurveNodes.h"
+#include "widgets/PolledAttachments.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <optional>
 
 class OstrellVelmoProcessor;
 class SpectrumView;
@@ -34,19 +36,16 @@ public:
     void listenHeld (std::size_t node, bool held) override;
 
 private:
+    /** A node's parameters, each set in gestures the host sees that are steps of the window's
+        undo history, as the other controls' are; refresh() shows them in the view itself. */
     struct NodeParameters
     {
-        juce::RangedAudioParameter* frequency = nullptr;
-        juce::RangedAudioParameter* amount = nullptr;
-        juce::RangedAudioParameter* width = nullptr; // none on a shelf
+        std::optional<PolledParameterAttachment> frequency, amount;
+        std::optional<PolledParameterAttachment> width; // none on a shelf
         bool inGesture = false;
     };
 
-    /** A gesture the host sees, and one step of the window's undo history. */
-    void beginGesture (juce::RangedAudioParameter&);
-    void endGesture (juce::RangedAudioParameter&);
-    static void set (juce::RangedAudioParameter&, float value);
-    static float valueOf (const juce::RangedAudioParameter*, float otherwise);
+    static float valueOf (const std::optional<PolledParameterAttachment>&, float otherwise);
     void showNow();
 
     OstrellVelmoProcessor& processor;
