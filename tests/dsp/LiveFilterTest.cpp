@@ -42,13 +42,13 @@ TEST (MinimumPhase, NoReductionIsExactlyNoChange)
     const auto cut = bumps ({ { 300, 12.0f } });
     std::vector<float> left (filterLength, 1.0f), right (filterLength, 1.0f);
 
-    const auto zero = design.design (cut.data(), none.data(), nullptr, left.data(), right.data());
+    const auto zero = design.design (cut.data(), none.data(), left.data(), right.data());
     EXPECT_FALSE (zero.left);
     EXPECT_TRUE (zero.right);
     for (const float tap : right)
         ASSERT_EQ (tap, 0.0f) << "a channel that loses nothing changes nothing, whatever the other does";
 
-    const auto neither = design.design (none.data(), none.data(), nullptr, left.data(), right.data());
+    const auto neither = design.design (none.data(), none.data(), left.data(), right.data());
     EXPECT_TRUE (neither.left && neither.right);
     for (const float tap : left)
         ASSERT_EQ (tap, 0.0f);
@@ -63,7 +63,7 @@ TEST (MinimumPhase, MakesTheGainCurvesCutCausally)
     const auto left = bumps ({ { 9, 10.0f }, { 43, 24.0f }, { 128, 6.0f }, { 700, 18.0f } });
     const auto right = bumps ({ { 341, 15.0f } }, 6.0f);
     std::vector<float> changeLeft (filterLength), changeRight (filterLength);
-    design.design (left.data(), right.data(), nullptr, changeLeft.data(), changeRight.data());
+    design.design (left.data(), right.data(), changeLeft.data(), changeRight.data());
 
     double worstLeft = 0.0, worstRight = 0.0;
     for (int k = 0; k < numBins; k += 1)

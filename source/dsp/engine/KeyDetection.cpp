@@ -1,6 +1,8 @@
 #include "engine/KeyDetection.h"
 
+#include "engine/InputBound.h"
 #include "spectral/Fft.h"
+#include "spectral/PackedSpectra.h"
 #include "spectral/SpectralKernels.h"
 #include "spectral/VectorMath.h"
 
@@ -10,44 +12,7 @@
 
 namespace
 {
-/** What the engine takes of any input sample: silence for a non-number, the bound's sign and size beyond it. */
-float usable (float x) noexcept
-{
-    constexpr float bound = KeyDetection::largestInputMagnitude;
-    const float magnitude = std::abs (x);
-    return magnitude <= std::numeric_limits<float>::max() ? std::copysign (std::min (magnitude, bound), x) : 0.0f;
-}
-
 void zero (std::vector<float>& v, int n) { v.assign (static_cast<size_t> (n), 0.0f); }
-
-/** out = a * b, eight at a time where the CPU can. */
-VELMO_VECTOR_BODY void windowedBody (const float* __restrict a, const float* __restrict b, float* __restrict out, int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-        out[i] = a[i] * b[i];
-}
-VELMO_VECTOR_CLONES (, windowed, , (const float* __restrict a, const float* __restrict b, float* __restrict out, int n),
-                     (a, b, out, n))
-
-/** The two real spectra packed in one transform as Z = A + iB, apart:
-    A[k] = (Z[k] + conj Z[N-k]) / 2 and B[k] = (Z[k] - conj Z[N-k]) / 2i, for k = 1 ... numBins - 1. */
-VELMO_VECTOR_BODY void unpackBody (const float* __restrict zr, const float* __restrict zi, float* __restrict ar,
-                                   float* __restrict ai, float* __restrict br, float* __restrict bi, int n,
-                                   int numBins) noexcept
-{
-    for (int k = 1; k < numBins; ++k)
-    {
-        const float r = zr[k], i = zi[k], mr = zr[n - k], mi = zi[n - k];
-        ar[k] = (r + mr) * 0.5f;
-        ai[k] = (i - mi) * 0.5f;
-        br[k] = (i + mi) * 0.5f;
-        bi[k] = (r - mr) * -0.5f;
-    }
-}
-VELMO_VECTOR_CLONES (, unpack, ,
-                     (const float* __restrict zr, const float* __restrict zi, float* __restrict ar, float* __restrict ai,
-                      float* __restrict br, float* __restrict bi, int n, int numBins),
-                     (zr, zi, ar, ai, br, bi, n, numBins))
 
 /** Nothing below the floor. */
 VELMO_VECTOR_BODY void raiseToBody (float* __restrict x, float floor, int n) noexcept
@@ -94,26 +59,29 @@ void KeyDetection::take (const float* keyLeft, const float* keyRight, int offset
     float* a = ring[0].data() + ringPos;
     float* b = ring[1].data() + ringPos;
     const bool monoKey = l == r;
-
-    if (monoKey)
-        for (int i = 0; i < count; ++i)
-            a[i] = b[i] = usable (l[i]);
-    else if (mapping.monoSignal)
-        for (int i = 0; i < count; ++i)
-            a[i] = b[i] = (usable (l[i]) + usable (r[i])) * 0.5f;
-    else
+    // The frame spans the ring: what it holds of a stereo key follows the mode too.
+    if (! monoKey && ! mapping.monoSignal && mapping.coding != ringCoding)
     {
-        // The frame spans the ring: what it holds of a stereo key follows the mode too.
-        if (mapping.coding != ringCoding)
-            channel_coding::recode (ring[0].data(), ring[1].data(), fftSize, ringCoding, mapping.coding);
+        channel_coding::recode (ring[0].data(), ring[1].data(), fftSize, ringCoding, mapping.coding);
         ringCoding = mapping.coding;
-        for (int i = 0; i < count; ++i)
-        {
-            a[i] = usable (l[i]);
-            b[i] = usable (r[i]);
-        }
-        channel_coding::recode (a, b, count, channel_coding::Coding::leftRight, mapping.coding);
     }
+
+    std::copy (l, l + count, a);
+    input_bound::apply (a, count);
+    if (monoKey)
+    {
+        std::copy (a, a + count, b);
+        return;
+    }
+    std::copy (r, r + count, b);
+    input_bound::apply (b, count);
+    if (mapping.monoSignal)
+    {
+        for (int i = 0; i < count; ++i)
+            a[i] = b[i] = (a[i] + b[i]) * 0.5f;
+        return;
+    }
+    channel_coding::recode (a, b, count, channel_coding::Coding::leftRight, mapping.coding);
 }
 
 void KeyDetection::analyse (Fft& fft, const float* window, int writePos, float powerSmoothing, float powerFloor,
@@ -126,18 +94,14 @@ void KeyDetection::analyse (Fft& fft, const float* window, int writePos, float p
     {
         const float* samples = ring[ch].data();
         float* out = ch == 0 ? re.data() : im.data();
-        windowed (samples + writePos, window, out, firstPart);
-        windowed (samples, window + firstPart, out + firstPart, n - firstPart);
+        packed_spectra::multiply (samples + writePos, window, out, firstPart);
+        packed_spectra::multiply (samples, window + firstPart, out + firstPart, n - firstPart);
     }
     fft.transform (re.data(), im.data());
 
     float *ar = spectrumRe[0].data(), *ai = spectrumIm[0].data();
     float *br = spectrumRe[1].data(), *bi = spectrumIm[1].data();
-    ar[0] = re[0];
-    br[0] = im[0];
-    unpack (re.data(), im.data(), ar, ai, br, bi, n, numBins);
-    ai[0] = bi[0] = 0.0f; // DC and Nyquist are real
-    ai[numBins - 1] = bi[numBins - 1] = 0.0f;
+    packed_spectra::unpack (re.data(), im.data(), ar, ai, br, bi, n, numBins);
 
     // Below the display's floor a key counts as silence, flat: the transform's rounding leaves
     // traces of one channel in the other some 140 dB down (the mid of a key that is all side),

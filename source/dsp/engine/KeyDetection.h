@@ -18,9 +18,6 @@ class Fft;
 class KeyDetection
 {
 public:
-    /** The largest input magnitude taken as it is (the engine's own bound, checked where it is declared). */
-    static constexpr float largestInputMagnitude = 0x1p50f;
-
     /** Sizes and clears everything (allocates: call where the engine prepares). */
     void prepare (int fftSize, int numBins);
 

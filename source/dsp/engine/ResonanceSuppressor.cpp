@@ -1,5 +1,7 @@
 #include "engine/ResonanceSuppressor.h"
 
+#include "engine/InputBound.h"
+#include "spectral/PackedSpectra.h"
 #include "spectral/SpectralKernels.h"
 #include "spectral/VectorMath.h"
 
@@ -215,31 +217,6 @@ void ResonanceSuppressor::updateListenWeightsIfNeeded() noexcept
     listenWeightsNode = listenNode;
 }
 
-namespace
-{
-/** What the engine takes of its input. Samples that are not numbers (NaN, infinities) become
-    silence: one would otherwise spread through a whole frame's analysis and overlap-add, and
-    through the dry delay, into 75 ms of non-finite output. A finite sample beyond the bound
-    (a float file's garbage, say an integer file read as float) is clamped to it with its sign:
-    a frame's power is the square of a sum of up to 4096 windowed samples, which overflows a
-    float from about 2^52 on, and inf - inf in the levels and the overlap-add gave NaN output.
-    Clamping the input keeps every later sum finite with room to spare; samples within the
-    bound pass bit for bit, so no audio sounds any different. */
-VELMO_VECTOR_BODY void takeInputBody (float* __restrict x, int n) noexcept
-{
-    constexpr float bound = ResonanceSuppressor::largestInputMagnitude;
-    for (int i = 0; i < n; ++i)
-    {
-        const float magnitude = std::abs (x[i]);
-        const float clamped = std::copysign (std::min (magnitude, bound), x[i]);
-        x[i] = magnitude <= std::numeric_limits<float>::max() ? clamped : 0.0f;
-    }
-}
-VELMO_VECTOR_CLONES (, takeInput, , (float* __restrict x, int n), (x, n))
-
-} // namespace
-
-static_assert (KeyDetection::largestInputMagnitude == ResonanceSuppressor::largestInputMagnitude);
 
 void ResonanceSuppressor::process (float* left, float* right, const float* keyLeft, const float* keyRight,
                                    int numSamples) noexcept
@@ -255,9 +232,9 @@ void ResonanceSuppressor::process (float* left, float* right, const float* keyLe
 
     playedSincePrepare = true;
     const float gainStep = (trimGainTarget - trimGain) / static_cast<float> (numSamples);
-    takeInput (left, numSamples);
+    input_bound::apply (left, numSamples);
     if (right != nullptr)
-        takeInput (right, numSamples);
+        input_bound::apply (right, numSamples);
 
     followChannelMode (right == nullptr);
     const bool midSide = routing.coding == channel_coding::Coding::midSide;
@@ -379,71 +356,6 @@ VELMO_VECTOR_CLONES (, streamListened, ,
                       int numSamples, float active, float gain),
                      (io, ring, change, listened, numSamples, active, gain))
 
-/** out = a * b, eight at a time where the CPU can. */
-VELMO_VECTOR_BODY void multiplyBody (const float* __restrict a, const float* __restrict b, float* __restrict out, int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-        out[i] = a[i] * b[i];
-}
-VELMO_VECTOR_CLONES (, multiply, , (const float* __restrict a, const float* __restrict b, float* __restrict out, int n),
-                     (a, b, out, n))
-
-/** sum += a * b, eight at a time where the CPU can. */
-VELMO_VECTOR_BODY void multiplyAddBody (const float* __restrict a, const float* __restrict b, float* __restrict sum, int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-        sum[i] += a[i] * b[i];
-}
-VELMO_VECTOR_CLONES (, multiplyAdd, , (const float* __restrict a, const float* __restrict b, float* __restrict sum, int n),
-                     (a, b, sum, n))
-
-/**
-    The two real spectra packed in one transform as Z = L + iR, apart:
-    L[k] = (Z[k] + conj Z[N-k]) / 2 and R[k] = (Z[k] - conj Z[N-k]) / 2i. DC and Nyquist are real.
-*/
-VELMO_VECTOR_BODY void unpackSpectraBody (const float* __restrict zr, const float* __restrict zi, float* __restrict lr,
-                                         float* __restrict li, float* __restrict rr, float* __restrict ri, int n,
-                                         int numBins) noexcept
-{
-    lr[0] = (zr[0] + zr[0]) * 0.5f; // bin 0 pairs with itself
-    rr[0] = (zi[0] + zi[0]) * 0.5f;
-    for (int k = 1; k < numBins; ++k)
-    {
-        const float ar = zr[k], ai = zi[k], br = zr[n - k], bi = zi[n - k];
-        lr[k] = (ar + br) * 0.5f;
-        li[k] = (ai - bi) * 0.5f;
-        rr[k] = (ai + bi) * 0.5f;
-        ri[k] = (ar - br) * -0.5f;
-    }
-    li[0] = ri[0] = 0.0f;
-    li[numBins - 1] = ri[numBins - 1] = 0.0f;
-}
-VELMO_VECTOR_CLONES (, unpackSpectra, ,
-                     (const float* __restrict zr, const float* __restrict zi, float* __restrict lr, float* __restrict li,
-                      float* __restrict rr, float* __restrict ri, int n, int numBins),
-                     (zr, zi, lr, li, rr, ri, n, numBins))
-
-/** Z = L + iR again, with Z[N-k] = conj L[k] + i conj R[k] for the mirrored bins. */
-VELMO_VECTOR_BODY void packSpectraBody (const float* __restrict lr, const float* __restrict li, const float* __restrict rr,
-                                       const float* __restrict ri, float* __restrict zr, float* __restrict zi, int n,
-                                       int numBins) noexcept
-{
-    for (int k = 0; k < numBins; ++k)
-    {
-        zr[k] = lr[k] - ri[k];
-        zi[k] = li[k] + rr[k];
-    }
-    for (int k = 1; k < numBins - 1; ++k)
-    {
-        zr[n - k] = lr[k] + ri[k];
-        zi[n - k] = rr[k] - li[k];
-    }
-}
-VELMO_VECTOR_CLONES (, packSpectra, ,
-                     (const float* __restrict lr, const float* __restrict li, const float* __restrict rr,
-                      const float* __restrict ri, float* __restrict zr, float* __restrict zi, int n, int numBins),
-                     (lr, li, rr, ri, zr, zi, n, numBins))
-
 /** One output sample while any glide moves: the mix, blended by delta towards what is removed. */
 float glidingOutput (float dry, float change, float mix, float delta, float active) noexcept
 {
@@ -463,6 +375,9 @@ float listenedOutput (float output, float listenChange, float listen, float acti
     return listen == 1.0f ? removed : output + (removed - output) * listen;
 }
 } // namespace
+
+using packed_spectra::multiply;
+using packed_spectra::multiplyAdd;
 
 void ResonanceSuppressor::streamSamples (float* left, float* right, int numSamples, float gainStep) noexcept
 {
@@ -580,13 +495,15 @@ void ResonanceSuppressor::processFrame() noexcept
             std::fill (envelopeDb[static_cast<size_t> (channel)].begin(), envelopeDb[static_cast<size_t> (channel)].end(), 0.0f);
         }
     }
+    if (routing.linked)
+        reduction::linkChannels (reductionDb[0].data(), reductionDb[1].data(), numBins, settings.link);
+    updateDisplay();
     if (liveSwitch.isLive())
     {
         updateLivePath();
         return;
     }
-    linkAndApplyGains();
-    updateDisplay();
+    applyGains();
     recombineSpectra();
     resynthesiseListenedRegion();
     resynthesise (fftRe.data(), fftIm.data(), outputAccum);
@@ -614,7 +531,7 @@ void ResonanceSuppressor::analyseFrame() noexcept
 
 void ResonanceSuppressor::separateSpectra() noexcept
 {
-    unpackSpectra (fftRe.data(), fftIm.data(), leftRe.data(), leftIm.data(), rightRe.data(), rightIm.data(),
+    packed_spectra::unpack (fftRe.data(), fftIm.data(), leftRe.data(), leftIm.data(), rightRe.data(), rightIm.data(),
                    fftSize, numBins);
 }
 
@@ -637,10 +554,8 @@ void ResonanceSuppressor::computeReduction (int channel) noexcept
                                              attackCoef, releaseCoef);
 }
 
-void ResonanceSuppressor::linkAndApplyGains() noexcept
+void ResonanceSuppressor::applyGains() noexcept
 {
-    if (routing.linked)
-        reduction::linkChannels (reductionDb[0].data(), reductionDb[1].data(), numBins, settings.link);
     // Only what the gains change goes on to be resynthesised: a bin they leave alone adds
     // exactly nothing, so where nothing is turned down the dry signal comes out bit for bit
     // (a resynthesis of the whole spectrum would be off by the transforms' rounding).
@@ -662,7 +577,7 @@ void ResonanceSuppressor::updateDisplay() noexcept
 
 void ResonanceSuppressor::recombineSpectra() noexcept
 {
-    packSpectra (leftRe.data(), leftIm.data(), rightRe.data(), rightIm.data(), fftRe.data(), fftIm.data(), fftSize,
+    packed_spectra::pack (leftRe.data(), leftIm.data(), rightRe.data(), rightIm.data(), fftRe.data(), fftIm.data(), fftSize,
                  numBins);
 }
 
@@ -739,8 +654,6 @@ void ResonanceSuppressor::runLive (float* left, float* right, int numSamples, fl
     std::copy (left, left + numSamples, dryL);
     std::copy (r, r + numSamples, dryR);
     live.run (left, r, numSamples);
-    dryL = live.dry (0);
-    dryR = live.dry (1);
     changeL = live.change (0);
     changeR = live.change (1);
     listenL = live.heard (0);
@@ -749,9 +662,6 @@ void ResonanceSuppressor::runLive (float* left, float* right, int numSamples, fl
 
 void ResonanceSuppressor::updateLivePath() noexcept
 {
-    if (routing.linked)
-        reduction::linkChannels (reductionDb[0].data(), reductionDb[1].data(), numBins, settings.link);
-    updateDisplay();
     const bool heard = listening();
     if (heard)
         updateListenWeightsIfNeeded();

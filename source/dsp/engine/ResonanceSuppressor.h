@@ -6,6 +6,7 @@
 #include "display/DisplayBands.h"
 #include "spectral/Fft.h"
 #include "engine/Glide.h"
+#include "engine/InputBound.h"
 #include "engine/KeyDetection.h"
 #include "live/LivePath.h"
 #include "live/LiveSwitch.h"
@@ -58,7 +59,7 @@ public:
     /** The largest input magnitude the engine takes as it is: 2^50, about 1.1e15 or 301 dB
         above full scale. A frame's levels are squared sums of up to 4096 windowed samples, and
         inputs above about 2^52 would overflow them; audio never comes near the bound. */
-    static constexpr float largestInputMagnitude = 0x1p50f;
+    static constexpr float largestInputMagnitude = input_bound::largestMagnitude;
 
     /** The delay through the engine: one frame, or 0 while Live is in force (settings.live asks
         for it; the engine changes over at the bottom of a 20 ms fade out, and fades back in).
@@ -105,7 +106,7 @@ private:
     void separateSpectra() noexcept;
     void measureLevels (int channel, const float* re, const float* im) noexcept;
     void computeReduction (int channel) noexcept;
-    void linkAndApplyGains() noexcept;
+    void applyGains() noexcept;
     void updateDisplay() noexcept;
     void recombineSpectra() noexcept;
     void updateFocusWeightsIfNeeded() noexcept;

@@ -1,5 +1,6 @@
 #include "live/LiveFilter.h"
 
+#include "spectral/PackedSpectra.h"
 #include "spectral/VectorMath.h"
 
 #include <algorithm>
@@ -146,45 +147,16 @@ VELMO_VECTOR_BODY void blendBody (const float* __restrict from, float* __restric
 VELMO_VECTOR_CLONES (, blend, , (const float* __restrict from, float* __restrict to, const float* __restrict a, int n),
                      (from, to, a, n))
 
-/** The two real sequences' spectra out of Z = A + iB (size n): A[k] = (Z[k] + conj Z[n-k]) / 2,
-    B[k] = (Z[k] - conj Z[n-k]) / 2i, for k = 0 ... n / 2, into [A re, A im, B re, B im] at stride. */
+/** The two real sequences' spectra out of Z = A + iB (size n), into [A re, A im, B re, B im] at stride. */
 void separate (const float* zr, const float* zi, int n, float* out, int stride) noexcept
 {
-    float* ar = out;
-    float* ai = out + stride;
-    float* br = out + 2 * stride;
-    float* bi = out + 3 * stride;
-    ar[0] = zr[0];
-    ai[0] = 0.0f;
-    br[0] = zi[0];
-    bi[0] = 0.0f;
-    for (int k = 1; k <= n / 2; ++k)
-    {
-        const float pr = zr[k], pi_ = zi[k], qr = zr[n - k], qi = zi[n - k];
-        ar[k] = (pr + qr) * 0.5f;
-        ai[k] = (pi_ - qi) * 0.5f;
-        br[k] = (pi_ + qi) * 0.5f;
-        bi[k] = (qr - pr) * 0.5f;
-    }
+    packed_spectra::unpack (zr, zi, out, out + stride, out + 2 * stride, out + 3 * stride, n, n / 2 + 1);
 }
 
 /** Z = A + iB again from [A re, A im, B re, B im] (k = 0 ... n / 2), with the mirrored bins. */
 void combine (const float* in, int stride, int n, float* zr, float* zi) noexcept
 {
-    const float* ar = in;
-    const float* ai = in + stride;
-    const float* br = in + 2 * stride;
-    const float* bi = in + 3 * stride;
-    for (int k = 0; k <= n / 2; ++k)
-    {
-        zr[k] = ar[k] - bi[k];
-        zi[k] = ai[k] + br[k];
-    }
-    for (int k = 1; k < n / 2; ++k)
-    {
-        zr[n - k] = ar[k] + bi[k];
-        zi[n - k] = br[k] - ai[k];
-    }
+    packed_spectra::pack (in, in + stride, in + 2 * stride, in + 3 * stride, zr, zi, n, n / 2 + 1);
 }
 } // namespace
 

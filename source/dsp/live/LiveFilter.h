@@ -46,9 +46,6 @@ public:
 
     static constexpr int maxPartitions = 32;
 
-    int getBlockSize() const noexcept { return blockSize; }
-    int getFilterLength() const noexcept { return numPartitions * blockSize; }
-
     /** Whether the last filters change nothing, and the crossfade to them has ended. */
     bool isIdle() const noexcept;
 

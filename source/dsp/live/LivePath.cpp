@@ -17,7 +17,6 @@ void LivePath::prepare (int fftSize)
     for (int ch = 0; ch < 2; ++ch)
     {
         taps[static_cast<size_t> (ch)].assign (static_cast<size_t> (filterLength), 0.0f);
-        dryRun[static_cast<size_t> (ch)].assign (static_cast<size_t> (hopSize), 0.0f);
         changeRun[static_cast<size_t> (ch)].assign (static_cast<size_t> (hopSize), 0.0f);
         heardRun[static_cast<size_t> (ch)].assign (static_cast<size_t> (hopSize), 0.0f);
     }
@@ -35,7 +34,7 @@ void LivePath::restart (const InputRing& ring) noexcept
 void LivePath::setReductions (const float* reductionLeftDb, const float* reductionRightDb, const float* regionWeights,
                               const InputRing& ring) noexcept
 {
-    auto zero = design.design (reductionLeftDb, reductionRightDb, nullptr, taps[0].data(), taps[1].data());
+    auto zero = design.design (reductionLeftDb, reductionRightDb, taps[0].data(), taps[1].data());
     filter.setFilters (taps[0].data(), taps[1].data(), zero.left, zero.right);
 
     // The heard region's filters fade out with the rest of the listen once it is let go.
@@ -44,7 +43,7 @@ void LivePath::setReductions (const float* reductionLeftDb, const float* reducti
         if (regionAsleep)
             regionFilter.restart (ring.left, ring.right, ringSize, ring.oldest);
         regionAsleep = false;
-        zero = design.design (reductionLeftDb, reductionRightDb, regionWeights, taps[0].data(), taps[1].data());
+        zero = design.designRegion (regionWeights, taps[0].data(), taps[1].data());
         regionFilter.setFilters (taps[0].data(), taps[1].data(), zero.left, zero.right);
         regionHeard = true;
     }
@@ -57,8 +56,6 @@ void LivePath::setReductions (const float* reductionLeftDb, const float* reducti
 
 void LivePath::run (const float* left, const float* right, int numSamples) noexcept
 {
-    std::copy (left, left + numSamples, dryRun[0].begin());
-    std::copy (right, right + numSamples, dryRun[1].begin());
     filter.process (left, right, changeRun[0].data(), changeRun[1].data(), numSamples);
     if (regionAsleep)
         return; // heardRun holds zeros since it last ran

@@ -49,7 +49,6 @@ public:
         the heard region. */
     void run (const float* left, const float* right, int numSamples) noexcept;
 
-    float* dry (int channel) noexcept { return dryRun[static_cast<size_t> (channel)].data(); }
     float* change (int channel) noexcept { return changeRun[static_cast<size_t> (channel)].data(); }
     float* heard (int channel) noexcept { return heardRun[static_cast<size_t> (channel)].data(); }
 
@@ -58,6 +57,6 @@ private:
     MinimumPhase design;
     LiveFilter filter, regionFilter;
     std::array<std::vector<float>, 2> taps;
-    std::array<std::vector<float>, 2> dryRun, changeRun, heardRun;
+    std::array<std::vector<float>, 2> changeRun, heardRun;
     bool regionHeard = false, regionAsleep = true;
 };

@@ -1,6 +1,7 @@
 #include "live/MinimumPhase.h"
 
 #include "engine/ReductionLaw.h"
+#include "spectral/PackedSpectra.h"
 #include "spectral/VectorMath.h"
 
 #include <algorithm>
@@ -90,7 +91,7 @@ void MinimumPhase::prepare (int fftSize, int newFilterLength)
     fft.init (size);
     re.assign (static_cast<size_t> (size), 0.0f);
     im.assign (static_cast<size_t> (size), 0.0f);
-    for (auto* v : { &leftRe, &leftIm, &rightRe, &rightIm })
+    for (auto* v : { &leftRe, &leftIm, &rightRe, &rightIm, &regionLeftRe, &regionLeftIm, &regionRightRe, &regionRightIm })
         v->assign (static_cast<size_t> (numBins), 0.0f);
 
     taper.assign (static_cast<size_t> (filterLength), 1.0f);
@@ -99,17 +100,19 @@ void MinimumPhase::prepare (int fftSize, int newFilterLength)
         taper[static_cast<size_t> (n)] = 0.5f + 0.5f * std::cos (pi * (static_cast<float> (n - fadeFrom) + 0.5f) / static_cast<float> (filterLength - fadeFrom));
 }
 
-MinimumPhase::Zero MinimumPhase::design (const float* reductionLeftDb, const float* reductionRightDb,
-                                         const float* weights, float* changeLeft, float* changeRight) noexcept
+MinimumPhase::Zero MinimumPhase::design (const float* reductionLeftDb, const float* reductionRightDb, float* changeLeft,
+                                         float* changeRight) noexcept
 {
     const Zero zero { losesNothing (reductionLeftDb, numBins), losesNothing (reductionRightDb, numBins) };
+    lastZero = zero;
     const auto length = static_cast<size_t> (filterLength);
     if (! (zero.left && zero.right))
     {
         cepstraOfLogMagnitudes (reductionLeftDb, reductionRightDb);
         foldOntoPositiveTime();
-        exponentiate (weights);
-        impulseResponses (changeLeft, changeRight);
+        exponentiate();
+        const float* spectra[] = { leftRe.data(), leftIm.data(), rightRe.data(), rightIm.data() };
+        impulseResponses (spectra, changeLeft, changeRight);
     }
     // The transforms' rounding crosses between the two channels: one that loses nothing is zero exactly.
     if (zero.left)
@@ -156,49 +159,24 @@ void MinimumPhase::foldOntoPositiveTime() noexcept
     fft.transform (re.data(), im.data());
 }
 
-void MinimumPhase::exponentiate (const float* weights) noexcept
+void MinimumPhase::exponentiate() noexcept
 {
     // The two log spectra apart (each the transform of a real sequence), then each filter's
     // change e^z - 1.
-    leftRe[0] = re[0];
-    leftIm[0] = 0.0f;
-    rightRe[0] = im[0];
-    rightIm[0] = 0.0f;
-    for (int k = 1; k < numBins; ++k)
-    {
-        const float ar = re[static_cast<size_t> (k)], ai = im[static_cast<size_t> (k)];
-        const float br = re[static_cast<size_t> (size - k)], bi = im[static_cast<size_t> (size - k)];
-        leftRe[static_cast<size_t> (k)] = (ar + br) * 0.5f;
-        leftIm[static_cast<size_t> (k)] = (ai - bi) * 0.5f;
-        rightRe[static_cast<size_t> (k)] = (ai + bi) * 0.5f;
-        rightIm[static_cast<size_t> (k)] = (br - ar) * 0.5f;
-    }
+    packed_spectra::unpack (re.data(), im.data(), leftRe.data(), leftIm.data(), rightRe.data(), rightIm.data(), size,
+                            numBins);
     changeOfLogSpectrum (leftRe.data(), leftIm.data(), numBins);
     changeOfLogSpectrum (rightRe.data(), rightIm.data(), numBins);
-    if (weights != nullptr)
-    {
-        weigh (leftRe.data(), leftIm.data(), weights, numBins);
-        weigh (rightRe.data(), rightIm.data(), weights, numBins);
-    }
     // A real filter's response is real at DC and at Nyquist.
     leftIm[0] = rightIm[0] = 0.0f;
     leftIm[static_cast<size_t> (numBins - 1)] = rightIm[static_cast<size_t> (numBins - 1)] = 0.0f;
 }
 
-void MinimumPhase::impulseResponses (float* changeLeft, float* changeRight) noexcept
+void MinimumPhase::impulseResponses (const float* const* spectra, float* changeLeft, float* changeRight) noexcept
 {
     // Z = L + iR, with Z[N-k] = conj L[k] + i conj R[k], back to time: the left response in re,
     // the right in im (the inverse as the forward transform with the parts swapped).
-    for (int k = 0; k < numBins; ++k)
-    {
-        re[static_cast<size_t> (k)] = leftRe[static_cast<size_t> (k)] - rightIm[static_cast<size_t> (k)];
-        im[static_cast<size_t> (k)] = leftIm[static_cast<size_t> (k)] + rightRe[static_cast<size_t> (k)];
-    }
-    for (int k = 1; k < numBins - 1; ++k)
-    {
-        re[static_cast<size_t> (size - k)] = leftRe[static_cast<size_t> (k)] + rightIm[static_cast<size_t> (k)];
-        im[static_cast<size_t> (size - k)] = rightRe[static_cast<size_t> (k)] - leftIm[static_cast<size_t> (k)];
-    }
+    packed_spectra::pack (spectra[0], spectra[1], spectra[2], spectra[3], re.data(), im.data(), size, numBins);
     fft.transform (im.data(), re.data());
     const float scale = 1.0f / static_cast<float> (size);
     for (int n = 0; n < filterLength; ++n)
@@ -207,4 +185,25 @@ void MinimumPhase::impulseResponses (float* changeLeft, float* changeRight) noex
         changeLeft[n] = re[static_cast<size_t> (n)] * t;
         changeRight[n] = im[static_cast<size_t> (n)] * t;
     }
+}
+
+MinimumPhase::Zero MinimumPhase::designRegion (const float* weights, float* changeLeft, float* changeRight) noexcept
+{
+    const auto length = static_cast<size_t> (filterLength);
+    if (! (lastZero.left && lastZero.right))
+    {
+        std::copy (leftRe.begin(), leftRe.end(), regionLeftRe.begin());
+        std::copy (leftIm.begin(), leftIm.end(), regionLeftIm.begin());
+        std::copy (rightRe.begin(), rightRe.end(), regionRightRe.begin());
+        std::copy (rightIm.begin(), rightIm.end(), regionRightIm.begin());
+        weigh (regionLeftRe.data(), regionLeftIm.data(), weights, numBins);
+        weigh (regionRightRe.data(), regionRightIm.data(), weights, numBins);
+        const float* spectra[] = { regionLeftRe.data(), regionLeftIm.data(), regionRightRe.data(), regionRightIm.data() };
+        impulseResponses (spectra, changeLeft, changeRight);
+    }
+    if (lastZero.left)
+        std::fill (changeLeft, changeLeft + length, 0.0f);
+    if (lastZero.right)
+        std::fill (changeRight, changeRight + length, 0.0f);
+    return lastZero;
 }

@@ -20,26 +20,29 @@ public:
     /** fftSize points on the gain curves' own bins; filterLength taps out (at most fftSize / 2). */
     void prepare (int fftSize, int filterLength);
 
-    int getFilterLength() const noexcept { return filterLength; }
-
-    /** Writes filterLength taps per channel; returns, per channel, whether its change is zero.
-        weights (fftSize / 2 + 1 entries, or null) scale each bin's change, for a region heard alone. */
+    /** Writes filterLength taps per channel; returns, per channel, whether its change is zero. */
     struct Zero
     {
         bool left, right;
     };
-    Zero design (const float* reductionLeftDb, const float* reductionRightDb, const float* weights, float* changeLeft,
-                 float* changeRight) noexcept;
+    Zero design (const float* reductionLeftDb, const float* reductionRightDb, float* changeLeft, float* changeRight) noexcept;
+
+    /** The same reductions' filters with each bin's change scaled by weights (fftSize / 2 + 1
+        entries), for a region heard alone: from the last design's spectra, with no transform of its own
+        but the one back to time. */
+    Zero designRegion (const float* weights, float* changeLeft, float* changeRight) noexcept;
 
 private:
     void cepstraOfLogMagnitudes (const float* reductionLeftDb, const float* reductionRightDb) noexcept;
     void foldOntoPositiveTime() noexcept;
-    void exponentiate (const float* weights) noexcept;
-    void impulseResponses (float* changeLeft, float* changeRight) noexcept;
+    void exponentiate() noexcept;
+    void impulseResponses (const float* const* spectra, float* changeLeft, float* changeRight) noexcept;
 
     Fft fft;
     int size = 0, numBins = 0, filterLength = 0;
     std::vector<float> re, im;
     std::vector<float> leftRe, leftIm, rightRe, rightIm;
+    std::vector<float> regionLeftRe, regionLeftIm, regionRightRe, regionRightIm;
+    Zero lastZero { true, true };
     std::vector<float> taper; // fades the truncated response out over its last quarter
 };
