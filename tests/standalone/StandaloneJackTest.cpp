@@ -16,6 +16,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -264,12 +265,33 @@ float levelDb (const std::vector<float>& x, size_t from, size_t count, double hz
     return static_cast<float> (10.0 * std::log10 (power / static_cast<double> (count * count) + 1.0e-30));
 }
 
+/** Holds the user's test JACK server for one test: another run of these tests (another tree,
+    another clone) waits for it instead of starting a server of the same name beside it. */
+struct ServerLock
+{
+    explicit ServerLock (const std::string& server)
+        : fd (::open (("/tmp/" + server + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600))
+    {
+        if (fd >= 0)
+            while (::flock (fd, LOCK_EX) != 0 && errno == EINTR) {}
+    }
+    ~ServerLock()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+    ServerLock (const ServerLock&) = delete;
+    ServerLock& operator= (const ServerLock&) = delete;
+    int fd;
+};
+
 struct StandaloneOnJack : ::testing::Test
 {
     // One name per user, not per run: a server that died without unregistering (killed) leaves
     // its slot in JACK's registry of servers, which holds eight, and only a server of the same
-    // name takes such a slot back.
+    // name takes such a slot back. The lock is let go after the server has stopped.
     const std::string server = "velmo-test-" + std::to_string (getuid());
+    ServerLock serverLock { server };
     juce::TemporaryFile homeName;
     juce::File home = homeName.getFile();
     std::unique_ptr<Started> jackd;

@@ -263,8 +263,13 @@ renderer)
     cp "$VELMO_SILENT_PIPE" .
     wine64 ./silent-pipe.exe 'velmo-render.exe - -o waited.wav' 2> waiting.err &
     runner=$!
-    for _ in $(seq 100); do pgrep -f '^[^ ]*velmo-render.exe - -o waited.wav' > /dev/null && break; sleep 0.1; done
-    sleep 1 # past the start, into the wait
+    waiting=""
+    for _ in $(seq 100); do waiting="$(pgrep -f '^[^ ]*velmo-render.exe - -o waited.wav' | head -1)" && [ -n "$waiting" ] && break; sleep 0.1; done
+    # Past its start (Wine's and the program's, which installs the Ctrl-C handler first) and into
+    # the wait: a process that waits uses next to no processor time, one that starts a lot.
+    cpu_time() { awk '{ print $14 + $15 }' "/proc/$waiting/stat" 2>/dev/null; }
+    last="$(cpu_time)"
+    for _ in $(seq 40); do sleep 0.5; now="$(cpu_time)"; [ "$now" = "$last" ] && break; last="$now"; done
     pkill -INT -f '^[^ ]*velmo-render.exe - -o waited.wav' || fail "no waiting render to interrupt"
     status=0
     wait "$runner" || status=$?
