@@ -37,6 +37,12 @@ inline std::vector<BusLayoutCase> busLayoutCases()
     };
 }
 
+/** A bus of that many channels: none (the bus off), mono, or stereo for two or more. */
+inline juce::AudioChannelSet channelSetOf (int channels)
+{
+    return channels == 0 ? juce::AudioChannelSet::disabled() : channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+}
+
 /** The whole layout a host asks for: the main bus in and out, and the key's bus. */
 inline juce::AudioProcessor::BusesLayout busesLayout (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out,
                                                       const juce::AudioChannelSet& key = juce::AudioChannelSet::disabled())

@@ -31,13 +31,6 @@ struct Signal
 
 using Settings = std::vector<std::pair<const char*, const char*>>;
 
-juce::AudioChannelSet setOf (int channels)
-{
-    return channels == 0   ? juce::AudioChannelSet::disabled()
-           : channels == 1 ? juce::AudioChannelSet::mono()
-                           : juce::AudioChannelSet::stereo();
-}
-
 float sine (float hz, size_t i) { return std::sin (2.0f * pi * hz / static_cast<float> (rate) * static_cast<float> (i)); }
 
 /** Quiet noise on both channels, each its own. */
@@ -153,7 +146,7 @@ struct HostedChannels : HostedPlugin
             return nullptr;
         for (const auto& [name, text] : settings)
             setText (*plugin, name, text);
-        EXPECT_TRUE (setLayout (*plugin, setOf (mainChannels), setOf (mainChannels), setOf (keyChannels)));
+        EXPECT_TRUE (setLayout (*plugin, channelSetOf (mainChannels), channelSetOf (mainChannels), channelSetOf (keyChannels)));
         prepareAndSettle (*plugin, rate, blockSize);
         EXPECT_EQ (plugin->getLatencySamples(), static_cast<int> (latency));
         return plugin;
@@ -407,7 +400,7 @@ TEST_F (HostedChannels, AKeyBusSwitchedOffBetweenPlaysLeavesNothingBehind)
     for (const int keyChannels : { 0, 1 })
     {
         plugin->releaseResources();
-        ASSERT_TRUE (setLayout (*plugin, setOf (2), setOf (2), setOf (keyChannels)));
+        ASSERT_TRUE (setLayout (*plugin, channelSetOf (2), channelSetOf (2), channelSetOf (keyChannels)));
         prepareAndSettle (*plugin, rate, blockSize);
         const auto output = keyChannels == 0 ? play (*plugin, input) : play (*plugin, input, key);
         const auto& expected = keyChannels == 0 ? withoutKey : keyed;
@@ -555,7 +548,7 @@ TEST_F (HostedChannels, ChangingTheModeOrTheKeyWhilePlayingMakesNoJump)
         ASSERT_NE (plugin, nullptr);
         setText (*plugin, "Depth", "100");
         setText (*plugin, "Live", live);
-        ASSERT_TRUE (setLayout (*plugin, setOf (2), setOf (2), setOf (2)));
+        ASSERT_TRUE (setLayout (*plugin, channelSetOf (2), channelSetOf (2), channelSetOf (2)));
         plugin->prepareToPlay (rate, blockSize);
         size_t next = 0;
         const auto output = play (*plugin, input, key, [&] (size_t pos) {

@@ -1,4 +1,5 @@
 // Live through the built VST3 bundle: the latency the host is told, and when.
+#include "DelayedDifference.h"
 #include "HostedPlugin.h"
 
 #include <algorithm>
@@ -75,13 +76,7 @@ struct Session
     }
 
     /** The largest difference between output and input delayed by `delay`, from sample `from`. */
-    float worstDifference (size_t from, size_t delay) const
-    {
-        float worst = 0.0f;
-        for (size_t i = std::max (from, delay); i < output.size(); ++i)
-            worst = std::max (worst, std::abs (output[i] - input[i - delay]));
-        return worst;
-    }
+    float worstDifference (size_t from, size_t delay) const { return worstDelayedDifference (output, input, from, delay); }
 };
 
 TEST_F (HostedPlugin, LiveIsASwitchTheHostCannotAutomate)

@@ -503,10 +503,7 @@ TEST_F (HostedPlugin, ProcessingAllocatesNothingInsideTheBundle)
     {
         auto plugin = load (48000.0, 8192);
         ASSERT_NE (plugin, nullptr);
-        const auto setOf = [] (int n) {
-            return n == 0 ? juce::AudioChannelSet::disabled() : n == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        };
-        ASSERT_TRUE (setLayout (*plugin, setOf (c.mainChannels), setOf (c.mainChannels), setOf (c.keyChannels)));
+        ASSERT_TRUE (setLayout (*plugin, channelSetOf (c.mainChannels), channelSetOf (c.mainChannels), channelSetOf (c.keyChannels)));
         if (c.keyChannels > 0)
             parameterNamed (*plugin, "Sidechain")->setValueNotifyingHost (1.0f);
         plugin->prepareToPlay (48000.0, 8192);

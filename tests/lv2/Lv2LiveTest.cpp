@@ -1,5 +1,6 @@
 // Live through the built LV2 bundle: its latency port, and what comes out.
 
+#include "DelayedDifference.h"
 #include "Lv2PluginFixture.h"
 
 #include <gtest/gtest.h>
@@ -45,13 +46,7 @@ struct LiveSession
         return most;
     }
 
-    float worstDifferenceFrom (size_t from, size_t delay) const
-    {
-        float worst = 0.0f;
-        for (size_t i = std::max (from, delay); i < output.size(); ++i)
-            worst = std::max (worst, std::abs (output[i] - input[i - delay]));
-        return worst;
-    }
+    float worstDifferenceFrom (size_t from, size_t delay) const { return worstDelayedDifference (output, input, from, delay); }
 };
 
 TEST_F (Lv2Plugin, TheLatencyPortReportsNoneWithLiveAndFollowsTheSwitch)

@@ -107,10 +107,8 @@ TEST_F (ProcessorFixture, AKeyArrivesOnlyWithSidechainOnAndItsBusEnabled)
     juce::MidiBuffer midi;
     for (const auto& c : cases)
     {
-        const auto keySet = c.keyChannels == 0 ? juce::AudioChannelSet::disabled()
-                                               : c.keyChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
         const auto stereo = juce::AudioChannelSet::stereo();
-        ASSERT_TRUE (processor.setBusesLayout (busesLayout (stereo, stereo, keySet))) << c.name;
+        ASSERT_TRUE (processor.setBusesLayout (busesLayout (stereo, stereo, channelSetOf (c.keyChannels)))) << c.name;
         processor.prepareToPlay (48000.0, 256);
         set (ParamIDs::sidechain, c.sidechain ? 1.0f : 0.0f);
         juce::AudioBuffer<float> buffer (2 + c.keyChannels, 256);

@@ -21,11 +21,8 @@ TEST_F (ProcessorFixture, ProcessBlockNeverAllocates)
     for (const auto c : { Case { 2, 0, false }, Case { 1, 0, false }, Case { 2, 2, false }, Case { 2, 1, false },
                           Case { 1, 2, false }, Case { 2, 0, true }, Case { 1, 0, true }, Case { 2, 2, true } })
     {
-        const auto setOf = [] (int n) {
-            return n == 0 ? juce::AudioChannelSet::disabled() : n == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        };
         const double rate = c.channels == 1 ? 44100.0 : 96000.0;
-        ASSERT_TRUE (processor.setBusesLayout (busesLayout (setOf (c.channels), setOf (c.channels), setOf (c.keyChannels))));
+        ASSERT_TRUE (processor.setBusesLayout (busesLayout (channelSetOf (c.channels), channelSetOf (c.channels), channelSetOf (c.keyChannels))));
         processor.setRateAndBufferSizeDetails (rate, 8192);
         processor.prepareToPlay (rate, 8192);
         parameter ("live").setValueNotifyingHost (c.liveHeld ? 1.0f : 0.0f);
